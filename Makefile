@@ -1,0 +1,37 @@
+# Set-up, build and run from a fresh machine: every target installs what it needs.
+JOBS ?= $(shell nproc)
+ARGS ?=
+
+.PHONY: deps run test bench test-tsan clean
+
+deps:
+	@./tools/install-deps.sh
+
+# Build optimised and run the program.
+run: deps
+	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DPKX_BUILD_TESTS=OFF
+	cmake --build build/release -j $(JOBS)
+	./build/release/bin/runner $(ARGS)
+
+# Build with AddressSanitizer and UndefinedBehaviorSanitizer and run every test.
+test: deps
+	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPKX_SANITIZE=ON
+	cmake --build build/test -j $(JOBS)
+	cd build/test && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		ctest --output-on-failure -j $(JOBS)
+
+# The benchmarks, optimised.
+bench: deps
+	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPKX_BUILD_TESTS=OFF -DPKX_BUILD_BENCH=ON
+	cmake --build build/bench -j $(JOBS)
+	for b in build/bench/bin/bench_*; do $$b; done
+
+# The threaded tests under ThreadSanitizer (not part of CI).
+TSAN_FILTER ?= Thread|Concurrent
+test-tsan: deps
+	cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPKX_TSAN=ON
+	cmake --build build/tsan -j $(JOBS)
+	cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -R '$(TSAN_FILTER)'
+
+clean:
+	rm -rf build

@@ -1,0 +1,21 @@
+# Compile flags shared by every target.
+# The runtime's single-precision and rounding rules are exact: no contraction
+# into fused multiply-adds, no fast-math, no host-specific instruction sets.
+add_compile_options(-Wall -Wextra -Wno-unused-parameter -ffp-contract=off -fno-strict-aliasing)
+
+if(PKX_SANITIZE)
+  set(_san -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_compile_options(${_san} -O1 -g)
+  add_link_options(${_san})
+  add_compile_definitions(PKX_SANITIZE=1)
+  set(PKX_REPLACE_GLOBAL_NEW OFF CACHE BOOL "" FORCE)
+endif()
+if(PKX_TSAN)
+  add_compile_options(-fsanitize=thread -O1 -g)
+  add_link_options(-fsanitize=thread)
+  add_compile_definitions(PKX_TSAN=1)
+  set(PKX_REPLACE_GLOBAL_NEW OFF CACHE BOOL "" FORCE)
+endif()
+if(PKX_REPLACE_GLOBAL_NEW)
+  add_compile_definitions(PKX_REPLACE_GLOBAL_NEW=1)
+endif()
