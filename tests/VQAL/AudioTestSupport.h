@@ -84,7 +84,7 @@ public:
     {
         Append(id);
         Put32(static_cast<uint32_t>(body.size()));
-        bytes.insert(bytes.end(), body.begin(), body.end());
+        for (uint8_t byte : body) bytes.push_back(byte);
         if (body.size() & 1) bytes.push_back(0);
         return *this;
     }
@@ -99,7 +99,7 @@ public:
     std::vector<uint8_t> bytes;
 
 private:
-    void Append(const char* four) { bytes.insert(bytes.end(), four, four + 4); }
+    void Append(const char* four) { for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(four[i])); }
     void Put16(uint16_t v) { bytes.push_back(v & 0xFF); bytes.push_back(v >> 8); }
     void Put32(uint32_t v) { for (int i = 0; i < 4; ++i) bytes.push_back((v >> (8 * i)) & 0xFF); }
 };

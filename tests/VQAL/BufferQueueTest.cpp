@@ -159,13 +159,12 @@ TEST_F(BufferQueues, BindToAssetNamesBothBuffers)
     EXPECT_EQ(context->FindBuffer(queue->GetDataBlock(1).GetBufferId())->name, "snd_laser");
 }
 
-TEST(BufferQueueWithoutContext, GenerationFailureIsLoggedWithItsStep)
+TEST(BufferQueueWithoutContext, QueuesHaveNoBuffersAndNothingIsRaised)
 {
-    // No current context: the buffers cannot be made, but nothing is raised
+    // No current context: the buffers cannot be made, but no error is raised
     // either; the queue still has its memory and blocks.
     LogCapture log;
-    BufferQueuePool* pool = nullptr;
-    pool = new BufferQueuePool;
+    auto* pool = new BufferQueuePool;
     EXPECT_TRUE(LogCapture::lines().empty());
     EXPECT_EQ(pool->GetQueue(0)->GetDataBlock(0).GetBufferId(), 0);
     delete pool;

@@ -322,6 +322,24 @@ TEST_F(StreamingSource, RebufferThrowsAwayDecodedAheadData)
     EXPECT_EQ(State(id), VQAL_PLAYING);
 }
 
+TEST_F(StreamingSource, FailedUploadIsLoggedAndTheBufferQueuedAnyway)
+{
+    LogCapture log;
+    vqalSourcePlay(id);
+    DataBlock* block = queue->PopFree();
+    block->SetFormat(8000, 3, 2);  // no such layout: format stays -1
+    block->Advance(12);
+    queue->QueueFilled(block);
+    MixPass();
+    ASSERT_EQ(LogCapture::lines().size(), 2u);
+    EXPECT_EQ(LogCapture::lines()[1].level, 2);
+    EXPECT_EQ(LogCapture::lines()[1].text.rfind("OpenAL Error: 40962 (Invalid enum)\n    After: Buffering data\n", 0), 0u)
+        << LogCapture::lines()[1].text;
+    EXPECT_EQ(Geti(id, VQAL_BUFFERS_QUEUED), 1);
+    EXPECT_EQ(State(id), VQAL_PLAYING) << "it plays whatever the buffer holds";
+    EXPECT_EQ(vqalGetError(), VQAL_NO_ERROR) << "the check has read the error";
+}
+
 TEST_F(StreamingSource, ReplacingTheStreamGivesBackTheOldReference)
 {
     BufferQueue* other = pool->Acquire();
