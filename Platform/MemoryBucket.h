@@ -58,6 +58,17 @@ public:
     std::atomic<uint32_t> m_freeBlocks{0};
     SRWLock m_lock;
 
+    // Count changes, made with m_lock held: no read-modify-write instruction is
+    // needed since no other thread writes the counts meanwhile.
+    static void AddTo(std::atomic<uint32_t>& count, uint32_t amount)
+    {
+        count.store(count.load(std::memory_order_relaxed) + amount, std::memory_order_relaxed);
+    }
+    static void SubtractFrom(std::atomic<uint32_t>& count, uint32_t amount)
+    {
+        count.store(count.load(std::memory_order_relaxed) - amount, std::memory_order_relaxed);
+    }
+
 protected:
     constexpr CBucketBase() = default;
     ~CBucketBase() = default;
@@ -95,8 +106,8 @@ public:
         }
         *static_cast<void**>(block) = m_freeList;
         m_freeList = block;
-        m_freeBlocks.fetch_add(1, std::memory_order_relaxed);
-        m_blocksInUse.fetch_sub(1, std::memory_order_relaxed);
+        AddTo(m_freeBlocks, 1);
+        SubtractFrom(m_blocksInUse, 1);
         return true;
     }
 
@@ -110,8 +121,8 @@ public:
             if (m_freeList == nullptr && !AddPage()) return nullptr;
             block = m_freeList;
             m_freeList = *static_cast<void**>(block);
-            m_blocksInUse.fetch_add(1, std::memory_order_relaxed);
-            m_freeBlocks.fetch_sub(1, std::memory_order_relaxed);
+            AddTo(m_blocksInUse, 1);
+            SubtractFrom(m_freeBlocks, 1);
         }
         if (clear) std::memset(block, 0, BlockBytes);
         return block;
@@ -148,7 +159,7 @@ private:
             *reinterpret_cast<void**>(blocks + uint64_t(i) * BlockBytes) = blocks + uint64_t(i + 1) * BlockBytes;
         *reinterpret_cast<void**>(blocks + uint64_t(kBlocksPerPage - 1) * BlockBytes) = m_freeList;
         m_freeList = blocks;
-        m_freeBlocks.fetch_add(kBlocksPerPage, std::memory_order_relaxed);
+        AddTo(m_freeBlocks, kBlocksPerPage);
 
         m_pages = page;
         if constexpr (Registered)

@@ -36,7 +36,7 @@ void SRWLock_AcquireExclusive(SRWLock* lock)
     if (lock->state.compare_exchange_strong(seen, 1, std::memory_order_acquire, std::memory_order_relaxed))
         return;
     // Held: spin briefly, since the sections this lock guards are a few instructions long.
-    for (int i = 0; i < 64; ++i) {
+    for (int i = 0; i < 256; ++i) {
         CpuRelax();
         seen = 0;
         if (lock->state.load(std::memory_order_relaxed) == 0 &&

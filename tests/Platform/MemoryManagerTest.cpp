@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -155,11 +156,11 @@ TEST_F(MemoryManagerTest, ResizeKeepsDataAndHandlesSameSizeNullAndZero)
 TEST_F(MemoryManagerTest, ResizeOfAForeignBlockTraps)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    std::vector<uint8_t> foreign(256, 0);
+    static uint8_t foreign[256];  // not from the manager, whatever new and delete use
     EXPECT_DEATH(
         {
             DebugConsole().SetOutputCallback(&ConsoleToStderr, nullptr);
-            MemoryManager_Resize(foreign.data() + 64, 10, kSrc, __LINE__);
+            MemoryManager_Resize(foreign + 64, 10, kSrc, __LINE__);
         },
         "Why are we reallocing a block that we didn't alloc\\?!");
 }
@@ -242,6 +243,7 @@ TEST_F(MemoryManagerTest, AlignedBlocks)
 
 TEST_F(MemoryManagerTest, FailedAllocationReportsAndReturnsNull)
 {
+    void* held = MemoryManager_Allocate(4000, kSrc, __LINE__, false);  // non-zero figures
     ConsoleCapture capture;
     RuntimeError_ClearLast();
     EXPECT_EQ(MemoryManager_Allocate(~uint64_t(0) - 8, kSrc, __LINE__, false), nullptr);
@@ -262,6 +264,7 @@ TEST_F(MemoryManagerTest, FailedAllocationReportsAndReturnsNull)
     EXPECT_EQ(MemoryManager_ResizeInPlace(&variable, ~uint64_t(0) - 8, kSrc, __LINE__), nullptr);
     EXPECT_EQ(variable, block);
     MemoryManager_Free(block);
+    MemoryManager_Free(held);
 }
 
 TEST_F(MemoryManagerTest, UsageReport)
@@ -437,17 +440,19 @@ TEST_F(MemoryManagerTest, ConcurrentAllocateResizeFree)
 {
     constexpr int kThreads = 4;
     constexpr int kRounds = 4000;
+    // Fixed-size containers only, so that the counts below also hold when the
+    // global operators use the manager.
     struct Baseline {
         uint32_t inUse;
         uint32_t pages;
     };
-    std::vector<Baseline> buckets;
+    std::array<Baseline, 8> buckets;
     for (int i = 0; CBucketBase* b = MemoryManager_RegisteredBucket(i); ++i)
-        buckets.push_back({b->m_blocksInUse.load(), MemoryBucket_PageCount(*b)});
+        buckets[i] = {b->m_blocksInUse.load(), MemoryBucket_PageCount(*b)};
     MemoryHeapFigures before = MemoryManager_HeapFigures();
 
     // Blocks handed from one thread to the next, freed by the receiver.
-    std::vector<std::atomic<void*>> mailbox(kThreads);
+    std::array<std::atomic<void*>, kThreads> mailbox;
     for (auto& slot : mailbox) slot.store(nullptr);
     std::atomic<int> failures{0};
 
@@ -505,8 +510,8 @@ TEST_F(MemoryManagerTest, ConcurrentAllocateResizeFree)
         }
     };
 
-    std::vector<std::thread> threads;
-    for (int i = 0; i < kThreads; ++i) threads.emplace_back(worker, i);
+    std::array<std::thread, kThreads> threads;
+    for (int i = 0; i < kThreads; ++i) threads[i] = std::thread(worker, i);
     for (auto& t : threads) t.join();
     for (auto& slot : mailbox) MemoryManager_Free(slot.exchange(nullptr));
 
