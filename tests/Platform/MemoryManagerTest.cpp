@@ -389,6 +389,12 @@ TEST_F(MemoryManagerTest, VerifyWalksTheFreeListAndStopsOnCorruption)
 
 TEST_F(MemoryManagerTest, FreeHandsCHeapBlocksBackToTheCHeap)
 {
+#ifdef PKX_TSAN
+    // Telling such a block apart reads the words in front of it, which glibc's
+    // heap always has; the thread sanitizer's heap may put a block at the very
+    // start of a mapping.
+    GTEST_SKIP() << "the thread sanitizer's heap keeps no header in front of blocks";
+#endif
     // Left for the leak checker: a block that came straight from the C heap must
     // go back to it.
     void* plain = std::malloc(48);
