@@ -32,19 +32,19 @@ Nursery& TheNursery()
     return nursery;
 }
 
-size_t RoundUp8(size_t n) { return (n + 7) & ~size_t(7); }
-
 }  // namespace
 
 void* Nursery_Alloc(size_t bytes)
 {
     Nursery& n = TheNursery();
     std::lock_guard<std::mutex> guard(n.lock);
-    size_t need = RoundUp8(bytes);
-    if (n.bytesLeft < need) {
+    // Blocks start on 8-byte boundaries so that values placed in them are
+    // aligned; the padding counts as used.
+    size_t pad = size_t(0 - reinterpret_cast<uintptr_t>(n.freePosition)) & 7u;
+    if (n.bytesLeft < pad + bytes) {
         size_t size = n.targetChunkSize * 3 / 2;
-        if (size < need) size = need * 3 / 2;
-        size = RoundUp8(size);
+        if (size < bytes) size = bytes * 3 / 2;
+        if (size == 0) size = 8;
         n.targetChunkSize = size;
         auto* chunk = static_cast<Chunk*>(MemoryManager_Allocate(sizeof(Chunk) + size, __FILE__, __LINE__, true));
         if (chunk == nullptr) return nullptr;
@@ -53,11 +53,12 @@ void* Nursery_Alloc(size_t bytes)
         ++n.chunkCount;
         n.freePosition = reinterpret_cast<char*>(chunk + 1);
         n.bytesLeft = size;
+        pad = 0;
     }
-    char* block = n.freePosition;
+    char* block = n.freePosition + pad;
     n.last = block;
-    n.freePosition += need;
-    n.bytesLeft -= need;
+    n.freePosition = block + bytes;
+    n.bytesLeft -= pad + bytes;
     return block;
 }
 
@@ -99,4 +100,23 @@ NurseryStats Nursery_GetStats()
     Nursery& n = TheNursery();
     std::lock_guard<std::mutex> guard(n.lock);
     return NurseryStats{n.baseSize, n.targetChunkSize, n.bytesLeft, n.chunkCount};
+}
+
+void Nursery_Shutdown()
+{
+    Nursery& n = TheNursery();
+    std::lock_guard<std::mutex> guard(n.lock);
+    while (n.chunks != nullptr) {
+        Chunk* next = n.chunks->next;
+        MemoryManager_Free(n.chunks);
+        n.chunks = next;
+    }
+    MemoryManager_Free(n.base);
+    n.base = nullptr;
+    n.baseSize = 0;
+    n.chunkCount = 0;
+    n.freePosition = nullptr;
+    n.bytesLeft = 0;
+    n.last = nullptr;
+    n.targetChunkSize = 0;
 }

@@ -6,14 +6,16 @@
 #include <cstddef>
 #include <cstdint>
 
-// A block of n bytes (rounded up to a multiple of 8 so that values placed in
-// it are aligned). A block that comes from a new chunk is zero-filled.
+// A block of n bytes, starting on an 8-byte boundary. A block that comes from
+// a new chunk is zero-filled.
 void* Nursery_Alloc(size_t bytes);
 // Gives the block back when it is the last one handed out; otherwise nothing.
 void Nursery_FreeLast(void* block);
 // Frees every overflow chunk and grows (or shrinks) the base block to the
 // size the busiest chunk needed, so the next frame fits in it.
 void Nursery_Reset();
+// Frees everything, base block included, and forgets the sizes (end of run).
+void Nursery_Shutdown();
 
 // The nursery's figures, for tests and diagnostics.
 struct NurseryStats {
