@@ -1,0 +1,59 @@
+// Least form, over the array record as it stands today: the new array is made
+// by hand. It is replaced by the form built on the array operations.
+#include "Files/Code/SerialiseCollections.h"
+
+#include "Files/Buffer/IBuffer.h"
+#include "Files/Code/Conversion.h"
+#include "Files/Code/Value.h"
+#include "Platform/MemoryManager.h"
+
+void RValue_WriteArrayToBuffer(const RValue* value, IBuffer* buffer)
+{
+    const ArrayRef* array = value->arr;
+    if (array == nullptr) return;
+    RValue length;
+    length.flags = 0;
+    length.v32 = array->length;
+    length.kind = VALUE_INT32;
+    buffer->Write(buffer_s32, &length);
+    for (int32_t i = 0; i < array->length; ++i) RValue_WriteToBuffer(&array->items[i], buffer);
+}
+
+bool RValue_ReadArrayFromBuffer(RValue* value, IBuffer* buffer)
+{
+    uint32_t kindWord = value->kind;
+    auto fail = [value]() {
+        value->bits = 0;
+        value->flags = 0;
+        value->kind = VALUE_UNDEFINED;
+        return false;
+    };
+    RValue length;
+    length.bits = 0;
+    length.flags = 0;
+    length.kind = VALUE_UNDEFINED;
+    if (buffer->Read(buffer_s32, &length) != BUFFER_OK) return fail();
+    int32_t count = length.v32;
+    // Every element takes at least its 4-byte kind word: a longer array than
+    // the rest of the buffer could hold is damaged data, not an allocation to try.
+    int64_t left = int64_t(buffer->size) - buffer->position;
+    if (count < 0 || int64_t(count) * 4 > (left > 0 ? left : 0)) return fail();
+
+    auto* thing = new GCArrayThing();
+    ArrayRef* array = thing->m_array;
+    if (g_ArrayCopyOnWrite) array->refCount = 1;
+    if (count > 0) {
+        array->items = static_cast<RValue*>(
+            MemoryManager_Allocate(uint64_t(count) * sizeof(RValue), __FILE__, __LINE__, true));
+        array->length = count;
+    }
+    value->arr = array;
+    value->kind = kindWord;
+    for (int32_t i = 0; i < count; ++i) {
+        if (!RValue_ReadFromBuffer(&array->items[i], buffer)) {
+            // The failed element is undefined; the ones after it stay 0.
+            return false;
+        }
+    }
+    return true;
+}
