@@ -12,31 +12,13 @@
 #include "Files/Code/SerialiseCollections.h"
 #include "Files/Code/Value.h"
 
-#if __has_include("Platform/Crc32.h")
 #include "Platform/Crc32.h"
-#define PKX_HAVE_RUNTIME_CRC32 1
-#endif
 
 bool g_StrictNumberParsing = true;
 
 namespace {
 
-#ifdef PKX_HAVE_RUNTIME_CRC32
 uint32_t TextChecksum(const char* text) { return Crc32_ComputeString(text); }
-#else
-// Until the runtime's shared checksum is in the tree: the same CRC-32 (reflected
-// polynomial 0xEDB88320, register from 0xFFFFFFFF, no final inversion).
-uint32_t TextChecksum(const char* text)
-{
-    uint32_t r = 0xFFFFFFFFu;
-    if (text == nullptr) return r;
-    for (const auto* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
-        r ^= *p;
-        for (int bit = 0; bit < 8; ++bit) r = (r & 1u) != 0 ? (r >> 1) ^ 0xEDB88320u : r >> 1;
-    }
-    return r;
-}
-#endif
 
 bool IsDigitOfBase(char c, int base)
 {

@@ -11,7 +11,6 @@ namespace {
 BuiltinFunctionEntry* g_table = nullptr;
 int32_t g_count = 0;
 int32_t g_capacity = 0;
-const BuiltinFunctionEntry* g_current = nullptr;
 
 struct CheckedVariant {
     const char* name;
@@ -89,7 +88,6 @@ void Function_FreeTable()
     g_table = nullptr;
     g_count = 0;
     g_capacity = 0;
-    g_current = nullptr;
     MemoryManager_Free(g_variants);
     g_variants = nullptr;
     g_variantCount = 0;
@@ -102,9 +100,6 @@ const BuiltinFunctionEntry* Function_Entry(int32_t index)
 {
     return index >= 0 && index < g_count ? &g_table[index] : nullptr;
 }
-
-const BuiltinFunctionEntry* Function_CurrentEntry() { return g_current; }
-void Function_SetCurrentEntry(const BuiltinFunctionEntry* entry) { g_current = entry; }
 
 void Function_RegisterCheckedVariant(const char* name, BuiltinFunction checking, BuiltinFunction fast)
 {

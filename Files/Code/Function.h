@@ -6,11 +6,7 @@
 // index) and extension functions (500000 + extension function index).
 #include <cstdint>
 
-struct RValue;
-class CInstance;
-
-// result arrives undefined; the arguments are borrowed, contiguous.
-using BuiltinFunction = void (*)(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+#include "Files/Code/BuiltinContext.h"
 
 struct BuiltinFunctionEntry {
     const char* name;  // not owned; compared exactly
@@ -32,10 +28,6 @@ void Function_FreeTable();
 int32_t Function_Count();
 int32_t Function_Capacity();
 const BuiltinFunctionEntry* Function_Entry(int32_t index);  // null outside 0 .. count-1
-
-// The entry of the built-in that is running, or null; argument errors name it.
-const BuiltinFunctionEntry* Function_CurrentEntry();
-void Function_SetCurrentEntry(const BuiltinFunctionEntry* entry);
 
 // Release mode: built-ins that have a checking and a fast body register both;
 // switching swaps the table entries by name. The checks-on flag is read by the
