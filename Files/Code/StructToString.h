@@ -8,8 +8,3 @@ class VQObjectBase;
 // Writes the call's result into `result` (which arrives undefined) and returns
 // whether anything was called.
 bool Struct_CallToString(VQObjectBase* object, RValue* result);
-
-// Least form: until structs hold members and methods can be called, a hook
-// stands in for the lookup and the call; without one nothing is callable.
-using StructToStringHook = bool (*)(VQObjectBase* object, RValue* result);
-void Struct_SetToStringHook(StructToStringHook hook);
