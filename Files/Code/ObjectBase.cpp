@@ -90,6 +90,9 @@ VQObjectBase::~VQObjectBase()
         MemoryManager_Free(m_denseSlots);
         m_denseSlots = nullptr;
     }
+    // Classes whose Free skips PreFree (array nodes, containers) may still be
+    // listed as targets: their weak references must not keep the address.
+    for (uint32_t i = 0; i < m_weakRefCount; ++i) m_weakRefs[i]->m_target = nullptr;
     MemoryManager_Free(m_weakRefs);
     m_weakRefs = nullptr;
     m_weakRefCount = 0;

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <random>
 #include <vector>
 
+#include "Files/Code/InstanceList.h"
 #include "Files/Code/Nursery.h"
 #include "Files/Code/ObjectContainer.h"
 #include "Files/Code/ObjectModel.h"
@@ -288,6 +290,54 @@ TEST_F(ObjectBaseTest, FreeingAWeakReferenceTakesItOffItsTargetsList)
     WeakRef_Point(second, elsewhere);
     EXPECT_EQ(target->m_weakRefCount, 0u);
     EXPECT_EQ(elsewhere->m_weakRefCount, 1u);
+}
+
+TEST_F(ObjectBaseTest, WeakReferenceToAnArrayNodeIsClearedWhenTheNodeGoes)
+{
+    // Array nodes skip PreFree when they are freed; their weak references
+    // must still lose the address.
+    TestValue array;
+    RValue_InitNewArray(&array.v, 1);
+    GCArrayThing* node = array.v.arr->owner;
+    auto* weak = new CWeakRef();
+    WeakRef_Point(weak, node);
+    node->FreeObject(false);
+    EXPECT_EQ(weak->m_target, nullptr);
+}
+
+TEST_F(ObjectBaseTest, InstanceListAddsEachInstanceOnce)
+{
+    InstanceList list{0, 0, nullptr};
+    int a = 0, b = 0, c = 0;
+    auto* first = reinterpret_cast<CInstance*>(&a);
+    auto* second = reinterpret_cast<CInstance*>(&b);
+    auto* third = reinterpret_cast<CInstance*>(&c);
+    EXPECT_EQ(InstanceList_AddUnique(&list, first), 0);
+    EXPECT_EQ(InstanceList_AddUnique(&list, second), 1);
+    EXPECT_EQ(InstanceList_AddUnique(&list, first), 0);
+    EXPECT_EQ(InstanceList_AddUnique(&list, third), 2);
+    EXPECT_EQ(list.count, 3);
+    EXPECT_EQ(list.capacity, 4);
+    InstanceList_Free(&list);
+}
+
+TEST_F(ObjectBaseTest, NurseryBlocksAreCleanAndTheLastCanBeGivenBack)
+{
+    auto* first = static_cast<unsigned char*>(Nursery_Alloc(16));
+    std::memset(first, 0xAB, 16);
+    Nursery_FreeLast(first);
+    auto* again = static_cast<unsigned char*>(Nursery_Alloc(16));
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(again[0], 0);
+    void* second = Nursery_Alloc(32);
+    Nursery_FreeLast(again);  // not the last one: nothing
+    EXPECT_NE(Nursery_Alloc(8), again);
+    (void)second;
+    Nursery_Reset();
+    // After a reset the storage is handed out again from its start.
+    void* reused = Nursery_Alloc(16);
+    Nursery_Reset();
+    EXPECT_EQ(Nursery_Alloc(16), reused);
 }
 
 TEST_F(ObjectBaseTest, PooledStructComesBackWithItsEmptiedSmallMap)
