@@ -3,9 +3,10 @@
 // throws it as a script exception (once the game's variable tables exist) or
 // shows it and asks the game to quit.
 //
-// Least form: the report is the message with the stack-trace lines; the
-// headline that names the event, timeline or room, and the dialog window,
-// come with the debugger and error-reporting area. Headless runs show no dialog.
+// Least form: the report is the message alone (the stack-trace lines travel
+// in the exception struct); the headline that names the event, timeline or
+// room, and the dialog window, come with the debugger and error-reporting
+// area. Headless runs show no dialog.
 #include <cstdint>
 
 // abort 1 ends the game after showing; no-throw 1 never throws.
