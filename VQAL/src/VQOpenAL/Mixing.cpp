@@ -333,6 +333,9 @@ void MixDevice(ALCdevice_struct* device, void* output, uint32_t frames)
             MixParameters fresh;
             CalcSourceParams(source, context, device, source->targetGain, &fresh, true);
 
+            // Set before the sampler is looked up: a source that cannot be heard
+            // still moves on and ends as it would have.
+            source->samplerPitch = fresh.pitchFactor;
             const int32_t sourceChannels = FormatChannels(buffer->format);
             const int32_t sourceBytes = FormatBytesPerSample(buffer->format);
             Sampler sampler = FindSampler(sourceChannels, sourceBytes);
@@ -341,7 +344,6 @@ void MixDevice(ALCdevice_struct* device, void* output, uint32_t frames)
                          static_cast<int>(sourceChannels), static_cast<int>(sourceBytes));
                 continue;
             }
-            source->samplerPitch = fresh.pitchFactor;
             int32_t produced = sampler(scratch, mixFrames, buffer, source, device);
             MixChannels(device, sourceChannels, scratch, outputChannels, destination, source->mixParams, fresh.gains,
                         restarted ? 0 : mixFrames, 0, produced < mixFrames ? produced : mixFrames);
