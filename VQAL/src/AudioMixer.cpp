@@ -12,9 +12,9 @@
 namespace {
 
 std::atomic<AudioMixer*> g_mixer{nullptr};
-// Bus handles are never reused while the process runs; the main bus, made
-// first, gets 0.
-std::atomic<int32_t> g_nextBusHandle{0};
+// Bus handles are never reused while the process runs. The main bus is made
+// first and has 0, also when the engine's mixer is made again.
+std::atomic<int32_t> g_nextBusHandle{1};
 std::atomic<int32_t> g_defaultListenerMask{1};
 
 // Runs body under the engine mixer's lock (or bare when there is no mixer).
@@ -102,6 +102,8 @@ void AudioEmitter::SetBus(AudioBus* newBus)
 
 AudioBus::AudioBus() : m_handle(g_nextBusHandle.fetch_add(1)) {}
 
+AudioBus::AudioBus(MainTag) : m_handle(0) {}
+
 void AudioBus::SetBypass(bool bypass)
 {
     UnderMixerLock([&] { m_bypass.store(bypass, std::memory_order_relaxed); });
@@ -138,7 +140,7 @@ void AudioBus::RunEffects(int32_t channels, int32_t frames)
 AudioMixer::AudioMixer()
 {
     m_lock = VQAL_MutexOps().create();
-    m_mainBus = new AudioBus;
+    m_mainBus = new AudioBus(AudioBus::MainTag{});
     m_effects.max_load_factor(1.0f);
     m_effects.rehash(8);
 }

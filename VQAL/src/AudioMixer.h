@@ -77,6 +77,8 @@ public:
 
 private:
     friend class AudioMixer;
+    struct MainTag {};
+    explicit AudioBus(MainTag);
 
     int32_t m_handle;
     std::atomic<bool> m_bypass{false};
