@@ -6,6 +6,7 @@
 // sound sources scripts place; each is routed to exactly one bus.
 //
 // Lock order: the mixer lock, then the context lock.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
