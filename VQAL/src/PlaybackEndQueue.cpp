@@ -1,6 +1,7 @@
 #include "VQAL/src/PlaybackEndQueue.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "VQAL/src/AudioVoices.h"
 #include "VQAL/src/VQALOps.h"
@@ -77,3 +78,20 @@ int32_t PlaybackEndQueue::PopReady(PlaybackEndRecord* out)
     m_ready.pop_front();
     return 0;
 }
+
+namespace {
+std::atomic<PlaybackEndQueue*> g_queue{nullptr};
+}  // namespace
+
+PlaybackEndQueue* PlaybackEndQueue_Create()
+{
+    PlaybackEndQueue* queue = g_queue.load();
+    if (queue) return queue;
+    queue = new PlaybackEndQueue;
+    g_queue.store(queue);
+    return queue;
+}
+
+PlaybackEndQueue* PlaybackEndQueue_Get() { return g_queue.load(); }
+
+void PlaybackEndQueue_Destroy() { delete g_queue.exchange(nullptr); }

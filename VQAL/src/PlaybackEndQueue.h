@@ -42,3 +42,9 @@ private:
     std::deque<PlaybackEndRecord> m_ready;
     void* m_lock = nullptr;
 };
+
+// The engine's one playback-end queue: made when there is none, destroyed at
+// shut-down. The mix hands stopped sources to it.
+PlaybackEndQueue* PlaybackEndQueue_Create();
+PlaybackEndQueue* PlaybackEndQueue_Get();
+void PlaybackEndQueue_Destroy();
