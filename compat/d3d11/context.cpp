@@ -3,6 +3,7 @@
 // resources, and everything on the recording backing) is done here; work on
 // GPU copies goes to the backing.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "compat/d3d11/internal.h"
@@ -32,10 +33,15 @@ std::string IdList(uint32_t count, const Object* const* objects)
 {
     std::string out = "[";
     for (uint32_t i = 0; i < count; ++i) {
-        if (i) out += ' ';
-        out += objects && objects[i] ? "#" + std::to_string(objects[i]->GetId()) : "null";
+        char item[24];
+        if (objects && objects[i])
+            std::snprintf(item, sizeof item, "%s#%u", i ? " " : "", objects[i]->GetId());
+        else
+            std::snprintf(item, sizeof item, "%snull", i ? " " : "");
+        out += item;
     }
-    return out + "]";
+    out += ']';
+    return out;
 }
 
 const char* MapName(MapType t)
@@ -281,6 +287,7 @@ void Context::IASetVertexBuffers(uint32_t startSlot, uint32_t count, Buffer* con
                                  const uint32_t* offsets)
 {
     ContextImpl* self = Self(this);
+    bool logging = m_device->Logging();
     std::string list = "[";
     for (uint32_t i = 0; i < count && startSlot + i < kMaxVertexBuffers; ++i) {
         uint32_t slot = startSlot + i;
@@ -289,12 +296,13 @@ void Context::IASetVertexBuffers(uint32_t startSlot, uint32_t count, Buffer* con
         Assign(self->state.vertexBuffers[slot], b);
         self->state.strides[slot] = strides ? strides[i] : 0;
         self->state.offsets[slot] = offsets ? offsets[i] : 0;
+        if (!logging) continue;
         char item[64];
         std::snprintf(item, sizeof item, "%s#%u/%u/%u", i ? " " : "", IdOf(b), self->state.strides[slot],
                       self->state.offsets[slot]);
         list += item;
     }
-    m_device->Log("IASetVertexBuffers(%u, %u, %s])", startSlot, count, list.c_str());
+    if (logging) m_device->Log("IASetVertexBuffers(%u, %u, %s])", startSlot, count, list.c_str());
 }
 
 void Context::IASetPrimitiveTopology(PrimitiveTopology topology)
@@ -331,15 +339,17 @@ void SetConstantBuffers(BufferImpl** slots, uint32_t startSlot, uint32_t count, 
 void Context::VSSetConstantBuffers(uint32_t startSlot, uint32_t count, Buffer* const* buffers)
 {
     SetConstantBuffers(Self(this)->state.vsConstants, startSlot, count, buffers);
-    m_device->Log("VSSetConstantBuffers(%u, %u, %s)", startSlot, count,
-                  IdList(count, reinterpret_cast<const Object* const*>(buffers)).c_str());
+    if (m_device->Logging())
+        m_device->Log("VSSetConstantBuffers(%u, %u, %s)", startSlot, count,
+                      IdList(count, reinterpret_cast<const Object* const*>(buffers)).c_str());
 }
 
 void Context::PSSetConstantBuffers(uint32_t startSlot, uint32_t count, Buffer* const* buffers)
 {
     SetConstantBuffers(Self(this)->state.psConstants, startSlot, count, buffers);
-    m_device->Log("PSSetConstantBuffers(%u, %u, %s)", startSlot, count,
-                  IdList(count, reinterpret_cast<const Object* const*>(buffers)).c_str());
+    if (m_device->Logging())
+        m_device->Log("PSSetConstantBuffers(%u, %u, %s)", startSlot, count,
+                      IdList(count, reinterpret_cast<const Object* const*>(buffers)).c_str());
 }
 
 void Context::PSSetShaderResources(uint32_t startSlot, uint32_t count, ShaderResourceView* const* views)
@@ -355,8 +365,9 @@ void Context::PSSetShaderResources(uint32_t startSlot, uint32_t count, ShaderRes
         }
         Assign(self->state.resources[startSlot + i], v);
     }
-    m_device->Log("PSSetShaderResources(%u, %u, %s)", startSlot, count,
-                  IdList(count, reinterpret_cast<const Object* const*>(views)).c_str());
+    if (m_device->Logging())
+        m_device->Log("PSSetShaderResources(%u, %u, %s)", startSlot, count,
+                      IdList(count, reinterpret_cast<const Object* const*>(views)).c_str());
 }
 
 void Context::PSSetSamplers(uint32_t startSlot, uint32_t count, SamplerState* const* samplers)
@@ -364,8 +375,9 @@ void Context::PSSetSamplers(uint32_t startSlot, uint32_t count, SamplerState* co
     ContextImpl* self = Self(this);
     for (uint32_t i = 0; i < count && startSlot + i < kMaxSamplers; ++i)
         Assign(self->state.samplers[startSlot + i], samplers ? static_cast<SamplerImpl*>(samplers[i]) : nullptr);
-    m_device->Log("PSSetSamplers(%u, %u, %s)", startSlot, count,
-                  IdList(count, reinterpret_cast<const Object* const*>(samplers)).c_str());
+    if (m_device->Logging())
+        m_device->Log("PSSetSamplers(%u, %u, %s)", startSlot, count,
+                      IdList(count, reinterpret_cast<const Object* const*>(samplers)).c_str());
 }
 
 void Context::OMSetRenderTargets(uint32_t count, RenderTargetView* const* views, DepthStencilView* depthStencil)
@@ -380,8 +392,9 @@ void Context::OMSetRenderTargets(uint32_t count, RenderTargetView* const* views,
     auto* ds = static_cast<DsvImpl*>(depthStencil);
     if (ds) self->UnbindResourcesOf(ds->texture);
     Assign(self->state.depthStencil, ds);
-    m_device->Log("OMSetRenderTargets(%u, %s, #%u)", count,
-                  IdList(count, reinterpret_cast<const Object* const*>(views)).c_str(), IdOf(depthStencil));
+    if (m_device->Logging())
+        m_device->Log("OMSetRenderTargets(%u, %s, #%u)", count,
+                      IdList(count, reinterpret_cast<const Object* const*>(views)).c_str(), IdOf(depthStencil));
 }
 
 void Context::OMSetBlendState(BlendState* state, const float blendFactor[4], uint32_t sampleMask)
@@ -415,9 +428,10 @@ void Context::RSSetViewports(uint32_t count, const Viewport* viewports)
     ContextImpl* self = Self(this);
     count = viewports ? std::min(count, 16u) : 0;
     self->state.viewportCount = count;
+    for (uint32_t i = 0; i < count; ++i) self->state.viewports[i] = viewports[i];
+    if (!m_device->Logging()) return;
     std::string list;
     for (uint32_t i = 0; i < count; ++i) {
-        self->state.viewports[i] = viewports[i];
         char item[128];
         const Viewport& v = viewports[i];
         std::snprintf(item, sizeof item, "%s[%g %g %g %g %g %g]", i ? " " : "", static_cast<double>(v.TopLeftX),
@@ -433,9 +447,10 @@ void Context::RSSetScissorRects(uint32_t count, const Rect* rects)
     ContextImpl* self = Self(this);
     count = rects ? std::min(count, 16u) : 0;
     self->state.scissorCount = count;
+    for (uint32_t i = 0; i < count; ++i) self->state.scissors[i] = rects[i];
+    if (!m_device->Logging()) return;
     std::string list;
     for (uint32_t i = 0; i < count; ++i) {
-        self->state.scissors[i] = rects[i];
         char item[96];
         std::snprintf(item, sizeof item, "%s[%d %d %d %d]", i ? " " : "", rects[i].left, rects[i].top, rects[i].right,
                       rects[i].bottom);
@@ -605,7 +620,8 @@ void Context::UpdateSubresource(Resource* dst, uint32_t dstSubresource, const Bo
                                 uint32_t rowPitch, uint32_t depthPitch)
 {
     DeviceImpl* device = m_device;
-    device->Log("UpdateSubresource(#%u, %u, %s, %u)", IdOf(dst), dstSubresource, BoxText(dstBox).c_str(), rowPitch);
+    if (device->Logging())
+        device->Log("UpdateSubresource(#%u, %u, %s, %u)", IdOf(dst), dstSubresource, BoxText(dstBox).c_str(), rowPitch);
     if (!data) return;
     if (BufferImpl* b = AsBuffer(dst)) {
         if (b->desc.Usage != Usage::DEFAULT || dstSubresource != 0 || b->mapped) return;
@@ -645,8 +661,9 @@ void Context::CopySubresourceRegion(Resource* dst, uint32_t dstSubresource, uint
                                     uint32_t dstZ, Resource* src, uint32_t srcSubresource, const Box* srcBox)
 {
     DeviceImpl* device = m_device;
-    device->Log("CopySubresourceRegion(#%u, %u, %u, %u, %u, #%u, %u, %s)", IdOf(dst), dstSubresource, dstX, dstY, dstZ,
-                IdOf(src), srcSubresource, BoxText(srcBox).c_str());
+    if (device->Logging())
+        device->Log("CopySubresourceRegion(#%u, %u, %u, %u, %u, #%u, %u, %s)", IdOf(dst), dstSubresource, dstX, dstY,
+                    dstZ, IdOf(src), srcSubresource, BoxText(srcBox).c_str());
     if (!dst || !src || dstZ != 0) return;
     if (BufferImpl* db = AsBuffer(dst)) {
         BufferImpl* sb = AsBuffer(src);

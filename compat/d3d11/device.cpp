@@ -869,6 +869,7 @@ HRESULT Device::CreateInputLayout(const InputElementDesc* elements, uint32_t cou
         created = new InputLayoutImpl(self, std::move(resolved));
         *layout = created;
     }
+    if (!self->Logging()) return hr;
     std::string list;
     for (uint32_t i = 0; elements && i < count && i < 32; ++i) {
         char item[96];

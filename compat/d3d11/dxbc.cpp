@@ -169,8 +169,9 @@ public:
     void U8(uint8_t v) { data.push_back(v); }
     void Bytes(const void* p, size_t n)
     {
-        const uint8_t* b = static_cast<const uint8_t*>(p);
-        data.insert(data.end(), b, b + n);
+        size_t at = data.size();
+        data.resize(at + n);
+        if (n) std::memcpy(data.data() + at, p, n);
     }
     void Put32(size_t at, uint32_t v) { std::memcpy(data.data() + at, &v, 4); }
     size_t Size() const { return data.size(); }
@@ -333,7 +334,7 @@ HRESULT ReflectShader(const void* bytecode, size_t length, ShaderReflection* out
     if (!bytecode || !out || length < 32) return E_INVALIDARG;
     const uint8_t* data = static_cast<const uint8_t*>(bytecode);
     Chunk whole(data, length);
-    uint32_t magic, version, total, count;
+    uint32_t magic = 0, version = 0, total = 0, count = 0;
     whole.U32(0, &magic);
     whole.U32(20, &version);
     whole.U32(24, &total);
@@ -344,7 +345,7 @@ HRESULT ReflectShader(const void* bytecode, size_t length, ShaderReflection* out
     ShaderReflection r;
     bool program = false;
     for (uint32_t i = 0; i < count; ++i) {
-        uint32_t offset, fourcc, size;
+        uint32_t offset = 0, fourcc = 0, size = 0;
         whole.U32(32 + static_cast<size_t>(i) * 4, &offset);
         if (offset > total || total - offset < 8) return E_INVALIDARG;
         whole.U32(offset, &fourcc);

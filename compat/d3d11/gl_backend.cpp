@@ -322,6 +322,12 @@ struct Applied {
     GLuint texture = kUnknown;
     GLuint sampler = kUnknown;
     GLenum activeUnit = 0;
+    // Vertex attribute arrays: enabled mask, divisors, constant values (NaN: unknown).
+    uint32_t enabledArrays = kUnknown;
+    GLuint divisors[4] = {kUnknown, kUnknown, kUnknown, kUnknown};
+    float constants[4][4] = {{-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1}};
+    GLuint arrayBuffer = kUnknown;
+    GLuint copyWriteBuffer = kUnknown;
 };
 
 bool SameViewport(const Viewport& a, const Viewport& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -384,8 +390,9 @@ private:
     void ApplyRasterizer(const PipelineState& s);
     void ApplyAttributes(const PipelineState& s);
     void ApplyTexture(const PipelineState& s, uint32_t textureSlot, uint32_t samplerSlot);
-    GLuint SamplerFor(SamplerImpl* sampler);
+    GLuint SamplerFor(SamplerImpl* sampler, bool mipmapped);
     void ActiveUnit(GLenum unit);
+    void BindCopyWrite(GLuint buffer);
     void Invalidate() { m_applied = Applied{}; }
 
     gl::Functions gl;
@@ -405,6 +412,7 @@ private:
     GLuint m_readFbo = 0, m_drawFbo = 0;
     GLuint m_nullTexture = 0;
     GLuint m_defaultSampler = 0;
+    GLuint m_defaultSamplerOneLevel = 0;
     GLuint m_zeroBuffer = 0;
     std::vector<std::pair<FramebufferKey, GLuint>> m_framebuffers;
     std::unordered_map<uint32_t, Program> m_programs;
@@ -481,9 +489,14 @@ HRESULT GLBackend::Init()
     gl.SamplerParameteri(m_defaultSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl.SamplerParameteri(m_defaultSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl.SamplerParameteri(m_defaultSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl.GenSamplers(1, &m_defaultSamplerOneLevel);
+    gl.SamplerParameteri(m_defaultSamplerOneLevel, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl.SamplerParameteri(m_defaultSamplerOneLevel, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl.SamplerParameteri(m_defaultSamplerOneLevel, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.SamplerParameteri(m_defaultSamplerOneLevel, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     std::vector<uint8_t> zeros(65536, 0);
     gl.GenBuffers(1, &m_zeroBuffer);
-    gl.BindBuffer(GL_COPY_WRITE_BUFFER, m_zeroBuffer);
+    BindCopyWrite(m_zeroBuffer);
     gl.BufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(zeros.size()), zeros.data(), GL_STATIC_DRAW);
     return gl.GetError() == GL_NO_ERROR ? S_OK : DXGI_ERROR_UNSUPPORTED;
 }
@@ -500,7 +513,10 @@ GLBackend::~GLBackend()
             gl.DeleteFramebuffers(1, &m_drawFbo);
         }
         if (gl.DeleteTextures) gl.DeleteTextures(1, &m_nullTexture);
-        if (gl.DeleteSamplers) gl.DeleteSamplers(1, &m_defaultSampler);
+        if (gl.DeleteSamplers) {
+            gl.DeleteSamplers(1, &m_defaultSampler);
+            gl.DeleteSamplers(1, &m_defaultSamplerOneLevel);
+        }
         if (gl.DeleteBuffers) gl.DeleteBuffers(1, &m_zeroBuffer);
         if (gl.DeleteVertexArrays) gl.DeleteVertexArrays(1, &m_vao);
         SDL_GL_MakeCurrent(m_hidden, nullptr);
@@ -594,7 +610,7 @@ HRESULT GLBackend::CreateBuffer(BufferImpl& buffer, const void* initial)
     Use();
     GLuint id = 0;
     gl.GenBuffers(1, &id);
-    gl.BindBuffer(GL_COPY_WRITE_BUFFER, id);
+    BindCopyWrite(id);
     GLenum usage = buffer.desc.Usage == Usage::DYNAMIC ? GL_STREAM_DRAW : GL_STATIC_DRAW;
     gl.BufferData(GL_COPY_WRITE_BUFFER, buffer.desc.ByteWidth, initial, usage);
     if (gl.GetError() != GL_NO_ERROR) {
@@ -612,14 +628,23 @@ void GLBackend::DestroyBuffer(BufferImpl& buffer)
         if (bound == buffer.native.a) bound = 0;
     for (uint32_t i = 0; i < kMaxVertexBuffers; ++i)
         if (m_applied.vertexBuffers[i] == buffer.GetId()) m_applied.layout = kUnknown;
+    if (m_applied.arrayBuffer == buffer.native.a) m_applied.arrayBuffer = kUnknown;
+    if (m_applied.copyWriteBuffer == buffer.native.a) m_applied.copyWriteBuffer = kUnknown;
     gl.DeleteBuffers(1, &buffer.native.a);
     buffer.native.a = 0;
+}
+
+void GLBackend::BindCopyWrite(GLuint buffer)
+{
+    if (m_applied.copyWriteBuffer == buffer) return;
+    gl.BindBuffer(GL_COPY_WRITE_BUFFER, buffer);
+    m_applied.copyWriteBuffer = buffer;
 }
 
 void* GLBackend::MapBuffer(BufferImpl& buffer, MapType type)
 {
     Use();
-    gl.BindBuffer(GL_COPY_WRITE_BUFFER, buffer.native.a);
+    BindCopyWrite(buffer.native.a);
     GLbitfield access = GL_MAP_WRITE_BIT;
     access |= type == MapType::WRITE_DISCARD ? GL_MAP_INVALIDATE_BUFFER_BIT : GL_MAP_UNSYNCHRONIZED_BIT;
     return gl.MapBufferRange(GL_COPY_WRITE_BUFFER, 0, buffer.desc.ByteWidth, access);
@@ -628,14 +653,14 @@ void* GLBackend::MapBuffer(BufferImpl& buffer, MapType type)
 void GLBackend::UnmapBuffer(BufferImpl& buffer)
 {
     Use();
-    gl.BindBuffer(GL_COPY_WRITE_BUFFER, buffer.native.a);
+    BindCopyWrite(buffer.native.a);
     gl.UnmapBuffer(GL_COPY_WRITE_BUFFER);
 }
 
 void GLBackend::WriteBuffer(BufferImpl& buffer, uint32_t offset, uint32_t size, const void* data)
 {
     Use();
-    gl.BindBuffer(GL_COPY_WRITE_BUFFER, buffer.native.a);
+    BindCopyWrite(buffer.native.a);
     gl.BufferSubData(GL_COPY_WRITE_BUFFER, offset, size, data);
 }
 
@@ -650,7 +675,7 @@ void GLBackend::CopyBuffer(BufferImpl& dst, uint32_t dstOffset, BufferImpl& src,
 {
     Use();
     gl.BindBuffer(GL_COPY_READ_BUFFER, src.native.a);
-    gl.BindBuffer(GL_COPY_WRITE_BUFFER, dst.native.a);
+    BindCopyWrite(dst.native.a);
     gl.CopyBufferSubData(GL_COPY_READ_BUFFER, GL_COPY_WRITE_BUFFER, srcOffset, dstOffset, size);
 }
 
@@ -1208,29 +1233,54 @@ void GLBackend::ApplyAttributes(const PipelineState& s)
             GLenum type = e.format == Format::R8G8B8A8_UNORM || e.format == Format::R8G8B8A8_UINT ? GL_UNSIGNED_BYTE
                                                                                                  : GL_FLOAT;
             GLboolean normalised = e.format == Format::R8G8B8A8_UNORM ? GL_TRUE : GL_FALSE;
-            gl.BindBuffer(GL_ARRAY_BUFFER, vb->native.a);
+            if (m_applied.arrayBuffer != vb->native.a) {
+                gl.BindBuffer(GL_ARRAY_BUFFER, vb->native.a);
+                m_applied.arrayBuffer = vb->native.a;
+            }
             uintptr_t offset = static_cast<uintptr_t>(s.offsets[e.slot]) + e.offset;
             gl.VertexAttribPointer(location, static_cast<GLint>(info->components), type, normalised,
                                    static_cast<GLsizei>(s.strides[e.slot]), reinterpret_cast<const void*>(offset));
             // A stride of 0 feeds every vertex the same element.
-            gl.VertexAttribDivisor(location, s.strides[e.slot] == 0 ? 1 : 0);
-            gl.EnableVertexAttribArray(location);
+            GLuint divisor = s.strides[e.slot] == 0 ? 1 : 0;
+            if (m_applied.divisors[location] != divisor) {
+                gl.VertexAttribDivisor(location, divisor);
+                m_applied.divisors[location] = divisor;
+            }
             fed[location] = true;
         }
     }
+    // Enabling, disabling and constant values cost a revalidation in the
+    // driver even when unchanged: only changes are made.
     static const float kDefaults[kAttributes][4] = {{0, 0, 0, 1}, {1, 1, 1, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}};
+    uint32_t enabled = 0;
+    for (GLuint location = 0; location < kAttributes; ++location)
+        if (fed[location]) enabled |= 1u << location;
     for (GLuint location = 0; location < kAttributes; ++location) {
-        if (fed[location]) continue;
-        gl.DisableVertexAttribArray(location);
+        uint32_t bit = 1u << location;
+        bool was = m_applied.enabledArrays != kUnknown && (m_applied.enabledArrays & bit);
+        bool known = m_applied.enabledArrays != kUnknown;
+        if (enabled & bit) {
+            if (!known || !was) gl.EnableVertexAttribArray(location);
+            continue;
+        }
+        if (!known || was) gl.DisableVertexAttribArray(location);
         const float* v = kDefaults[location];
-        gl.VertexAttrib4f(location, v[0], v[1], v[2], v[3]);
+        if (std::memcmp(m_applied.constants[location], v, sizeof(float) * 4) != 0) {
+            gl.VertexAttrib4f(location, v[0], v[1], v[2], v[3]);
+            std::memcpy(m_applied.constants[location], v, sizeof(float) * 4);
+        }
     }
+    m_applied.enabledArrays = enabled;
 }
 
-GLuint GLBackend::SamplerFor(SamplerImpl* sampler)
+// Two OpenGL samplers per sampler state: with mip filtering, and without for
+// textures of a single level, where it changes nothing but costs the software
+// rasteriser a level-of-detail computation per pixel.
+GLuint GLBackend::SamplerFor(SamplerImpl* sampler, bool mipmapped)
 {
-    if (!sampler) return m_defaultSampler;
-    if (sampler->native.a) return sampler->native.a;
+    if (!sampler) return mipmapped ? m_defaultSampler : m_defaultSamplerOneLevel;
+    GLuint& slot = mipmapped ? sampler->native.a : sampler->native.b;
+    if (slot) return slot;
     const SamplerDesc& d = sampler->desc;
     GLuint id = 0;
     gl.GenSamplers(1, &id);
@@ -1241,6 +1291,7 @@ GLuint GLBackend::SamplerFor(SamplerImpl* sampler)
     bool minLinear = anisotropic || (filter & 0x10);
     GLenum minFilter = minLinear ? (mipLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST)
                                  : (mipLinear ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST);
+    if (!mipmapped) minFilter = minLinear ? GL_LINEAR : GL_NEAREST;
     gl.SamplerParameteri(id, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
     gl.SamplerParameteri(id, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
     auto wrap = [&](TextureAddressMode m) -> GLint {
@@ -1266,27 +1317,34 @@ GLuint GLBackend::SamplerFor(SamplerImpl* sampler)
     }
     if (anisotropic && m_anisotropic)
         gl.SamplerParameterf(id, GL_TEXTURE_MAX_ANISOTROPY, static_cast<float>(std::max(1u, d.MaxAnisotropy)));
-    sampler->native.a = id;
+    slot = id;
     return id;
 }
 
 void GLBackend::DestroySampler(SamplerImpl& sampler)
 {
-    if (!sampler.native.a) return;
+    if (!sampler.native.a && !sampler.native.b) return;
     Use();
-    if (m_applied.sampler == sampler.native.a) m_applied.sampler = kUnknown;
-    gl.DeleteSamplers(1, &sampler.native.a);
-    sampler.native.a = 0;
+    for (GLuint* id : {&sampler.native.a, &sampler.native.b}) {
+        if (!*id) continue;
+        if (m_applied.sampler == *id) m_applied.sampler = kUnknown;
+        gl.DeleteSamplers(1, id);
+        *id = 0;
+    }
 }
 
 void GLBackend::ApplyTexture(const PipelineState& s, uint32_t textureSlot, uint32_t samplerSlot)
 {
     GLuint texture = m_nullTexture;
+    bool mipmapped = false;
     if (textureSlot < kMaxShaderResources && s.resources[textureSlot]) {
         const TextureImpl& t = *s.resources[textureSlot]->texture;
-        if (t.gpu && t.desc.SampleDesc.Count == 1) texture = t.native.a;
+        if (t.gpu && t.desc.SampleDesc.Count == 1) {
+            texture = t.native.a;
+            mipmapped = t.desc.MipLevels > 1;
+        }
     }
-    GLuint sampler = SamplerFor(samplerSlot < kMaxSamplers ? s.samplers[samplerSlot] : nullptr);
+    GLuint sampler = SamplerFor(samplerSlot < kMaxSamplers ? s.samplers[samplerSlot] : nullptr, mipmapped);
     if (m_applied.texture != texture) {
         ActiveUnit(GL_TEXTURE0);
         gl.BindTexture(GL_TEXTURE_2D, texture);

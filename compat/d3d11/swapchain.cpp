@@ -102,11 +102,10 @@ HRESULT Factory::CreateSwapChain(Device* device, const SwapChainDesc* desc, Swap
     };
     HRESULT hr = make();
     if (desc)
-        dev->Log("CreateSwapChain(%ux%u Format=%s Buffers=%u Windowed=%s Flags=0x%x) -> %s 0x%08x",
+        dev->Log("CreateSwapChain(%ux%u Format=%s Buffers=%u Windowed=%s Flags=0x%x) -> #%u 0x%08x",
                  desc->BufferDesc.Width, desc->BufferDesc.Height, FormatName(desc->BufferDesc.Format),
                  desc->BufferCount, desc->Windowed ? "1" : "0", desc->Flags,
-                 created ? ("#" + std::to_string(created->backBuffer->GetId())).c_str() : "none",
-                 static_cast<uint32_t>(hr));
+                 created ? created->backBuffer->GetId() : 0u, static_cast<uint32_t>(hr));
     return hr;
 }
 
