@@ -2,6 +2,9 @@
 // and scissor rectangles from the top left, compressed textures, multisample
 // resolves, the built-in programs' fog, alpha test and lighting, and the
 // standard behaviour for programs that cannot run here.
+#include <SDL2/SDL.h>
+
+#include "compat/d3d11/gl_functions.h"
 #include "tests/compat/d3d11/D3D11TestSupport.h"
 
 namespace {
@@ -476,6 +479,95 @@ TEST_F(OpenGLDevice, ProgramsThatCannotRunDrawTheStandardWay)
     std::vector<uint8_t> px = Read();
     EXPECT_EQ(Pixel(px, kSize, 1, 1), texel);
     EXPECT_EQ(Pixel(px, kSize, 5, 5), Rgba(0, 0, 0));
+}
+
+TEST_F(OpenGLDevice, DepthIsReadableAsATexture)
+{
+    Texture2DDesc td;
+    td.Width = td.Height = kSize;
+    td.Format = Format::R24G8_TYPELESS;
+    td.BindFlags = BIND_DEPTH_STENCIL | BIND_SHADER_RESOURCE;
+    Ref<Texture2D> depth;
+    ASSERT_EQ(dev()->CreateTexture2D(&td, nullptr, depth.Out()), S_OK);
+    DepthStencilViewDesc dv;
+    dv.Format = Format::D24_UNORM_S8_UINT;
+    Ref<DepthStencilView> dsv;
+    ASSERT_EQ(dev()->CreateDepthStencilView(depth, &dv, dsv.Out()), S_OK);
+    ctx()->ClearDepthStencilView(dsv, CLEAR_DEPTH, 0.25f, 0);
+
+    static const InputElementDesc layout[] = {{"TEXCOORD", 0, Format::R32G32_FLOAT, 0, 0},
+                                              {"COLOR", 0, Format::R8G8B8A8_UNORM, 0, 8},
+                                              {"POSITION", 0, Format::R32G32B32_FLOAT, 0, 12}};
+    UsePrograms(BuiltinProgram::TexturedVS, BuiltinProgram::TexturedPS, layout, 3);
+    ShaderResourceViewDesc sv;
+    sv.Format = Format::R24_UNORM_X8_TYPELESS;
+    ASSERT_EQ(dev()->CreateShaderResourceView(depth, &sv, m_resource.Out()), S_OK);
+    ShaderResourceView* srv = m_resource;
+    ctx()->PSSetShaderResources(0, 1, &srv);
+    TexturedVertex v[6];
+    QuadTextured(v, 0, 0, kSize, kSize, 0, 0, 1, 1, Rgba(255, 255, 255));
+    Submit(v, 6);
+    uint32_t texel = Pixel(Read(), kSize, 8, 8);
+    EXPECT_NEAR(static_cast<int>(texel & 0xFF), 64, 1);
+}
+
+// Presenting shows row 0 of the back buffer at the top of the window.
+TEST(OpenGLPresent, TheBackBufferIsShownTopRowUp)
+{
+    BackingScope scope(GLConfig());
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+    SDL_Window* window = SDL_CreateWindow("present", 0, 0, 8, 8, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr);
+    {
+        DeviceAndContext dc;
+        Create(dc);
+        ASSERT_EQ(dc.result, S_OK);
+        Ref<Adapter> adapter;
+        Ref<Factory> factory;
+        dc.device->GetAdapter(adapter.Out());
+        adapter->GetParent(factory.Out());
+        SwapChainDesc sd;
+        sd.OutputWindow = window;  // size taken from the window
+        Ref<SwapChain> chain;
+        ASSERT_EQ(factory->CreateSwapChain(dc.device, &sd, chain.Out()), S_OK);
+        Ref<Texture2D> back;
+        ASSERT_EQ(chain->GetBuffer(0, back.Out()), S_OK);
+        Texture2DDesc bd;
+        back->GetDesc(&bd);
+        ASSERT_EQ(bd.Width, 8u);
+        ASSERT_EQ(bd.Height, 8u);
+        // Top row red, the rest blue, written straight into the back buffer.
+        std::vector<uint8_t> bgra(8 * 8 * 4);
+        for (uint32_t i = 0; i < 64; ++i) {
+            bool top = i < 8;
+            bgra[i * 4 + 0] = top ? 0 : 255;
+            bgra[i * 4 + 2] = top ? 255 : 0;
+            bgra[i * 4 + 3] = 255;
+        }
+        Texture2DDesc staging = bd;
+        staging.Usage = Usage::STAGING;
+        staging.BindFlags = 0;
+        staging.CPUAccessFlags = CPU_ACCESS_WRITE;
+        SubresourceData init{bgra.data(), 32, 0};
+        Ref<Texture2D> source;
+        ASSERT_EQ(dc.device->CreateTexture2D(&staging, &init, source.Out()), S_OK);
+        dc.context->CopyResource(back, source);
+        ASSERT_EQ(chain->Present(0, 0), S_OK);
+
+        // The window's pixels, bottom row first in OpenGL's window coordinates.
+        gl::Functions f;
+        ASSERT_TRUE(gl::Load(f));
+        f.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        uint8_t top[4] = {}, bottom[4] = {};
+        f.ReadPixels(0, 7, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, top);
+        f.ReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, bottom);
+        EXPECT_EQ(top[0], 255) << "top of the window";
+        EXPECT_EQ(top[2], 0);
+        EXPECT_EQ(bottom[0], 0) << "bottom of the window";
+        EXPECT_EQ(bottom[2], 255);
+    }
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 }  // namespace
