@@ -43,15 +43,6 @@ namespace detail {
 
 namespace {
 
-template <typename T>
-void Assign(T*& slot, T* value)
-{
-    if (slot == value) return;
-    if (value) value->AddRef();
-    if (slot) slot->Release();
-    slot = value;
-}
-
 const char* Yes(bool v) { return v ? "1" : "0"; }
 
 std::string Result(HRESULT hr, const Object* created)

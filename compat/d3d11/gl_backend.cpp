@@ -393,7 +393,6 @@ private:
     GLuint SamplerFor(SamplerImpl* sampler, bool mipmapped);
     void ActiveUnit(GLenum unit);
     void BindCopyWrite(GLuint buffer);
-    void Invalidate() { m_applied = Applied{}; }
 
     gl::Functions gl;
     SDL_Window* m_hidden = nullptr;
