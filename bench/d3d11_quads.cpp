@@ -198,7 +198,7 @@ void BM_DeviceLayerQuads(benchmark::State& state)
     const std::vector<Vertex>& quads = Quads();
     const float clear[4] = {0, 0, 0, 1};
     uint32_t used = 0;
-    for (auto _ : state) {
+    auto frame = [&] {
         ctx->ClearRenderTargetView(targetView, clear);
         for (uint32_t first = 0, n = 0; first < kQuadsPerFrame; first += batch, ++n) {
             uint32_t count = std::min(batch, kQuadsPerFrame - first) * 6;
@@ -226,7 +226,9 @@ void BM_DeviceLayerQuads(benchmark::State& state)
         ctx->Map(probe, 0, MapType::READ, 0, &m);
         benchmark::DoNotOptimize(*static_cast<uint32_t*>(m.pData));
         ctx->Unmap(probe, 0);
-    }
+    };
+    frame();  // programs are compiled on first use: outside the measurement
+    for (auto _ : state) frame();
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kQuadsPerFrame);
 }
 
@@ -333,7 +335,7 @@ void BM_BareOpenGLQuads(benchmark::State& state)
     const std::vector<Vertex>& quads = Quads();
     const float clear[4] = {0, 0, 0, 1};
     uint32_t used = 0;
-    for (auto _ : state) {
+    auto frame = [&] {
         gl.ClearBufferfv(GL_COLOR, 0, clear);
         for (uint32_t first = 0, n = 0; first < kQuadsPerFrame; first += batch, ++n) {
             uint32_t count = std::min(batch, kQuadsPerFrame - first) * 6;
@@ -357,7 +359,9 @@ void BM_BareOpenGLQuads(benchmark::State& state)
         uint32_t pixel = 0;
         gl.ReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &pixel);
         benchmark::DoNotOptimize(pixel);
-    }
+    };
+    frame();
+    for (auto _ : state) frame();
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kQuadsPerFrame);
 
     gl.DeleteBuffers(1, &ring);

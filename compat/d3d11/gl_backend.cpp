@@ -231,12 +231,16 @@ void main()
 #ifdef TEXTURED
     c = texture(u_texture, v_texcoord) * c;
 #endif
+#ifdef ALPHA_TEST
     if (alphatestenable != 0 && alpharef >= c.a)
         discard;
+#endif
+#ifdef FOG
     if (ps_fogenable != 0) {
         float f = clamp(v_fog, 0.0, 1.0);
         c.rgb = c.rgb + f * (vec3(fogr, fogg, fogb) - c.rgb);
     }
+#endif
     o_colour = c;
 }
 )";
@@ -377,7 +381,7 @@ private:
     void MakeCurrent(SDL_Window* window);
     bool HasExtension(const char* name) const;
     GLuint Compile(GLenum kind, const char* body, const char* defines);
-    Program* ProgramFor(const VertexShaderImpl* vs, const PixelShaderImpl* ps);
+    Program* ProgramFor(const PipelineState& s);
     Program Link(const char* vsBody, const char* vsDefines, const char* psBody, const char* psDefines, bool builtin);
     GLuint FramebufferFor(const FramebufferKey& key);
     void DropFramebuffersOf(GLuint texture);
@@ -1066,19 +1070,37 @@ Program GLBackend::Link(const char* vsBody, const char* vsDefines, const char* p
     return p;
 }
 
-Program* GLBackend::ProgramFor(const VertexShaderImpl* vs, const PixelShaderImpl* ps)
+// The built-in pixel programs come in variants without the alpha test and
+// the fog when the bound material buffer switches them off (its memory copy
+// tells), which spares the software rasteriser that work on every pixel.
+Program* GLBackend::ProgramFor(const PipelineState& s)
 {
-    BuiltinProgram v = vs ? vs->reflection.builtin : BuiltinProgram::None;
-    BuiltinProgram f = ps ? ps->reflection.builtin : BuiltinProgram::None;
+    BuiltinProgram v = s.vs ? s.vs->reflection.builtin : BuiltinProgram::None;
+    BuiltinProgram f = s.ps ? s.ps->reflection.builtin : BuiltinProgram::None;
     bool builtin = v != BuiltinProgram::None && f != BuiltinProgram::None;
-    uint32_t key = builtin ? static_cast<uint32_t>(v) * 16 + static_cast<uint32_t>(f) : 0;
+    bool alphaTest = false, fog = false;
+    if (builtin) {
+        const BufferImpl* material = s.psConstants[0];
+        if (material && material->hasCpu && material->cpu.size() >= 32) {
+            int32_t fogEnable = 0, alphaTestEnable = 0;
+            std::memcpy(&fogEnable, material->cpu.data(), 4);
+            std::memcpy(&alphaTestEnable, material->cpu.data() + 16, 4);
+            fog = fogEnable != 0;
+            alphaTest = alphaTestEnable != 0;
+        }
+    }
+    uint32_t key = builtin ? static_cast<uint32_t>(v) * 16 + static_cast<uint32_t>(f) + (alphaTest ? 0x100u : 0u) +
+                                 (fog ? 0x200u : 0u)
+                           : 0;
     auto found = m_programs.find(key);
     if (found != m_programs.end()) return found->second.id ? &found->second : nullptr;
     Program p;
     if (builtin) {
         const char* vsDefines = v == BuiltinProgram::LitVS ? "#define LIT\n" : "";
-        const char* psDefines = f == BuiltinProgram::ColourPS ? "" : "#define TEXTURED\n";
-        p = Link(kVertexSource, vsDefines, kPixelSource, psDefines, true);
+        std::string psDefines = f == BuiltinProgram::ColourPS ? "" : "#define TEXTURED\n";
+        if (alphaTest) psDefines += "#define ALPHA_TEST\n";
+        if (fog) psDefines += "#define FOG\n";
+        p = Link(kVertexSource, vsDefines, kPixelSource, psDefines.c_str(), true);
     } else {
         p = Link(kStandardVertexSource, "", kStandardPixelSource, "", false);
     }
@@ -1404,7 +1426,7 @@ void GLBackend::Draw(const PipelineState& s, uint32_t count, uint32_t start)
         gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
         m_applied.framebuffer = fbo;
     }
-    Program* program = ProgramFor(s.vs, s.ps);
+    Program* program = ProgramFor(s);
     if (!program) return;
     if (m_applied.program != program->id) {
         gl.UseProgram(program->id);
