@@ -1,7 +1,9 @@
-// The program entry. Start-up grows here as the runner's areas land.
-#include <cstdio>
+// The program entry: the runner's process on this platform.
+#include <string>
+#include <vector>
 
 #include "Files/Run/MainThread.h"
+#include "Files/Run/Startup.h"
 #include "Files/Support/Timing.h"
 #include "Platform/Crc32.h"
 #include "Platform/MemoryManager.h"
@@ -13,6 +15,6 @@ int main(int argc, char** argv)
     Crc32_InitTable();
     MemoryManager_InitMutex();
     MemoryManager_Init();
-    std::printf("runner: no game data loaded yet\n");
-    return 0;
+    std::vector<std::string> args(argv, argv + argc);
+    return Runner_Main(args);
 }

@@ -1,0 +1,22 @@
+#pragma once
+// The renderer as start-up and the frame use it.
+//
+// Least form until the renderer is built: it starts with nothing to do, every
+// frame call succeeds and draws nothing. The renderer's area replaces these
+// bodies, keeping the names.
+#include <cstdint>
+
+// Starts the device for the window at that size; false stops start-up.
+inline bool GR_D3D_Init(void* /*window*/, int32_t /*width*/, int32_t /*height*/, uint32_t /*flags*/) { return true; }
+inline void GR_D3D_Finish() {}
+inline bool GR_D3D_StartFrame() { return true; }
+inline void GR_D3D_EndFrame(bool /*present*/) {}
+inline void GR_D3D_Clear(uint32_t /*colour*/) {}
+inline void GR_D3D_FlushBatch() {}
+// Whether textures can be made (the splash needs one).
+inline bool GR_D3D_CanMakeTextures() { return false; }
+inline bool GR_D3D_GetTextureFiltering() { return false; }
+inline void GR_D3D_SetTextureFiltering(bool /*on*/) {}
+// Pushes every render state once (the end of the game's preparation).
+inline void RenderStateManager_SaveStates() {}
+inline void RenderStateManager_Free() {}

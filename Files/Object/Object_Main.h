@@ -1,0 +1,13 @@
+#pragma once
+// Objects, timelines and paths as loading, preparation and shutdown use them.
+//
+// Least form until they are built: the tables are empty ("OBJT", "TMLN" and
+// "PATH" are accepted and skipped by the loader) and preparing them succeeds.
+inline void Object_Init() {}
+inline bool Object_Prepare() { return true; }
+inline void Object_Free() {}
+inline void TimeLine_Init() {}
+inline bool TimeLine_Prepare() { return true; }
+inline void TimeLine_Free() {}
+inline void Path_Init() {}
+inline void Path_Free() {}

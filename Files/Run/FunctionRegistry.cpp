@@ -1,0 +1,52 @@
+#include "Files/Run/FunctionRegistry.h"
+
+#include "Files/Run/CommandLine.h"
+#include "Files/Run/RunConsoles.h"
+#include "Files/Runner/GameHeader.h"
+
+namespace {
+
+using Registrar = void (*)();
+
+struct Family {
+    const char* label;
+    Registrar registrars[3];  // run in order; null entries are skipped
+};
+
+// The families in registration order. Areas add their registrar to their row
+// as they are built.
+const Family kFamilies[] = {
+    {"Game..", {nullptr}},
+    {"Math..", {nullptr}},
+    {"Graphic..", {nullptr}},
+    {"File..", {nullptr}},
+    {"Resource..", {nullptr}},
+    {"Interaction..", {nullptr}},
+    {"3D..", {nullptr}},
+    {"Particle..", {nullptr}},
+    {"Misc..", {nullptr}},
+    {"Time..", {nullptr}},
+    {"DS..", {nullptr}},
+    {"Sound..", {nullptr}},
+    {"Physics..", {nullptr}},
+    {"Gamepad..", {nullptr}},
+    {"Buffers..", {nullptr}},      // buffers, then vertex buffers
+    {"Networking..", {nullptr}},
+    {"Shaders..", {nullptr}},      // shaders, then vertex formats
+    {"Quillon..", {nullptr}},      // platform services, tile notifications, layers
+    {"Multiplayer..", {nullptr}},  // rollback, then wallpaper
+};
+
+}  // namespace
+
+bool Function_ExternalCallsAllowed() { return !g_RunOptions.steam && !g_GameHeader.externalCallsOff; }
+
+void Function_RegisterAll()
+{
+    for (const Family& family : kFamilies) {
+        RunConsole_Verbose().Output("%s", family.label);
+        for (Registrar r : family.registrars)
+            if (r != nullptr) r();
+    }
+    RunConsole_Verbose().Output("Fini\n");
+}

@@ -1,0 +1,276 @@
+#include "Files/Run/Startup.h"
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "Files/Background/Background_Main.h"
+#include "Files/Code/Function.h"
+#include "Files/Code/ScriptError.h"
+#include "Files/Font/Font_Main.h"
+#include "Files/Graphics_API/Graphics_Main.h"
+#include "Files/IO/IO_Main.h"
+#include "Files/Object/Object_Main.h"
+#include "Files/Particle/Particle_Main.h"
+#include "Files/Room/Room_Main.h"
+#include "Files/Run/AtFileRename.h"
+#include "Files/Run/CommandLine.h"
+#include "Files/Run/GameWindow.h"
+#include "Files/Run/MainLoop.h"
+#include "Files/Run/MainThread.h"
+#include "Files/Run/RunConsoles.h"
+#include "Files/Run/RunnerPaths.h"
+#include "Files/Run/RunnerState.h"
+#include "Files/Run/SharedRunnerBlock.h"
+#include "Files/Run/SleepSettings.h"
+#include "Files/Runner/GameData.h"
+#include "Files/Runner/GameHeader.h"
+#include "Files/Sequence/Sequence_Main.h"
+#include "Files/Sound/Audio_Main.h"
+#include "Files/Sprite/Sprite_Main.h"
+#include "Files/Support/Timing.h"
+#include "Platform/Crc32.h"
+#include "Platform/MemoryManager.h"
+
+bool g_RestartRequested = false;
+std::string g_CommandLineText;
+int64_t g_GameStartTime = 0;
+
+namespace {
+
+// Timer capabilities of this platform, in milliseconds.
+constexpr int32_t kTimerPeriodMin = 1;
+constexpr int32_t kTimerPeriodMax = 1000000;
+
+bool g_schedulerSet = false;
+int32_t g_schedulerPeriod = 0;
+int32_t g_savedSleepMargin = 10;
+
+void UnsetSchedulerResolution()
+{
+    if (!g_schedulerSet) return;
+    RunConsole_Error().Output("Unsetting previous scheduler resolution of %d\n", g_schedulerPeriod);
+    g_schedulerSet = false;
+    SleepMargin.store(g_savedSleepMargin);
+}
+
+bool FileOpens(const std::string& path)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return false;
+    std::fclose(f);
+    return true;
+}
+
+}  // namespace
+
+void SetSchedulerResolution(int32_t milliseconds)
+{
+    UnsetSchedulerResolution();
+    if (milliseconds <= 0) return;
+    int32_t period = milliseconds < kTimerPeriodMin ? kTimerPeriodMin : milliseconds;
+    if (period > kTimerPeriodMax) period = kTimerPeriodMax;
+    g_schedulerPeriod = period;
+    g_schedulerSet = true;
+    RunConsole_Error().Output("Setting scheduler resolution to %d\n", period);
+    g_savedSleepMargin = SleepMargin.load();
+    if (period < g_savedSleepMargin) SleepMargin.store(period);
+}
+
+int32_t GetSchedulerResolution() { return g_schedulerSet ? g_schedulerPeriod : -1; }
+
+bool Splash_IsEnabled() { return !GetGameDirectory().empty() && FileOpens(GetGameDirectory() + "splash.png"); }
+
+void DrawSplash(int32_t frame)
+{
+    // Nothing can be shown until the renderer can make the splash texture.
+    if (frame < 0 || !GR_D3D_CanMakeTextures()) return;
+}
+
+bool PreInitRunner()
+{
+    try {
+        Timing_Init();
+        Crc32_InitTable();
+        InputSnapshot_Clear();
+        MemoryManager_InitMutex();
+        SharedRunnerBlock_Init();
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+        std::setlocale(LC_NUMERIC, "C");
+        std::setlocale(LC_TIME, "");
+        Particle_Init();
+        Object_Init();
+        ProcessWindowMessages();
+    } catch (const VQPKXException& e) {
+        Exception_ReportUnhandled(&e.Value());
+    }
+    return true;
+}
+
+bool InitRunner()
+{
+    TConsole& verbose = RunConsole_Verbose();
+    try {
+        MainThread_Register();
+        verbose.Output("Create Error Form\n");
+
+        if (!RunnerLoadGame()) {
+            g_RunnerExitCode = 1;
+            return false;
+        }
+        g_GameStartTime = int64_t(std::time(nullptr));
+
+        verbose.Output("Get Resolution\n");
+        if (!ScanGameDataHeader(GameData_Image(), GameData_Size())) {
+            RunConsole_Error().Output("Failed to load the game\n");
+            g_RunnerExitCode = 1;
+            return true;
+        }
+
+        verbose.Output("Create Window\n");
+        Window_Create(int32_t(g_GameHeader.windowWidth), int32_t(g_GameHeader.windowHeight), g_GameHeader.flags);
+        verbose.Output("Init Graphics\n");
+        if (!Graphics_StartUp()) return true;
+        verbose.Output("IO Init\n");
+        IO_Init();
+        verbose.Output("Process Messages\n");
+        ProcessWindowMessages();
+
+        verbose.Output("Splash!\n");
+        if (!g_RunOptions.headless && Splash_IsEnabled()) {
+            const bool filtering = GR_D3D_GetTextureFiltering();
+            GR_D3D_SetTextureFiltering(true);
+            for (int32_t i = 0; i < 5; ++i) {
+                GR_D3D_StartFrame();
+                GR_D3D_Clear(0xFF000000u);
+                DrawSplash(i);
+                GR_D3D_EndFrame(true);
+                ProcessWindowMessages();
+                GR_D3D_FlushBatch();
+            }
+            GR_D3D_SetTextureFiltering(filtering);
+            DrawSplash(-1);
+        }
+
+        verbose.Output("Start Frame\n");
+        GR_D3D_StartFrame();
+        verbose.Output("Part Create Textures\n");
+        Particle_CreateTextures();
+        verbose.Output("Debug Init Remote Interface\n");
+        verbose.Output("VM Init\n");
+        if (g_RunOptions.wallpaper) verbose.Output("Wallpaper Network\n");
+        verbose.Output("Create Load Form\n");
+        verbose.Output("Do The Work\n");
+        std::srand(unsigned(std::time(nullptr)));
+        Crc32_InitTable();
+
+        if (!LoadGameData()) {
+            RunConsole_Error().Output("Failed to load the game\n");
+            g_RunnerExitCode = 1;
+        } else {
+            RunConsole_Release().Output("Variable_Global_Init()\n");
+            RunConsole_Release().Output("PrepareGame()\n");
+            if (PrepareGame()) {
+                RunConsole_Release().Output("Run_Start\n");
+                Run_Start();
+            } else {
+                g_RunnerExitCode = 1;
+            }
+        }
+
+        if (Skeleton_LoadErrorCount() > 0)
+            RuntimeError("Spine Errors Detected: %d errors found - last error:\n%s\n see console output for further errors",
+                         Skeleton_LoadErrorCount(), Skeleton_LastLoadError());
+    } catch (const VQPKXException& e) {
+        Exception_ReportUnhandled(&e.Value());
+    }
+    return true;
+}
+
+void FinishMainLoop() {}
+
+void ShutdownRunner()
+{
+    try {
+        IO_Free();
+        Sequence_Free();
+        Function_FreeTable();
+        Room_Free();
+        Object_Free();
+        Particle_Free();
+        Sprite_Free();
+        Background_Free();
+        Font_Free();
+        GameData_Free();
+        Audio_Quit();
+        RenderStateManager_Free();
+        GR_D3D_Finish();
+        Window_Destroy();
+    } catch (const VQPKXException& e) {
+        Exception_ReportUnhandled(&e.Value());
+    }
+}
+
+void PrepareRestartCommandLine()
+{
+    if (!g_RunOptions.exitGamePath.has_value()) return;
+    g_CommandLineText = "-game \"" + *g_RunOptions.exitGamePath + "\"";
+    g_RestartRequested = true;
+    g_RunOptions.exitGamePath.reset();
+    RunnerPaths_ResetPerPass();
+    g_GameHeader.projectName.clear();
+    g_ErrorShown = false;
+}
+
+int32_t Runner_Main(const std::vector<std::string>& args)
+{
+    g_RunnerExitCode = 0;
+    MainThread_Register();
+    bool firstPass = true;
+    bool renamed = false;
+    do {
+        g_RestartRequested = false;
+        g_GameFilePath.reset();
+        const std::string beside = DefaultGameFilePath();
+        if (FileOpens(beside)) g_GameFilePath = beside;
+        if (firstPass)
+            ParseCommandLineArgs(args);
+        else
+            ParseCommandLine(g_CommandLineText.c_str());
+        if (g_GameFilePath.has_value() && !g_GameFilePath->empty()) g_GameFilePath = Path_MakeAbsolute(*g_GameFilePath);
+
+        // Once per process, inside the game's own folder.
+        if (!renamed) {
+            renamed = true;
+            std::string folder = GetExecutableDirectory();
+            if (g_GameFilePath.has_value() && !g_GameFilePath->empty())
+                folder = g_GameFilePath->substr(0, g_GameFilePath->find_last_of('/') + 1);
+            RenameAtFiles(folder);
+        }
+
+        if (!PreInitRunner()) return 0;
+        SetSchedulerResolution(kTimerPeriodMin);
+        if (!InitRunner()) return g_RunnerExitCode;
+
+        if (!g_RunOptions.headless && g_GameRunning) {
+            RunConsole_Release().Output("Entering main loop.\n");
+            while (g_GameRunning) {
+                InputSnapshot_CopyToWorking();
+                MainLoopStep();
+                if (MainThread_IsCurrent()) ProcessWindowMessages();
+            }
+        }
+        if (!g_GameRunning) EndGame();
+
+        FinishMainLoop();
+        PostQuitToMainWindow();
+        ShutdownRunner();
+        PrepareRestartCommandLine();
+        g_GameFilePath.reset();
+        firstPass = false;
+    } while (g_RestartRequested);
+
+    UnsetSchedulerResolution();
+    return g_RunnerExitCode;
+}

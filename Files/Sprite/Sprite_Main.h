@@ -1,0 +1,8 @@
+#pragma once
+// The sprite table as loading and shutdown use it.
+//
+// Least form until sprites are built: the table is empty ("SPRT", "TGIN" and
+// "EMBI" are accepted and skipped by the loader).
+inline void Sprite_Init() {}
+inline void Sprite_InitTextures() {}
+inline void Sprite_Free() {}
