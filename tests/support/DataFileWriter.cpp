@@ -1,0 +1,404 @@
+#include "support/DataFileWriter.h"
+
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+
+// ---- Chunk
+
+void DataFileWriter::Chunk::Put(const void* data, size_t count)
+{
+    if (m_pos + count > m_bytes.size()) m_bytes.resize(m_pos + count, 0);
+    if (count != 0) std::memcpy(m_bytes.data() + m_pos, data, count);
+    m_pos += count;
+}
+
+DataFileWriter::Chunk& DataFileWriter::Chunk::U8(uint8_t v)
+{
+    Put(&v, 1);
+    return *this;
+}
+
+DataFileWriter::Chunk& DataFileWriter::Chunk::U16(uint16_t v)
+{
+    const uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
+    Put(b, 2);
+    return *this;
+}
+
+DataFileWriter::Chunk& DataFileWriter::Chunk::U32(uint32_t v)
+{
+    const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+    Put(b, 4);
+    return *this;
+}
+
+DataFileWriter::Chunk& DataFileWriter::Chunk::U64(uint64_t v)
+{
+    U32(uint32_t(v));
+    return U32(uint32_t(v >> 32));
+}
+
+DataFileWriter::Chunk& DataFileWriter::Chunk::F32(float v)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    return U32(bits);
+}
+
+DataFileWriter::Chunk& DataFileWriter::Chunk::Bytes(const void* data, size_t count)
+{
+    Put(data, count);
+    return *this;
+}
+
+DataFileWriter::Chunk& DataFileWriter::Chunk::Text(const std::string& text)
+{
+    m_texts.emplace_back(m_pos, text);
+    return U32(0);
+}
+
+DataFileWriter::Chunk& DataFileWriter::Chunk::TextOrNull(const std::optional<std::string>& text)
+{
+    return text.has_value() ? Text(*text) : U32(0);
+}
+
+DataFileWriter::Chunk& DataFileWriter::Chunk::OffsetOf(const std::string& label, int64_t addend)
+{
+    m_offsets.push_back(OffsetFix{m_pos, label, addend});
+    return U32(0);
+}
+
+DataFileWriter::Chunk& DataFileWriter::Chunk::Label(const std::string& label)
+{
+    m_labels[label] = m_pos;
+    return *this;
+}
+
+DataFileWriter::Chunk& DataFileWriter::Chunk::Seek(size_t position)
+{
+    if (position > m_bytes.size()) m_bytes.resize(position, 0);
+    m_pos = position;
+    return *this;
+}
+
+// ---- Chunk builders
+
+namespace {
+
+uint32_t RoomOrderOffset(uint8_t version)
+{
+    if (version < 8) return 44;
+    if (version < 10) return 100;
+    if (version == 10) return 104;
+    if (version == 11) return 112;
+    if (version == 12) return 120;
+    if (version == 13) return 124;
+    return 128;
+}
+
+std::string EntryLabel(int32_t entry) { return "e" + std::to_string(entry); }
+
+}  // namespace
+
+DataFileWriter::Chunk DataFileWriter::BuildHeader() const
+{
+    const Header& h = *header;
+    Chunk c;
+    c.U8(h.debugOffFlags).U8(h.version).U16(0);
+    c.TextOrNull(h.gameName).TextOrNull(h.configName);
+    c.U32(h.lastInstanceId).U32(h.lastTileId).U32(h.gameId);
+    for (uint32_t w : h.gameIdWords) c.U32(w);
+    c.Seek(40).TextOrNull(h.projectName);
+    if (h.version >= 8) c.Seek(60).U32(h.windowWidth).U32(h.windowHeight).U32(h.flags);
+    else c.Seek(68).U32(h.flags);
+    if (h.version >= 10) c.Seek(100).TextOrNull(h.displayName);
+    if (h.version >= 12) c.Seek(112).U64(h.runtimeOptions);
+    if (h.version >= 14) c.Seek(124).U32(6502);
+    c.Seek(RoomOrderOffset(h.version)).U32(uint32_t(h.roomOrder.size()));
+    for (uint32_t r : h.roomOrder) c.U32(r);
+    if (h.version >= 14) {
+        const size_t n = h.roomOrder.size();
+        c.Seek(132 + 4 * n);
+        for (int i = 0; i < 5; ++i) c.U64(0);
+        c.F32(h.gameSpeed);
+    }
+    if (c.Size() < 100) c.Seek(100);  // the fixed part of every header
+    return c;
+}
+
+DataFileWriter::Chunk DataFileWriter::BuildOptions() const
+{
+    const Options& o = *options;
+    Chunk c;
+    c.I32(o.marker).U32(o.format).U64(o.bits).U32(0).U32(o.windowColour);
+    c.Seek(60).U32(uint32_t(o.constants.size()));
+    for (const auto& [name, value] : o.constants) c.Text(name).Text(value);
+    return c;
+}
+
+DataFileWriter::Chunk DataFileWriter::BuildLanguages() const
+{
+    const Languages& l = *languages;
+    Chunk c;
+    c.U32(0).I32(int32_t(l.languages.size())).I32(int32_t(l.keys.size()));
+    for (const std::string& k : l.keys) c.Text(k);
+    for (const Language& lang : l.languages) {
+        c.Text(lang.name).Text(lang.region);
+        for (size_t k = 0; k < l.keys.size(); ++k) c.Text(k < lang.texts.size() ? lang.texts[k] : std::string());
+    }
+    return c;
+}
+
+DataFileWriter::Chunk DataFileWriter::BuildScripts() const
+{
+    Chunk c;
+    c.U32(uint32_t(scripts->size()));
+    for (size_t i = 0; i < scripts->size(); ++i) {
+        if ((*scripts)[i].has_value()) c.OffsetOf("s" + std::to_string(i));
+        else c.U32(0);
+    }
+    for (size_t i = 0; i < scripts->size(); ++i) {
+        if (!(*scripts)[i].has_value()) continue;
+        c.Label("s" + std::to_string(i)).Text((*scripts)[i]->name).U32((*scripts)[i]->codeId);
+    }
+    return c;
+}
+
+DataFileWriter::Chunk DataFileWriter::BuildCodeList(const std::vector<int32_t>& list)
+{
+    Chunk c;
+    c.U32(uint32_t(list.size()));
+    for (int32_t v : list) c.I32(v);
+    return c;
+}
+
+DataFileWriter::Chunk DataFileWriter::BuildCode()
+{
+    const bool v15 = !header.has_value() || header->version >= 15;
+    std::vector<CodeEntry> entries = *code;
+
+    // Local positions of every entry's byte code inside the payload.
+    const size_t n = entries.size();
+    std::vector<size_t> codeAt(n);
+    size_t pos = 4 + 4 * n;
+    if (v15) {
+        pos += 20 * n;
+        for (size_t i = 0; i < n; ++i) {
+            codeAt[i] = pos;
+            pos += 4 * entries[i].words.size();
+        }
+    } else {
+        for (size_t i = 0; i < n; ++i) {
+            codeAt[i] = pos + 8;
+            pos += 8 + 4 * entries[i].words.size();
+        }
+    }
+    auto wordAt = [&](const Occurrence& o) { return int64_t(codeAt[size_t(o.entry)]) + 4 * int64_t(o.word); };
+    auto operand = [&](const Occurrence& o) -> uint32_t& {
+        std::vector<uint32_t>& words = entries.at(size_t(o.entry)).words;
+        if (size_t(o.word) + 1 >= words.size()) throw std::out_of_range("occurrence without an operand word");
+        return words[size_t(o.word) + 1];
+    };
+
+    // The occurrence chains: each operand holds the step to the next occurrence.
+    if (variables.has_value()) {
+        const uint32_t stepMask = v15 ? 0x0FFFFFFFu : 0x1FFFFFFFu;
+        for (const VariableRef& v : variables->refs) {
+            for (size_t k = 0; k < v.occurrences.size(); ++k) {
+                const int64_t step =
+                    k + 1 < v.occurrences.size() ? wordAt(v.occurrences[k + 1]) - wordAt(v.occurrences[k]) : 0;
+                uint32_t& word = operand(v.occurrences[k]);
+                word = (word & ~stepMask) | (uint32_t(step) & stepMask);
+            }
+        }
+    }
+    if (functions.has_value()) {
+        for (const FunctionRef& f : *functions) {
+            for (size_t k = 0; k < f.occurrences.size(); ++k) {
+                const int64_t step =
+                    k + 1 < f.occurrences.size() ? wordAt(f.occurrences[k + 1]) - wordAt(f.occurrences[k]) : 0;
+                operand(f.occurrences[k]) = uint32_t(step);
+            }
+        }
+    }
+
+    Chunk c;
+    c.U32(uint32_t(n));
+    for (size_t i = 0; i < n; ++i) c.OffsetOf("entry" + std::to_string(i));
+    if (v15) {
+        for (size_t i = 0; i < n; ++i) {
+            c.Label("entry" + std::to_string(i));
+            const size_t entryAt = c.Position();
+            c.Text(entries[i].name).U32(uint32_t(4 * entries[i].words.size())).U16(0).U16(0);
+            c.I32(int32_t(int64_t(codeAt[i]) - int64_t(entryAt + 12)));
+            c.U32(entries[i].sharesCode ? 1 : 0);
+        }
+        for (size_t i = 0; i < n; ++i) {
+            c.Label(EntryLabel(int32_t(i)));
+            for (uint32_t w : entries[i].words) c.U32(w);
+        }
+    } else {
+        for (size_t i = 0; i < n; ++i) {
+            c.Label("entry" + std::to_string(i));
+            c.Text(entries[i].name).U32(uint32_t(4 * entries[i].words.size()));
+            c.Label(EntryLabel(int32_t(i)));
+            for (uint32_t w : entries[i].words) c.U32(w);
+        }
+    }
+    return c;
+}
+
+DataFileWriter::Chunk DataFileWriter::BuildVariables() const
+{
+    const bool v15 = !header.has_value() || header->version >= 15;
+    const Variables& v = *variables;
+    Chunk c;
+    if (v15) c.U32(v.globalCount).U32(v.instanceCount).U32(v.localLimit);
+    for (const VariableRef& r : v.refs) {
+        c.Text(r.name);
+        if (v15) c.I32(r.kind).I32(r.id);
+        c.U32(uint32_t(r.occurrences.size()));
+        if (r.occurrences.empty()) c.U32(0);
+        else c.OffsetOf("CODE:" + EntryLabel(r.occurrences[0].entry), 4 * int64_t(r.occurrences[0].word));
+    }
+    return c;
+}
+
+DataFileWriter::Chunk DataFileWriter::BuildFunctions() const
+{
+    const bool v15 = !header.has_value() || header->version >= 15;
+    Chunk c;
+    if (v15) c.U32(uint32_t(functions->size()));
+    for (const FunctionRef& f : *functions) {
+        c.Text(f.name).U32(uint32_t(f.occurrences.size()));
+        if (f.occurrences.empty()) {
+            c.U32(0);
+        } else {
+            // Format 15 points at the operand word, earlier formats at the instruction.
+            const int64_t word = f.occurrences[0].word + (v15 ? 1 : 0);
+            c.OffsetOf("CODE:" + EntryLabel(f.occurrences[0].entry), 4 * word);
+        }
+    }
+    return c;
+}
+
+DataFileWriter::Chunk DataFileWriter::BuildFeatures() const
+{
+    Chunk c;
+    c.U32(uint32_t(features->size()));
+    for (const auto& f : *features) c.TextOrNull(f);
+    return c;
+}
+
+void DataFileWriter::AddChunk(const std::string& tag, const Chunk& payload) { m_extra.emplace_back(tag, payload); }
+
+void DataFileWriter::AddRawChunk(const std::string& tag, const std::vector<uint8_t>& payload)
+{
+    Chunk c;
+    c.Bytes(payload.data(), payload.size());
+    m_extra.emplace_back(tag, c);
+}
+
+std::vector<uint8_t> DataFileWriter::Build()
+{
+    std::vector<std::pair<std::string, Chunk>> chunks;
+    if (header.has_value()) chunks.emplace_back(header->tag, BuildHeader());
+    if (options.has_value()) chunks.emplace_back("OPTN", BuildOptions());
+    if (languages.has_value()) chunks.emplace_back("LANG", BuildLanguages());
+    if (scripts.has_value()) chunks.emplace_back("SCPT", BuildScripts());
+    if (globalInit.has_value()) chunks.emplace_back("GLOB", BuildCodeList(*globalInit));
+    if (gameEnd.has_value()) chunks.emplace_back("BXEN", BuildCodeList(*gameEnd));
+    if (code.has_value()) chunks.emplace_back("CODE", BuildCode());
+    if (variables.has_value()) chunks.emplace_back("VARI", BuildVariables());
+    if (functions.has_value()) chunks.emplace_back("FUNC", BuildFunctions());
+    if (features.has_value()) chunks.emplace_back("FEAT", BuildFeatures());
+    for (const auto& extra : m_extra) chunks.push_back(extra);
+
+    // STRG: every text once, in order of first use.
+    std::vector<std::string> texts;
+    std::map<std::string, size_t> index;
+    auto addText = [&](const std::string& t) {
+        if (index.emplace(t, texts.size()).second) texts.push_back(t);
+    };
+    for (const auto& [tag, c] : chunks)
+        for (const auto& fix : c.m_texts) addText(fix.second);
+    for (const std::string& t : strings) addText(t);
+    Chunk strg;
+    strg.U32(uint32_t(texts.size()));
+    for (size_t i = 0; i < texts.size(); ++i) strg.OffsetOf("t" + std::to_string(i));
+    std::vector<size_t> textAt(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        while (strg.Position() % 4 != 0) strg.U8(0);
+        strg.Label("t" + std::to_string(i));
+        textAt[i] = strg.Position() + 4;
+        strg.U32(uint32_t(texts[i].size())).Bytes(texts[i].data(), texts[i].size()).U8(0);
+    }
+    chunks.emplace_back("STRG", strg);
+
+    // Lay the chunks out and resolve every offset.
+    m_layout.clear();
+    m_labelOffsets.clear();
+    m_textOffsets.clear();
+    uint32_t pos = 8;
+    for (const auto& [tag, c] : chunks) {
+        m_layout.push_back(Placed{tag, pos, pos + 8, uint32_t(c.Size())});
+        for (const auto& [label, at] : c.m_labels) m_labelOffsets[tag + ":" + label] = pos + 8 + uint32_t(at);
+        pos += 8 + uint32_t(c.Size());
+    }
+    const uint32_t strgAt = m_layout.back().payloadAt;
+    for (size_t i = 0; i < texts.size(); ++i) m_textOffsets[texts[i]] = strgAt + uint32_t(textAt[i]);
+
+    std::vector<uint8_t> file(pos, 0);
+    std::memcpy(file.data(), "FORM", 4);
+    auto put32 = [&](size_t at, uint32_t v) {
+        file[at] = uint8_t(v);
+        file[at + 1] = uint8_t(v >> 8);
+        file[at + 2] = uint8_t(v >> 16);
+        file[at + 3] = uint8_t(v >> 24);
+    };
+    put32(4, pos - 8);
+    for (size_t k = 0; k < chunks.size(); ++k) {
+        const auto& [tag, c] = chunks[k];
+        const Placed& p = m_layout[k];
+        std::memcpy(file.data() + p.headerAt, tag.data(), tag.size() < 4 ? tag.size() : 4);
+        put32(p.headerAt + 4, p.length);
+        if (p.length != 0) std::memcpy(file.data() + p.payloadAt, c.m_bytes.data(), p.length);
+        for (const auto& [at, text] : c.m_texts) put32(p.payloadAt + at, m_textOffsets.at(text));
+        for (const auto& fix : c.m_offsets) {
+            const std::string key = fix.label.find(':') == std::string::npos ? tag + ":" + fix.label : fix.label;
+            const auto found = m_labelOffsets.find(key);
+            if (found == m_labelOffsets.end()) throw std::out_of_range("unknown label " + key);
+            put32(p.payloadAt + fix.position, uint32_t(int64_t(found->second) + fix.addend));
+        }
+    }
+    return file;
+}
+
+bool DataFileWriter::WriteTo(const std::string& path)
+{
+    const std::vector<uint8_t> bytes = Build();
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    if (!f) return false;
+    f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(f);
+}
+
+const DataFileWriter::Placed* DataFileWriter::Find(const std::string& tag) const
+{
+    for (const Placed& p : m_layout)
+        if (p.tag == tag) return &p;
+    return nullptr;
+}
+
+uint32_t DataFileWriter::TextOffset(const std::string& text) const
+{
+    const auto found = m_textOffsets.find(text);
+    return found == m_textOffsets.end() ? 0 : found->second;
+}
+
+uint32_t DataFileWriter::CodeWordOffset(int32_t entry, int32_t word) const
+{
+    const auto found = m_labelOffsets.find("CODE:" + EntryLabel(entry));
+    return found == m_labelOffsets.end() ? 0 : found->second + 4 * uint32_t(word);
+}

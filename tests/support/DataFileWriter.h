@@ -1,0 +1,186 @@
+#pragma once
+// Builds game data files for tests from a description in code.
+//
+// Fill in the parts a test needs (header, scripts, code entries, variable and
+// function references, code lists, options, languages, features, raw chunks)
+// and call Build(): the writer lays the chunks out in a "FORM" container,
+// pools every text in "STRG" and computes every absolute offset. Layout()
+// then tells where each chunk landed, for tests that damage a file on purpose.
+//
+// New chunk kinds join as further descriptions; Chunk is the low-level builder
+// they use (fields, pooled texts, labels for offsets inside the same chunk).
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class DataFileWriter {
+public:
+    // ---- Low-level chunk payload builder.
+    class Chunk {
+    public:
+        Chunk& U8(uint8_t v);
+        Chunk& U16(uint16_t v);
+        Chunk& U32(uint32_t v);
+        Chunk& I32(int32_t v) { return U32(uint32_t(v)); }
+        Chunk& U64(uint64_t v);
+        Chunk& F32(float v);
+        Chunk& Bytes(const void* data, size_t count);
+        // A u32 holding the absolute offset of the text, pooled in STRG.
+        Chunk& Text(const std::string& text);
+        // Text, or 0 when there is none.
+        Chunk& TextOrNull(const std::optional<std::string>& text);
+        // A u32 holding the absolute offset of a label plus `addend`; the
+        // label is one of this chunk, or "TAG:label" for a label of the chunk
+        // with that tag.
+        Chunk& OffsetOf(const std::string& label, int64_t addend = 0);
+        // Names the current position.
+        Chunk& Label(const std::string& label);
+        // Moves the write position (the payload grows with zeros as needed).
+        Chunk& Seek(size_t position);
+        size_t Position() const { return m_pos; }
+        size_t Size() const { return m_bytes.size(); }
+
+    private:
+        friend class DataFileWriter;
+        void Put(const void* data, size_t count);
+        std::vector<uint8_t> m_bytes;
+        size_t m_pos = 0;
+        std::vector<std::pair<size_t, std::string>> m_texts;   // position -> text
+        struct OffsetFix {
+            size_t position;
+            std::string label;
+            int64_t addend;
+        };
+        std::vector<OffsetFix> m_offsets;
+        std::map<std::string, size_t> m_labels;
+    };
+
+    // ---- Descriptions.
+    struct Header {
+        std::string tag = "GEN8";
+        uint8_t debugOffFlags = 0;
+        uint8_t version = 15;
+        std::optional<std::string> gameName = std::string("TestGame");
+        std::optional<std::string> configName;  // none: "Default"
+        std::optional<std::string> projectName = std::string("TestGame");
+        std::optional<std::string> displayName;  // version 10 on
+        uint32_t lastInstanceId = 100000;
+        uint32_t lastTileId = 10000000;
+        uint32_t gameId = 1234;
+        uint32_t gameIdWords[4] = {0, 0, 0, 0};
+        uint32_t windowWidth = 800;
+        uint32_t windowHeight = 480;
+        uint32_t flags = 2;
+        uint64_t runtimeOptions = ~uint64_t(0);  // version 12 on
+        std::vector<uint32_t> roomOrder;
+        float gameSpeed = 60.0f;  // version 14 on
+    };
+
+    struct Script {
+        std::string name;  // "pkx_Script_<name>"
+        uint32_t codeId = 0;
+    };
+
+    struct CodeEntry {
+        std::string name;
+        std::vector<uint32_t> words;  // byte code
+        bool sharesCode = false;      // format 15 on: field +16
+    };
+
+    // Marks an instruction word of a code entry.
+    struct Occurrence {
+        int32_t entry = 0;
+        int32_t word = 0;  // index of the instruction word in the entry's byte code
+    };
+
+    struct VariableRef {
+        std::string name;
+        int32_t kind = -1;
+        int32_t id = -1;
+        std::vector<Occurrence> occurrences;
+    };
+    struct Variables {
+        uint32_t globalCount = 0;
+        uint32_t instanceCount = 0;
+        uint32_t localLimit = 0;
+        std::vector<VariableRef> refs;
+    };
+
+    struct FunctionRef {
+        std::string name;
+        std::vector<Occurrence> occurrences;
+    };
+
+    struct Options {
+        int32_t marker = -1;
+        uint32_t format = 2;
+        uint64_t bits = 0;
+        uint32_t windowColour = 0;
+        std::vector<std::pair<std::string, std::string>> constants;
+    };
+
+    struct Language {
+        std::string name;
+        std::string region;
+        std::vector<std::string> texts;
+    };
+    struct Languages {
+        std::vector<std::string> keys;
+        std::vector<Language> languages;
+    };
+
+    std::optional<Header> header = Header();
+    std::optional<Options> options;
+    std::optional<Languages> languages;
+    std::optional<std::vector<std::optional<Script>>> scripts;  // empty slot: a null record
+    std::optional<std::vector<int32_t>> globalInit;             // "GLOB"
+    std::optional<std::vector<int32_t>> gameEnd;                // "BXEN"
+    std::optional<std::vector<CodeEntry>> code;
+    std::optional<Variables> variables;
+    std::optional<std::vector<FunctionRef>> functions;
+    std::optional<std::vector<std::optional<std::string>>> features;
+    // Texts that go into STRG whether or not a chunk refers to them.
+    std::vector<std::string> strings;
+
+    // A chunk written as given, before STRG (after the described chunks).
+    void AddChunk(const std::string& tag, const Chunk& payload);
+    void AddRawChunk(const std::string& tag, const std::vector<uint8_t>& payload);
+
+    // ---- Output.
+    std::vector<uint8_t> Build();
+    // Builds and writes; false when the file cannot be written.
+    bool WriteTo(const std::string& path);
+
+    struct Placed {
+        std::string tag;
+        uint32_t headerAt;   // offset of the tag
+        uint32_t payloadAt;  // offset of the payload
+        uint32_t length;
+    };
+    // Where each chunk landed in the last Build, in file order.
+    const std::vector<Placed>& Layout() const { return m_layout; }
+    const Placed* Find(const std::string& tag) const;
+    // The absolute offset of a pooled text in the last Build (0 when absent).
+    uint32_t TextOffset(const std::string& text) const;
+    // The absolute offset of an instruction word of a code entry in the last Build.
+    uint32_t CodeWordOffset(int32_t entry, int32_t word) const;
+
+private:
+    Chunk BuildHeader() const;
+    Chunk BuildOptions() const;
+    Chunk BuildLanguages() const;
+    Chunk BuildScripts() const;
+    static Chunk BuildCodeList(const std::vector<int32_t>& list);
+    Chunk BuildCode();
+    Chunk BuildVariables() const;
+    Chunk BuildFunctions() const;
+    Chunk BuildFeatures() const;
+
+    std::vector<std::pair<std::string, Chunk>> m_extra;
+    std::vector<Placed> m_layout;
+    std::map<std::string, uint32_t> m_textOffsets;
+    std::map<std::string, uint32_t> m_labelOffsets;  // "TAG:label" -> absolute offset
+};
