@@ -1,0 +1,209 @@
+// End-to-end: the runner executable started on data files made by the writer.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/DataFileWriter.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+    int exitCode = -1;
+    std::string output;  // standard output and standard error
+};
+
+// Runs the runner with the arguments in `cwd`; extra "NAME=value" entries are
+// added to the environment.
+RunResult RunRunner(const std::vector<std::string>& args, const fs::path& cwd,
+                    const std::vector<std::string>& env = {})
+{
+    const fs::path out = cwd / "runner_stdout.txt";
+    // Everything the child needs is prepared before the fork.
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(PKX_RUNNER_PATH));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
+    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || dup2(fd, 1) < 0 || dup2(fd, 2) < 0 || chdir(cwd.c_str()) != 0) _exit(127);
+        execve(PKX_RUNNER_PATH, argv.data(), envp.data());
+        _exit(127);
+    }
+    RunResult r;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::ifstream f(out);
+    r.output.assign(std::istreambuf_iterator<char>(f), {});
+    return r;
+}
+
+std::string ReadFile(const fs::path& p)
+{
+    std::ifstream f(p);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+class RunnerProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() / ("pkx_runner_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    fs::path WriteGame(const std::string& name, DataFileWriter w = DataFileWriter())
+    {
+        const fs::path p = dir / name;
+        EXPECT_TRUE(w.WriteTo(p.string()));
+        return p;
+    }
+    fs::path dir;
+};
+
+TEST_F(RunnerProcessTest, StartsAGameAndReachesTheMainLoop)
+{
+    DataFileWriter w;
+    w.options = DataFileWriter::Options{};
+    w.globalInit = std::vector<int32_t>{};
+    w.AddRawChunk("SPRT", {0, 0, 0, 0});
+    const fs::path game = WriteGame("game.win", w);
+    const fs::path log = dir / "run.log";
+    const fs::path debugLog = dir / "debug.log";
+    const RunResult r = RunRunner({"-game", game.string(), "-output", log.string(), "-debugoutput", debugLog.string()}, dir);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+
+    // The run log holds the release console's start-up steps in order.
+    const std::string run = ReadFile(log);
+    size_t at = 0;
+    for (const char* step : {"Loaded File ", "Variable_Global_Init()\n", "PrepareGame()\n", "Audio_Init()\n",
+                             "Game_Prepare()\n", "Script_Prepare() \n", "TimeLine_Prepare() \n", "Object_Prepare() \n",
+                             "Room_Prepare() \n", "Finished PrepareGame() \n", "Run_Start\n", "Entering main loop.\n"}) {
+        const size_t found = run.find(step, at);
+        ASSERT_NE(found, std::string::npos) << step << "\n" << run;
+        at = found;
+    }
+    // The verbose steps go to the "-debugoutput" file.
+    const std::string verbose = ReadFile(debugLog);
+    at = 0;
+    for (const char* step : {"Create Error Form\n", "RunnerLoadGame: ", "VQH Game launching. Game file: ",
+                             "Get Resolution\n", "Get Header Information\n", "InitPKXFunctions\n", "Create Window\n",
+                             "Init Graphics\n", "GR_D3D_Init()\n", "IO Init\n", "Process Messages\n", "Splash!\n",
+                             "Start Frame\n", "Part Create Textures\n", "Debug Init Remote Interface\n", "VM Init\n",
+                             "Create Load Form\n", "Do The Work\n", "LoadGameData()\n", "initialise everything!",
+                             "Process Chunk: GEN8", "Process Chunk: OPTN", "Process Chunk: SPRT"}) {
+        const size_t found = verbose.find(step, at);
+        ASSERT_NE(found, std::string::npos) << step << "\n" << verbose;
+        at = found;
+    }
+}
+
+TEST_F(RunnerProcessTest, MissingGameEndsWithExitCodeOne)
+{
+    const fs::path missing = dir / "missing.win";
+    RunResult r = RunRunner({"-headless", "-game", missing.string()}, dir);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.output.find("Unable to find game!!: " + missing.string()), std::string::npos) << r.output;
+
+    // Headless without any game: exit code 1 and no message box.
+    r = RunRunner({"-headless"}, dir);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.output.find("Unable to find game"), std::string::npos) << r.output;
+
+    // Not headless: there is no file dialog here, so the message names where
+    // the game was looked for.
+    r = RunRunner({}, dir);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.output.find("Unable to find game!!: "), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("data.win"), std::string::npos) << r.output;
+}
+
+TEST_F(RunnerProcessTest, DamagedOrUnknownChunksStopTheGame)
+{
+    // A chunk size that runs past the end of the file.
+    DataFileWriter w;
+    std::vector<uint8_t> bytes = w.Build();
+    const uint32_t lengthAt = w.Find("GEN8")->headerAt + 4;
+    bytes[lengthAt + 3] = 0x7F;
+    const fs::path damaged = dir / "damaged.win";
+    std::ofstream(damaged, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    RunResult r = RunRunner({"-game", damaged.string()}, dir);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.output.find("Game data file is damaged: chunk GEN8: its size"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Failed to load the game\n"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("Entering main loop."), std::string::npos);
+
+    // An unknown chunk: the second pass fails and the game does not start.
+    DataFileWriter u;
+    u.AddRawChunk("WHAT", {1, 2, 3, 4});
+    r = RunRunner({"-game", WriteGame("unknown.win", u).string()}, dir);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.output.find("unknown Chunk WHAT:"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("Entering main loop."), std::string::npos);
+}
+
+TEST_F(RunnerProcessTest, HeadlessRunsNoMainLoop)
+{
+    const RunResult r = RunRunner({"-headless", "-game", WriteGame("game.win").string()}, dir);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("Run_Start\n"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("Entering main loop."), std::string::npos);
+}
+
+TEST_F(RunnerProcessTest, ExitOptionRunsTheNextGameInTheSameProcess)
+{
+    DataFileWriter second;
+    second.header->projectName = "SecondGame";
+    const fs::path a = WriteGame("first.win");
+    fs::create_directories(dir / "next dir");
+    const fs::path b = dir / "next dir" / "second.win";
+    ASSERT_TRUE(second.WriteTo(b.string()));
+    const fs::path log = dir / "run.log";
+    const RunResult r = RunRunner({"-game", a.string(), "-exit", b.string(), "-output", log.string()}, dir);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    const std::string run = ReadFile(log);
+    const size_t first = run.find("Loaded File " + a.string());
+    const size_t next = run.find("Loaded File " + b.string());
+    ASSERT_NE(first, std::string::npos) << run;
+    ASSERT_NE(next, std::string::npos) << run;
+    EXPECT_LT(first, next);
+    // Both passes reached the main loop; the second pass has no "-exit", so it is the last.
+    const size_t loop1 = run.find("Entering main loop.");
+    ASSERT_NE(loop1, std::string::npos);
+    EXPECT_NE(run.find("Entering main loop.", loop1 + 1), std::string::npos);
+}
+
+TEST_F(RunnerProcessTest, AtFilesBesideTheGameAreMovedIntoFolders)
+{
+    const fs::path game = WriteGame("game.win");
+    std::ofstream(dir / "sprites@ship.png") << "png";
+    const RunResult r = RunRunner({"-headless", "-game", game.string()}, dir);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(fs::exists(dir / "sprites" / "ship.png"));
+}
+
+TEST_F(RunnerProcessTest, UnusableInheritedRunnerBlockEndsTheProcess)
+{
+    const RunResult r = RunRunner({"-headless", "-game", WriteGame("game.win").string()}, dir,
+                                  {"KILNMARK_RUNNER_BLOCK_HANDLE=7FFF"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.output.find("Unable to map inherited SharedRunnerBlock (error "), std::string::npos) << r.output;
+}
+
+}  // namespace
