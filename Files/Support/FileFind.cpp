@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fnmatch.h>
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -38,8 +39,12 @@ void Search(const std::string& pattern, int32_t wanted)
         found.push_back(std::move(name));
     }
     closedir(dir);
-    // A stable order within one folder, whatever order the system lists it in.
-    std::sort(found.begin(), found.end());
+    // A stable order within one folder, whatever order the system lists it in:
+    // alphabetical with letter case aside, as the game's own platform lists.
+    std::sort(found.begin(), found.end(), [](const std::string& a, const std::string& b) {
+        int order = strcasecmp(a.c_str(), b.c_str());
+        return order != 0 ? order < 0 : a < b;
+    });
     for (const std::string& name : found) {
         int32_t bits = FileAttributesUTF8((folder == "/" ? "/" + name : folder + "/" + name).c_str());
         if (bits < 0) continue;

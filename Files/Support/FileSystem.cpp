@@ -158,7 +158,9 @@ AtomicFileWriter::AtomicFileWriter(const char* path)
     if (path == nullptr || path[0] == '\0') return;
     struct stat old;
     bool exists = ::stat(path, &old) == 0;
-    if (exists && (S_ISDIR(old.st_mode) || ::access(path, W_OK) != 0)) return;
+    // A read-only file stays as it is, as it would for the game's own platform
+    // (whoever runs the game).
+    if (exists && (S_ISDIR(old.st_mode) || (old.st_mode & S_IWUSR) == 0 || ::access(path, W_OK) != 0)) return;
 
     std::string finalPath = path;
     size_t slash = finalPath.rfind('/');

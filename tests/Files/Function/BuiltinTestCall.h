@@ -63,6 +63,10 @@ inline BuiltinFunction FindFileBuiltin(const char* name)
     return function;
 }
 
+// Empties the function table again, so that tests which expect an empty table
+// can share the test program.
+inline void ForgetFileBuiltins() { Function_FreeTable(); }
+
 inline BuiltinResult CallRaw(const char* name, std::vector<RValue>& arguments)
 {
     BuiltinFunction function = FindFileBuiltin(name);

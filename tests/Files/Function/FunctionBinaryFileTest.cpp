@@ -29,6 +29,7 @@ protected:
     }
     void TearDown() override
     {
+        ForgetFileBuiltins();
         BinaryFile_ResetTable();
         RuntimeError_ClearLast();
     }

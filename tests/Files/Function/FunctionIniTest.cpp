@@ -27,6 +27,7 @@ protected:
     }
     void TearDown() override
     {
+        ForgetFileBuiltins();
         Ini_Shutdown();
         RuntimeError_ClearLast();
     }

@@ -28,6 +28,7 @@ protected:
     }
     void TearDown() override
     {
+        ForgetFileBuiltins();
         TextFile_ResetTable();
         RuntimeError_ClearLast();
     }
