@@ -345,7 +345,11 @@ int32_t ResolveBundlePath(std::string& out, const char* name)
     std::string gameFolder = AsFolder(gameFolderText);
     std::string rest;
 
-    if (Inside(full, cwd, &rest)) {
+    // Folders the runner made or registered are used where they are, also
+    // when they lie under the working folder (a home folder holds the cache).
+    if (AllowedPathList_ContainsDirectory(&AllowedReadPaths, full.c_str())) {
+        out = full;
+    } else if (Inside(full, cwd, &rest)) {
         out = Inside(full, bundle, nullptr) ? full : Join(bundle, rest);
     } else if (gameFolderText != nullptr && Inside(full, gameFolder, &rest)) {
         out = Join(bundle, rest);
@@ -381,6 +385,11 @@ int32_t ResolveSavePath(std::string& out, const char* name)
         placed = false;
     } else if (Inside(full, save, nullptr)) {
         out = full;
+    } else if (AllowedPathList_ContainsDirectory(&AllowedWritePaths, full.c_str())) {
+        // A folder the runner made or registered (temporary, cache) is used
+        // where it is, also when it lies under the working folder.
+        out = full;
+        onList = false;
     } else if (Inside(full, cwd, &rest)) {
         out = Join(save, rest);
     } else if (gameFolderText != nullptr && Inside(full, gameFolder, &rest)) {

@@ -148,6 +148,23 @@ TEST_F(FileAreasTest, RefusedPathsAreLoggedUnlessTheUserPickedThem)
     EXPECT_STREQ(small, "");
 }
 
+TEST_F(FileAreasTest, RunnerFoldersUnderTheWorkingFolderStayWhereTheyAre)
+{
+    // The working folder is a home folder holding the runner's cache.
+    std::string previous = Cwd();
+    ASSERT_EQ(::chdir(box.root.c_str()), 0);
+    std::string cache = box.root + "home/.cache/Halvane/";
+    AllowedPathList_Add(&AllowedReadPaths, cache.c_str(), true);
+    AllowedPathList_Add(&AllowedWritePaths, cache.c_str(), true);
+    EXPECT_EQ(SaveResolved((cache + "x.bin").c_str()), cache + "x.bin");
+    EXPECT_EQ(BundleResolved((cache + "x.bin").c_str()), cache + "x.bin");
+    // Anything else under the working folder is still moved into the areas.
+    EXPECT_EQ(SaveResolved((box.root + "home/other.bin").c_str()), box.save + "home/other.bin");
+    EXPECT_EQ(BundleResolved((box.root + "home/other.bin").c_str()), box.bundle + "home/other.bin");
+    EXPECT_EQ(console.text().find("redirected"), std::string::npos);
+    ASSERT_EQ(::chdir(previous.c_str()), 0);
+}
+
 TEST_F(FileAreasTest, SandboxOffAcceptsAbsolutePathsAsTheyAre)
 {
     FileSandboxDisabled = true;
