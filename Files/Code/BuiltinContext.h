@@ -7,13 +7,7 @@
 // installs the services when it registers its built-ins.
 #include <cstdint>
 
-struct RValue;
-class CInstance;
-
-// The native signature of a built-in: the result arrives undefined, the
-// arguments are borrowed.
-using BuiltinFunction = void (*)(RValue& result, CInstance* self, CInstance* other, int32_t argumentCount,
-                                 RValue* arguments);
+#include "Files/Code/FunctionTypes.h"
 
 // The name of the running built-in, or "Unknown Function" outside any.
 const char* Builtin_CurrentName();

@@ -59,6 +59,9 @@ void* Nursery_Alloc(size_t bytes)
     n.last = block;
     n.freePosition = block + bytes;
     n.bytesLeft -= pad + bytes;
+    // A block given back with Nursery_FreeLast is handed out again: zero it so
+    // callers never see an earlier frame's bytes.
+    std::memset(block, 0, bytes);
     return block;
 }
 

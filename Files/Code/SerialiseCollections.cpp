@@ -1,11 +1,10 @@
-// Least form, over the array record as it stands today: the new array is made
-// by hand. It is replaced by the form built on the array operations.
+// The array part of the serialised form, built on the array operations.
 #include "Files/Code/SerialiseCollections.h"
 
 #include "Files/Buffer/IBuffer.h"
+#include "Files/Code/Array.h"
 #include "Files/Code/Conversion.h"
 #include "Files/Code/Value.h"
-#include "Platform/MemoryManager.h"
 
 void RValue_WriteArrayToBuffer(const RValue* value, IBuffer* buffer)
 {
@@ -39,21 +38,13 @@ bool RValue_ReadArrayFromBuffer(RValue* value, IBuffer* buffer)
     int64_t left = int64_t(buffer->size) - buffer->position;
     if (count < 0 || int64_t(count) * 4 > (left > 0 ? left : 0)) return fail();
 
-    auto* thing = new GCArrayThing();
-    ArrayRef* array = thing->m_array;
-    if (g_ArrayCopyOnWrite) array->refCount = 1;
-    if (count > 0) {
-        array->items = static_cast<RValue*>(
-            MemoryManager_Allocate(uint64_t(count) * sizeof(RValue), __FILE__, __LINE__, true));
-        array->length = count;
-    }
+    ArrayRef* array = ArrayRef_Create();
+    // Zeroed storage: every element starts as the real 0.
+    RValueArray_Resize(array, count);
     value->arr = array;
     value->kind = kindWord;
     for (int32_t i = 0; i < count; ++i) {
-        if (!RValue_ReadFromBuffer(&array->items[i], buffer)) {
-            // The failed element is undefined; the ones after it stay 0.
-            return false;
-        }
+        if (!RValue_ReadFromBuffer(&array->items[i], buffer)) return false;
     }
     return true;
 }

@@ -9,7 +9,7 @@ class VQObjectBase;
 // whether anything was called.
 bool Struct_CallToString(VQObjectBase* object, RValue* result);
 
-// Least form: until structs hold members and methods can be called, a hook
-// stands in for the lookup and the call; without one nothing is callable.
+// Tests may stand in for the lookup and the call; while a hook is set it
+// decides alone. Null restores the lookup.
 using StructToStringHook = bool (*)(VQObjectBase* object, RValue* result);
 void Struct_SetToStringHook(StructToStringHook hook);

@@ -344,7 +344,7 @@ TEST_F(ConversionTest, ArrayOfTwoStringsRoundTripsIntoNewRecords)
     EXPECT_STREQ(RValue_StringText(&back.arr->items[1]), "second");
     EXPECT_NE(back.arr->items[0].str, a.v.str);
     // The collector owns new arrays; without it the test frees the node.
-    delete back.arr->owner;
+    back.arr->owner->FreeObject(false);
 }
 
 TEST_F(ConversionTest, NullArrayWritesOnlyItsKind)

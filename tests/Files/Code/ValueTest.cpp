@@ -369,8 +369,6 @@ TEST_F(ValueTest, SlotOperationsForwardToTheObject)
     } object;
     EXPECT_EQ(VQObjectBase_FindOrAddSlot(&object, 100000), &object.own);
     EXPECT_EQ(VQObjectBase_FindSlotInherited(&object, 100000), &object.inherited);
-    VQObjectBase plain;
-    EXPECT_EQ(VQObjectBase_FindOrAddSlot(&plain, 1), nullptr);
 }
 
 TEST_F(ValueTest, ContextStackTopAndPop)

@@ -8,6 +8,7 @@
 #include "Files/Code/Array.h"
 #include "Files/Code/TextBuffer.h"
 #include "Files/Code/Value.h"
+#include "Files/Run/MainThread.h"
 #include "Platform/MemoryManager.h"
 
 // A value released at scope exit, as compiled code releases its locals.
@@ -64,15 +65,18 @@ inline std::string TextOf(const RValue& value)
     return text;
 }
 
-// Owns the collector nodes of the arrays a test makes and deletes them,
-// newest first, with copy-on-write off.
+// Owns the collector nodes of the arrays a test makes and frees them, newest
+// first, with copy-on-write off, as the collector would.
 class TestArrays {
 public:
+    TestArrays() { MainThread_Register(); }
     ~TestArrays()
     {
         g_ArrayCopyOnWrite = false;
-        for (auto it = m_things.rbegin(); it != m_things.rend(); ++it) delete *it;
+        for (auto it = m_things.rbegin(); it != m_things.rend(); ++it) (*it)->FreeObject(false);
     }
+    TestArrays(const TestArrays&) = delete;
+    TestArrays& operator=(const TestArrays&) = delete;
 
     // An array value (no reference of its own is counted) holding copies of the elements.
     RValue Make(std::initializer_list<RValue> elements)

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "Files/Code/CodeAllocation.h"
+#include "Files/Code/Method.h"
+#include "Files/Code/ObjectTeardown.h"
 #include "Files/Code/RecursionSet.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/StructToString.h"
@@ -22,8 +24,9 @@ class ValueTextTest : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        Struct_SetToStringHook(nullptr);
+        Method_SetRunHook(nullptr);
         Asset_SetNameProvider(nullptr);
+        Objects_DestroyAllForTests();
         // Printing leaves the process-wide state as it found it.
         EXPECT_EQ(g_ValueTextNesting, 0);
         EXPECT_EQ(RecursionSet_Count(), 0);
@@ -130,22 +133,32 @@ TEST_F(ValueTextTest, AnArrayThatContainsItself)
     EXPECT_EQ(TextOf(pair), "[ [ 2 ],[ 2 ] ]");
 }
 
-// Struct texts: the hook stands in for the "toString" lookup and call.
+// Struct texts: the struct's "toString" member, found along the prototype
+// chain, is called; a run hook stands in for the method's code.
 RValue g_structText;
-bool ReturnStructText(VQObjectBase*, RValue* result)
+void ReturnStructText(CInstance*, CInstance*, RValue* result, CScriptRef*, int32_t, RValue**)
 {
     RValue_Assign(result, &g_structText);
-    return true;
+}
+
+// Gives `object` a prototype whose "toString" is a method value.
+void GiveToString(VQObjectBase* object, VQObjectBase* prototype)
+{
+    TestValue method;
+    Method_CreateEmpty(&method.v);
+    prototype->SetPropertyValue("toString", &method.v, 6);
+    object->m_prototype = prototype;
 }
 
 TEST_F(ValueTextTest, StructsContributeTheirToStringText)
 {
+    Method_SetRunHook(&ReturnStructText);
+    RValue_InitString(&g_structText, "{ x : 1 }");
     VQObjectBase object;
     RValue structValue = OfKind(VALUE_OBJECT, reinterpret_cast<uintptr_t>(&object));
-    EXPECT_EQ(TextOf(structValue), "");  // nothing callable
-
-    Struct_SetToStringHook(&ReturnStructText);
-    RValue_InitString(&g_structText, "{ x : 1 }");
+    EXPECT_EQ(TextOf(structValue), "");  // no "toString" anywhere
+    VQObjectBase prototype;
+    GiveToString(&object, &prototype);
     EXPECT_EQ(TextOf(structValue), "{ x : 1 }");
     TestArrays arrays;
     EXPECT_EQ(TextOf(arrays.Make({structValue})), "[ { x : 1 } ]");  // the struct's text is not quoted
@@ -155,24 +168,31 @@ TEST_F(ValueTextTest, StructsContributeTheirToStringText)
     EXPECT_EQ(TextOf(structValue), "");  // a number result contributes nothing
     g_structText = OfKind(VALUE_STRING);
     EXPECT_EQ(TextOf(structValue), "");
+    // A member that is no method is not called.
+    TestValue number;
+    number.v = Real(1);
+    prototype.SetPropertyValue("toString", &number.v, 6);
+    g_structText = OfKind(VALUE_UNDEFINED);
+    EXPECT_EQ(TextOf(structValue), "");
 }
 
-bool PrintStringAndSelf(VQObjectBase* object, RValue* result)
+void PrintStringAndSelf(CInstance* self, CInstance*, RValue* result, CScriptRef*, int32_t, RValue**)
 {
     // Strings printed inside toString are top-level again; printing the
     // struct itself meets the recursion guard.
     TestValue s;
     RValue_InitString(&s.v, "s");
-    RValue self = OfKind(VALUE_OBJECT, reinterpret_cast<uintptr_t>(object));
-    std::string text = TextOf(s.v) + "|" + TextOf(self);
+    RValue selfValue = OfKind(VALUE_OBJECT, reinterpret_cast<uintptr_t>(AsObject(self)));
+    std::string text = TextOf(s.v) + "|" + TextOf(selfValue);
     RValue_AssignString(result, text.c_str());
-    return true;
 }
 
 TEST_F(ValueTextTest, ToStringRunsUnnestedAndMeetsTheRecursionGuard)
 {
-    Struct_SetToStringHook(&PrintStringAndSelf);
+    Method_SetRunHook(&PrintStringAndSelf);
     VQObjectBase object;
+    VQObjectBase prototype;
+    GiveToString(&object, &prototype);
     RValue structValue = OfKind(VALUE_OBJECT, reinterpret_cast<uintptr_t>(&object));
     TestArrays arrays;
     EXPECT_EQ(TextOf(arrays.Make({structValue})), "[ s|\"Warning: recursive struct found\" ]");

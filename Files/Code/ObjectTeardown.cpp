@@ -1,0 +1,37 @@
+#include "Files/Code/ObjectTeardown.h"
+
+#include "Files/Code/Array.h"
+#include "Files/Code/Collector.h"
+#include "Files/Code/Nursery.h"
+#include "Files/Code/ObjectContainer.h"
+#include "Files/Code/ObjectModel.h"
+#include "Files/Code/ObjectTable.h"
+#include "Files/Code/ScriptError.h"
+#include "Files/Code/StructObject.h"
+#include "Files/Variable/GlobalObject.h"
+
+void Objects_DestroyAllForTests()
+{
+    // Values held outside objects go first, while their objects still exist.
+    ScriptError_ResetForTests();
+    GC_ClearMarkQueue();
+    // With copy-on-write on, releasing an element touches the count of the
+    // array it holds, which may already be gone.
+    g_ArrayCopyOnWrite = false;
+    for (int32_t i = 0; i < g_GCObjectTable.Capacity(); ++i) {
+        VQObjectBase* object = g_GCObjectTable.At(i);
+        if (object != nullptr) object->FreeObject(false);
+    }
+    ObjectPool_Clear();
+    g_GCObjectTable.Reset();
+    Variable_DropGlobalObject();
+    GC_DropRootContainer();
+    JS_DropRootPrototype();
+    StructObject_DropPrototypeHolder();
+    g_LastElementOwner = nullptr;
+    g_PendingIndexError = PendingIndexError{0, 0, 0, 0, -1};
+    g_ArrayCurrentOwnerStamp = 0;
+    ContextStack_Pop(ContextStack_Depth());
+    GC_ResetStateForTests();
+    Nursery_Reset();
+}

@@ -1,0 +1,32 @@
+#include "Files/Code/ScriptRef.h"
+
+#include "Files/Run/RunnerState.h"
+
+CScriptRef::CScriptRef(int32_t slotCount, int32_t defaultSlotKind) : VQObjectBase(slotCount, defaultSlotKind)
+{
+    RValue_InitUnset(&m_extra);
+    m_extra.flags = 0;
+    RValue_InitUnset(&m_boundSelf);
+    m_boundSelf.flags = 0;
+    Register();
+    m_kind = OBJECT_KIND_SCRIPTREF;
+}
+
+CScriptRef::~CScriptRef()
+{
+    RValue_ReleaseIfRef(&m_extra);
+    RValue_ReleaseIfRef(&m_boundSelf);
+}
+
+void CScriptRef::Free(bool keepMap)
+{
+    PreFree();
+    FreeSlots(keepMap, nullptr);
+    delete this;
+}
+
+void CScriptRef::FreeDeferred(bool keepMap, GCDeferralList* deferrals)
+{
+    FreeSlots(keepMap, deferrals);
+    delete this;
+}

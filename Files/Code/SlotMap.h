@@ -1,0 +1,86 @@
+#pragma once
+// The small maps behind objects: the member map keyed by slot id, the
+// pointer-keyed set used by containers and remembered sets, and the pool of
+// 16-byte value cells that holds member values.
+//
+// Both maps are open-addressing with linear probing and Robin Hood
+// displacement, a stored 31-bit hash where 0 means empty, a power-of-two
+// capacity, doubling when the count before an insertion passes 0.6 of it.
+#include <cstdint>
+
+struct RValue;
+struct GCDeferralList;
+class VQObjectBase;
+
+// ---- Member map.
+
+struct VarSlotBucket {
+    RValue* cell;  // the member's value cell
+    int32_t key;   // slot id
+    int32_t hash;  // 0 = empty
+};
+static_assert(sizeof(VarSlotBucket) == 16);
+
+struct VarSlotMap {
+    int32_t capacity;   // a power of two
+    int32_t count;
+    int32_t mask;       // capacity - 1
+    int32_t threshold;  // int(capacity x 0.6)
+    VarSlotBucket* buckets;
+
+    // The value cell of a slot id, or null.
+    RValue* Find(int32_t slotId) const;
+    // Enters a cell; an entry with the same id is overwritten in place.
+    void Insert(int32_t slotId, RValue* cell);
+    // Replaces the buckets by `newCapacity` zeroed ones (the entries are not moved).
+    void AllocateBuckets(int32_t newCapacity);
+};
+
+// The hash a slot id is stored under.
+int32_t VarSlotMap_Hash(int32_t slotId);
+// A new empty map of 8 buckets.
+VarSlotMap* VarSlotMap_Init();
+// Frees the buckets and the map; the cells are the caller's.
+void VarSlotMap_Free(VarSlotMap* map);
+
+// ---- Pointer-keyed set.
+
+struct ObjectPtrBucket {
+    VQObjectBase* value;
+    VQObjectBase* key;
+    int32_t hash;  // 0 = empty
+};
+
+struct ObjectPtrMap {
+    using Callback = void (*)(VQObjectBase* key, VQObjectBase* value);
+
+    int32_t capacity;
+    int32_t count;
+    int32_t mask;
+    int32_t threshold;
+    ObjectPtrBucket* buckets;
+    Callback onRemove;  // called on an entry that is removed or replaced; may be null
+
+    VQObjectBase* Find(VQObjectBase* key) const;
+    bool Contains(VQObjectBase* key) const;
+    void Insert(VQObjectBase* key, VQObjectBase* value);
+    // True when the key was present.
+    bool Remove(VQObjectBase* key);
+    // Rebuilds the buckets at `newCapacity` (a power of two >= count), keeping the entries.
+    void Rehash(int32_t newCapacity);
+};
+
+int32_t ObjectPtrMap_Hash(const VQObjectBase* key);
+// A new empty set of `capacity` buckets (a power of two).
+ObjectPtrMap* ObjectPtrMap_Create(int32_t capacity);
+void ObjectPtrMap_Free(ObjectPtrMap* map);
+
+// ---- Value cells.
+
+// A 16-byte cell; its content is the caller's to set.
+RValue* SlotCellPool_Alloc();
+// Returns a cell: to the deferral list's cell chain when one is given,
+// otherwise to the main thread's free list.
+void RValuePool_Free(RValue* cell, GCDeferralList* deferrals);
+// Bytes held by free cells (both free lists).
+int64_t RValuePool_GetBytes();
