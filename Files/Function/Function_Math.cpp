@@ -53,32 +53,21 @@ void RaiseWithRealResult(RValue& result, const char* message)
     RuntimeError("%s", message);
 }
 
-// The number of a value that may have none, without any error: kinds the
-// argument getters cannot read give false. Texts and structs go through the
-// getters' number conversion.
-bool ReadRealQuietly(const RValue* value, double* out)
+// ArgAsReal with script errors silenced: a value that cannot be read gives 0
+// and leaves no trace (the error flags are put back as they were).
+double ReadRealQuietly(const RValue* value)
 {
-    switch (RValue_Kind(value)) {
-    case VALUE_REAL:
-    case VALUE_BOOL:
-    case VALUE_INT32:
-    case VALUE_INT64:
-    case VALUE_REF:
-        *out = ArgAsReal(value, 0);
-        return true;
-    case VALUE_STRING: {
-        const char* text = RValue_StringText(value);
-        if (text == nullptr || text[0] < '0' || text[0] > '9') return false;
-        *out = ArgAsReal(value, 0);
-        return true;
-    }
-    case VALUE_OBJECT:
-        if (value->obj == nullptr) return false;
-        *out = ArgAsReal(value, 0);
-        return true;
-    default:
-        return false;
-    }
+    struct Silence {
+        Silence() : suppressed(g_ErrorReportsSuppressed), pending(g_ErrorPending) { g_ErrorReportsSuppressed = true; }
+        ~Silence()
+        {
+            g_ErrorReportsSuppressed = suppressed;
+            g_ErrorPending = pending;
+        }
+        bool suppressed;
+        bool pending;
+    } silence;
+    return ArgAsReal(value, 0);
 }
 
 // ---- One-argument functions of a real.
@@ -377,19 +366,16 @@ void F_IsNaN(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
     case VALUE_OBJECT:
         nan = true;
         break;
-    default: {
-        double number;
-        nan = ReadRealQuietly(value, &number) && std::isnan(number);
+    default:
+        nan = std::isnan(ReadRealQuietly(value));
         break;
-    }
     }
     RValue_SetBool(&result, nan);
 }
 
 void F_IsInfinity(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    double number;
-    RValue_SetBool(&result, ReadRealQuietly(&args[0], &number) && std::isinf(number));
+    RValue_SetBool(&result, std::isinf(ReadRealQuietly(&args[0])));
 }
 
 }  // namespace

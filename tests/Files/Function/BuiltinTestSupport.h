@@ -15,6 +15,7 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/String.h"
 #include "Files/Code/Value.h"
+#include "Files/Variable/VariableNames.h"
 #include "support/ConsoleCapture.h"
 #include "../Code/ValueTestSupport.h"
 
@@ -67,6 +68,8 @@ protected:
     {
         Function_FreeTable();
         Nursery_Reset();
+        VariableNames_SetTablesExistForTests(false);
+        ScriptError_ResetForTests();
         RuntimeError_ClearLast();
     }
 

@@ -187,6 +187,7 @@ TEST_F(MathTest, NaNAndInfinityTests)
         EXPECT_EQ(result.v.real, c.expected ? 1.0 : 0.0) << c.name << " of " << TextOf(c.value);
     }
     EXPECT_EQ(TakeError(), "") << "the tests raise no error";
+    EXPECT_FALSE(g_ErrorPending) << "the silenced reads leave no trace";
 }
 
 TEST(MathDirectEntries, EdgeCases)
