@@ -44,6 +44,9 @@ public:
     void Trim(size_t bytes);
     size_t Length() const { return size_t(m_buffer.length); }
     const char* Data() const { return m_buffer.data; }
+    char* MutableData() { return m_buffer.data; }
+    // The buffer itself, for routines that append to a text buffer.
+    TextBuffer* Buffer() { return &m_buffer; }
 
     // result (old content released) = a new string holding the text; the
     // builder is empty afterwards.

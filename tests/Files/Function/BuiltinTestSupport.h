@@ -16,8 +16,7 @@
 #include "Files/Code/String.h"
 #include "Files/Code/Value.h"
 #include "Files/Variable/VariableNames.h"
-#include "support/ConsoleCapture.h"
-#include "../Code/ValueTestSupport.h"
+#include "../Code/ObjectTestSupport.h"
 
 // An owned argument list; strings are copied in.
 class Args {
@@ -61,16 +60,27 @@ private:
 
 inline RValue Undefined() { return OfKind(VALUE_UNDEFINED); }
 
-class BuiltinTest : public ::testing::Test {
+// Each test registers the families it needs into an empty table; every
+// collected object a test makes (arrays included) is destroyed at its end.
+class BuiltinTest : public ObjectRuntimeTest {
 protected:
-    // Each test registers the families it needs into an empty table.
     void TearDown() override
     {
+        ObjectRuntimeTest::TearDown();
         Function_FreeTable();
-        Nursery_Reset();
-        VariableNames_SetTablesExistForTests(false);
-        ScriptError_ResetForTests();
         RuntimeError_ClearLast();
+    }
+
+    // An array value holding copies of the values (its node is destroyed with
+    // the test's objects).
+    static RValue MakeArray(const std::vector<RValue>& values)
+    {
+        RValue array;
+        RValue_InitUnset(&array);
+        array.flags = 0;
+        RValue_InitNewArray(&array, int32_t(values.size()));
+        for (size_t i = 0; i < values.size(); ++i) RValue_Assign(ArrayRef_ItemAt(array.arr, int32_t(i)), &values[i]);
+        return array;
     }
 
     // result = name(args...); the result is owned by the returned value.
@@ -126,6 +136,4 @@ protected:
         RuntimeError_ClearLast();
         return message;
     }
-
-    ConsoleCapture console;
 };

@@ -16,6 +16,7 @@ class MathTest : public BuiltinTest {
 protected:
     void SetUp() override
     {
+        BuiltinTest::SetUp();
         g_MathEpsilon = 1e-05;
         Math_RegisterBuiltins();
     }
@@ -167,7 +168,6 @@ TEST_F(MathTest, NaNAndInfinityTests)
     Str empty("");
     Str inf("inf");
     Str huge("1e999");
-    TestArrays arrays;
     struct Case {
         const char* name;
         RValue value;
@@ -175,10 +175,10 @@ TEST_F(MathTest, NaNAndInfinityTests)
     } cases[] = {
         {"is_nan", abc, true},          {"is_nan", twelve, false},   {"is_nan", empty, true},
         {"is_nan", Undefined(), true},  {"is_nan", Real(NaN), true}, {"is_nan", Real(1), false},
-        {"is_nan", arrays.Make({}), true}, {"is_nan", OfKind(VALUE_PTR), false}, {"is_nan", Int32(3), false},
+        {"is_nan", MakeArray({}), true}, {"is_nan", OfKind(VALUE_PTR), false}, {"is_nan", Int32(3), false},
         {"is_infinity", inf, false},    {"is_infinity", huge, true}, {"is_infinity", Real(-INF), true},
         {"is_infinity", Real(1e308), false}, {"is_infinity", Undefined(), false},
-        {"is_infinity", arrays.Make({}), false}, {"is_infinity", Real(NaN), false},
+        {"is_infinity", MakeArray({}), false}, {"is_infinity", Real(NaN), false},
     };
     for (const Case& c : cases) {
         TestValue result;

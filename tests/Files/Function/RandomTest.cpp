@@ -51,6 +51,7 @@ class RandomTest : public BuiltinTest {
 protected:
     void SetUp() override
     {
+        BuiltinTest::SetUp();
         RandomSeedReadOnly = false;
         RandomSetSeed(0);
         Random_RegisterBuiltins();
