@@ -60,6 +60,18 @@ private:
 
 inline RValue Undefined() { return OfKind(VALUE_UNDEFINED); }
 
+// An array value holding copies of the values (its node is destroyed with the
+// test's objects).
+inline RValue MakeArray(const std::vector<RValue>& values)
+{
+    RValue array;
+    RValue_InitUnset(&array);
+    array.flags = 0;
+    RValue_InitNewArray(&array, int32_t(values.size()));
+    for (size_t i = 0; i < values.size(); ++i) RValue_Assign(ArrayRef_ItemAt(array.arr, int32_t(i)), &values[i]);
+    return array;
+}
+
 // Each test registers the families it needs into an empty table; every
 // collected object a test makes (arrays included) is destroyed at its end.
 class BuiltinTest : public ObjectRuntimeTest {
@@ -69,18 +81,6 @@ protected:
         ObjectRuntimeTest::TearDown();
         Function_FreeTable();
         RuntimeError_ClearLast();
-    }
-
-    // An array value holding copies of the values (its node is destroyed with
-    // the test's objects).
-    static RValue MakeArray(const std::vector<RValue>& values)
-    {
-        RValue array;
-        RValue_InitUnset(&array);
-        array.flags = 0;
-        RValue_InitNewArray(&array, int32_t(values.size()));
-        for (size_t i = 0; i < values.size(); ++i) RValue_Assign(ArrayRef_ItemAt(array.arr, int32_t(i)), &values[i]);
-        return array;
     }
 
     // result = name(args...); the result is owned by the returned value.
