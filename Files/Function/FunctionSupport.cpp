@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Files/Code/CodeAllocation.h"
 #include "Files/Code/String.h"
 #include "Files/Code/Value.h"
 #include "Files/Support/Utf8.h"
@@ -53,10 +54,21 @@ void StringBuilder::MoveInto(RValue* result)
 
 void SetResultText(RValue* result, const char* text, size_t length)
 {
-    StringBuilder builder;
-    if (length > 0 && !builder.Reserve(int64_t(length))) return;
-    builder.Append(text, length);
-    builder.MoveInto(result);
+    // One block of exactly the text's size: the many short pieces of a split
+    // each cost one allocation and one record.
+    if (length >= STRINGREF_LITERAL) {
+        StringBuilder refused;
+        refused.Reserve(int64_t(length));  // reports the failed allocation
+        return;
+    }
+    auto* copy = static_cast<char*>(Code_Allocate(length + 1));
+    if (copy == nullptr) return;
+    if (length > 0) std::memcpy(copy, text, length);
+    copy[length] = '\0';
+    RValue_ReleaseIfRef(result);
+    result->flags = 0;
+    result->str = new StringRef(copy, 1, int32_t(length));
+    result->kind = VALUE_STRING;
 }
 
 void SetResultText(RValue* result, const char* text) { SetResultText(result, text, std::strlen(text)); }
