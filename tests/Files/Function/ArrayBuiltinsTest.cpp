@@ -82,7 +82,9 @@ TEST(ArrayRangeRule, OffsetsAndLengths)
         ArrayRange r = ArrayRange_Make(c.n, c.offset, c.length);
         EXPECT_EQ(r.start, c.start) << c.offset << "," << c.length;
         EXPECT_EQ(r.count, c.count) << c.offset << "," << c.length;
-        if (c.count > 0) EXPECT_EQ(r.step, c.step) << c.offset << "," << c.length;
+        if (c.count > 0) {
+            EXPECT_EQ(r.step, c.step) << c.offset << "," << c.length;
+        }
     }
 }
 
