@@ -414,7 +414,15 @@ char* JS_NumberToText(char* buffer, double d, int32_t precision, size_t size)
     const char* s = scientific;
     for (; s < written.ptr && *s != 'e'; ++s)
         if (*s != '.') digits[n++] = *s;
-    int32_t exponent = s < written.ptr ? int32_t(std::strtol(s + 1, nullptr, 10)) : 0;
+    int32_t exponent = 0;
+    if (s < written.ptr) {
+        // The exponent: "e", a sign, then its digits up to the end written.
+        const char* e = s + 1;
+        bool negativeExponent = e < written.ptr && *e == '-';
+        if (e < written.ptr && (*e == '-' || *e == '+')) ++e;
+        std::from_chars(e, written.ptr, exponent);
+        if (negativeExponent) exponent = -exponent;
+    }
     while (n > 1 && digits[n - 1] == '0') --n;
     int32_t k = exponent + 1;
 
