@@ -104,7 +104,6 @@ json_object* RValue_ToJSON(const char* key, const RValue* value)
     case VALUE_OBJECT: {
         VQObjectBase* object = value->obj;
         if (object == nullptr || BeingConverted(object)) return nullptr;
-        Converting guard(object);
         return Struct_ToJSONObject(object);
     }
     case VALUE_INT32: return json_object_new_int(value->v32);
@@ -118,6 +117,8 @@ json_object* RValue_ToJSON(const char* key, const RValue* value)
 json_object* Struct_ToJSONObject(VQObjectBase* object)
 {
     json_object* result = json_object_new_object();
+    // A member that leads back to this struct converts to null.
+    Converting guard(object);
     for (VQObjectBase* link = object; link != nullptr; link = link->m_prototype) {
         VarSlotMap* map = link->m_slotMap;
         if (map == nullptr) continue;

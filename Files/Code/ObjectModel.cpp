@@ -369,10 +369,12 @@ void JS_GetValue(VQObjectBase* object, RValue* out, const char* name)
     RValue found;
     JS_GetProperty(object, &found, name);
     if (!JS_IsAccessorPair(&found)) {
-        RValue_CopyConstruct(out, &found);
+        RValue copy;
+        RValue_CopyConstruct(&copy, &found);
+        RValue_ReleaseIfRef(out);
+        std::memcpy(out, &copy, sizeof copy);
         return;
     }
-    SetUndefined(out);
     JS_CallGetter(object, out, &found);
 }
 
@@ -632,8 +634,9 @@ void Arguments_GetOwnProperty(VQObjectBase* object, RValue* out, const char* nam
     int64_t number = 0;
     VQObjectBase* storage = ArgumentsStorage(object);
     if (storage != nullptr && DigitName(name, &number) && number < StorageSlotCount(storage)) {
-        RValue* cell = storage->GetOrCreateSlot(int32_t(number));
-        RValue_CopyConstruct(out, cell);
+        // Borrowed, as every get-own hook hands its member out: callers that
+        // keep the value take their own reference.
+        std::memcpy(out, storage->GetOrCreateSlot(int32_t(number)), sizeof(RValue));
         return;
     }
     JS_GetOwnProperty(object, out, name);

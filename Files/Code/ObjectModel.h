@@ -82,7 +82,8 @@ void JS_GetOwnProperty(VQObjectBase* object, RValue* out, const char* name);
 // asked through its hook chain; borrowed as JS_GetOwnProperty. Returns out's kind.
 uint32_t JS_GetProperty(VQObjectBase* object, RValue* out, const char* name);
 // JS_GetProperty, with an accessor pair replaced by its getter's result
-// (undefined when it has no getter). Out is fresh storage and owns its value.
+// (undefined when it has no getter). Out's old content is released; the value
+// it gets is its own (references taken).
 void JS_GetValue(VQObjectBase* object, RValue* out, const char* name);
 // Own member through the hook chain, else along the prototype chain.
 bool JS_HasProperty(VQObjectBase* object, const char* name);
@@ -124,7 +125,8 @@ using JS_CppAccessorFunction = void (*)(VQObjectBase* holder, int32_t unused, RV
 // values (max(function's "length", count) slots, the rest undefined), with
 // "length" and, unless noCallee, "callee" = the function.
 void JS_MakeArgumentsObject(RValue* out, VQObjectBase* function, int32_t count, const RValue* values, bool noCallee);
-// Digit-only names below the slot count read the argument storage.
+// Digit-only names below the slot count read the argument storage (borrowed,
+// as JS_GetOwnProperty).
 void Arguments_GetOwnProperty(VQObjectBase* object, RValue* out, const char* name);
 // Digit-only names store into the argument storage.
 void Arguments_Put(VQObjectBase* object, const RValue* value, const char* name);

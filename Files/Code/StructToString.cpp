@@ -14,6 +14,8 @@ bool Struct_CallToString(VQObjectBase* object, RValue* result)
     if (g_hook != nullptr) return g_hook(object, result);
     // The member as the object model reads it: hooks, prototypes, accessors.
     RValue member;
+    RValue_InitUnset(&member);
+    member.flags = 0;
     JS_GetValue(object, &member, "toString");
     bool called = Method_CallIfCallable(object, result, &member, 0, nullptr) == 0;
     RValue_ReleaseIfRef(&member);
