@@ -5,36 +5,23 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <vector>
 
 #include "Files/Code/JSNumber.h"
 #include "Files/Code/JsonConvert.h"
 #include "Files/Code/ObjectModel.h"
 #include "Files/Code/ScriptRef.h"
 #include "Files/Code/SpecialBuiltins.h"
+#include "ObjectModelTestSupport.h"
 #include "ObjectTestSupport.h"
 
 namespace {
-
-// Runs native entries as the call machinery will; compiled functions run
-// themselves with argument pointers.
-void RunFunctions(CInstance* self, CInstance* other, RValue* result, CScriptRef* method, int32_t argc, RValue** args)
-{
-    if (method->m_nativeEntry != nullptr) {
-        std::vector<RValue> values;
-        for (int32_t i = 0; i < argc; ++i) values.push_back(*args[i]);
-        method->m_nativeEntry(*result, self, other, argc, values.data());
-    } else if (method->m_function != nullptr) {
-        method->m_function(self, other, result, argc, args);
-    }
-}
 
 class ObjectModelTest : public ObjectRuntimeTest {
 protected:
     void SetUp() override
     {
         ObjectRuntimeTest::SetUp();
-        Method_SetRunHook(&RunFunctions);
+        Method_SetRunHook(&RunFunctionObjects);
     }
 
     // A new plain object owned by the test's value `holder`.
