@@ -21,7 +21,9 @@
 #include "Files/Variable/GlobalObject.h"
 #include "Files/Variable/VariableNames.h"
 
-int32_t g_PendingConstructorCount = 0;
+// The call machinery owns the count (its constructor entry lowers it); this
+// definition stands in only where the machinery does not define it.
+[[gnu::weak]] int32_t g_PendingConstructorCount = 0;
 JSExceptionState g_JSException = {{{0}, 0, VALUE_UNDEFINED}, false, false, nullptr};
 
 namespace {

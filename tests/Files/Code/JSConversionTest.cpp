@@ -4,12 +4,12 @@
 #include <cstring>
 #include <limits>
 #include <string>
-#include <vector>
 
 #include "Files/Code/Conversion.h"
 #include "Files/Code/JSNumber.h"
 #include "Files/Code/ObjectModel.h"
 #include "Files/Code/ScriptRef.h"
+#include "ObjectModelTestSupport.h"
 #include "ObjectTestSupport.h"
 
 namespace {
@@ -211,32 +211,27 @@ TEST_F(JSConversionTest, WhiteSpaceAndDigitsOfRadix)
 RValue g_valueOfResult;
 int g_calls = 0;
 
-// Runs native entries; compiled functions of these tests give g_valueOfResult.
-void RunFunctions(CInstance* self, CInstance* other, RValue* result, CScriptRef* method, int32_t argc, RValue** args)
+// The compiled member functions of these tests: each call is counted and
+// answers g_valueOfResult.
+RValue* AnswerCode(CInstance*, CInstance*, RValue* result, int32_t, RValue**)
 {
     ++g_calls;
-    if (method->m_nativeEntry != nullptr) {
-        std::vector<RValue> values;
-        for (int32_t i = 0; i < argc; ++i) values.push_back(*args[i]);
-        method->m_nativeEntry(*result, self, other, argc, values.data());
-        return;
-    }
     RValue_Assign(result, &g_valueOfResult);
+    return result;
 }
-
-RValue* NoCode(CInstance*, CInstance*, RValue* result, int32_t, RValue**) { return result; }
 
 class JSPrimitiveTest : public JSConversionTest {
 protected:
     void SetUp() override
     {
         JSConversionTest::SetUp();
-        Method_SetRunHook(&RunFunctions);
+        InstallFunctionObjectRunner(true);
         g_calls = 0;
         g_valueOfResult = OfKind(VALUE_UNDEFINED);
     }
     void TearDown() override
     {
+        InstallFunctionObjectRunner(false);
         RValue_ReleaseIfRef(&g_valueOfResult);
         g_valueOfResult = OfKind(VALUE_UNDEFINED);
         JSConversionTest::TearDown();
@@ -247,7 +242,7 @@ protected:
     {
         JS_NewObject(holder);
         TestValue method;
-        Method_Create(&method.v, &NoCode, nullptr);
+        Method_Create(&method.v, &AnswerCode, nullptr);
         holder->obj->SetPropertyValue(name, &method.v, JS_PROPERTY_DEFAULT);
         return holder->obj;
     }
@@ -293,9 +288,9 @@ TEST_F(JSPrimitiveTest, StructsConvertThroughValueOf)
     // The runtime's own conversions reach it too.
     EXPECT_EQ(RValue_ToInt32(&object.v), 16);
 
-    // A plain object without "valueOf" is NaN; its "toString" is not asked.
+    // An object without "valueOf" is NaN; its "toString" is not asked.
     TestValue plain;
-    JS_NewObject(&plain.v);
+    ObjectWithMethod(&plain.v, "toString");
     g_calls = 0;
     EXPECT_EQ(JS_ToNumber(&out, &plain.v, false), JS_STATUS_OK);
     EXPECT_TRUE(std::isnan(out.real));
@@ -314,7 +309,7 @@ TEST_F(JSPrimitiveTest, StringHintTriesToStringThenValueOf)
     TestValue object;
     VQObjectBase* o = ObjectWithMethod(&object.v, "toString");
     TestValue valueOf;
-    Method_Create(&valueOf.v, &NoCode, nullptr);
+    Method_Create(&valueOf.v, &AnswerCode, nullptr);
     o->SetPropertyValue("valueOf", &valueOf.v, JS_PROPERTY_DEFAULT);
     g_valueOfResult = object.v;
     g_calls = 0;

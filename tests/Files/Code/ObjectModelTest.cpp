@@ -21,7 +21,12 @@ protected:
     void SetUp() override
     {
         ObjectRuntimeTest::SetUp();
-        Method_SetRunHook(&RunFunctionObjects);
+        InstallFunctionObjectRunner(true);
+    }
+    void TearDown() override
+    {
+        InstallFunctionObjectRunner(false);
+        ObjectRuntimeTest::TearDown();
     }
 
     // A new plain object owned by the test's value `holder`.
@@ -73,6 +78,13 @@ RValue FunctionValue(CScriptRef* function)
     return value;
 }
 
+int g_counted = 0;
+RValue* CountingCode(CInstance*, CInstance*, RValue* result, int32_t, RValue**)
+{
+    ++g_counted;
+    return result;
+}
+
 TEST_F(ObjectModelTest, CallabilityOfValues)
 {
     TestValue method;
@@ -95,17 +107,17 @@ TEST_F(ObjectModelTest, CallabilityOfValues)
     EXPECT_STREQ(RuntimeError_LastMessage(), "unhandled type for JS_IsCallable 2");
 
     // Calling something that is no function calls nothing.
-    int calls = 0;
-    static int* s_calls = &calls;
-    Method_SetRunHook([](CInstance*, CInstance*, RValue*, CScriptRef*, int32_t, RValue**) { ++*s_calls; });
+    g_counted = 0;
+    TestValue counting;
+    Method_Create(&counting.v, &CountingCode, nullptr);
     TestValue text;
     RValue_InitString(&text.v, "f");
     EXPECT_EQ(Method_CallIfCallable(nullptr, nullptr, &text.v, 0, nullptr), 1);
     RValue number = Real(5);
     EXPECT_EQ(Method_CallIfCallable(nullptr, nullptr, &number, 0, nullptr), 1);
-    EXPECT_EQ(calls, 0);
-    EXPECT_EQ(Method_CallIfCallable(nullptr, nullptr, &method.v, 0, nullptr), 0);
-    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(g_counted, 0);
+    EXPECT_EQ(Method_CallIfCallable(nullptr, nullptr, &counting.v, 0, nullptr), 0);
+    EXPECT_EQ(g_counted, 1);
 }
 
 TEST_F(ObjectModelTest, StructsPrintTheirMembers)

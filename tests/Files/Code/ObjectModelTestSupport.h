@@ -1,7 +1,9 @@
 #pragma once
-// Until the call machinery runs method values itself, the object model's tests
-// run them through the test hook: native entries with contiguous arguments,
-// compiled functions with argument pointers.
+// The object model's tests call function objects (native entries and compiled
+// functions) through the call machinery. Where the machinery still runs code
+// only through its test hook, the hook installed here runs them as the real
+// calls will; where it runs them itself there is no hook, and installing does
+// nothing.
 #include <vector>
 
 #include "Files/Code/Method.h"
@@ -14,8 +16,20 @@ inline void RunFunctionObjects(CInstance* self, CInstance* other, RValue* result
     if (method->m_nativeEntry != nullptr) {
         std::vector<RValue> values;
         for (int32_t i = 0; i < argc; ++i) values.push_back(*args[i]);
+        ContextStackScope scope(AsObject(self));
         method->m_nativeEntry(*result, self, other, argc, values.data());
     } else if (method->m_function != nullptr) {
         method->m_function(self, other, result, argc, args);
     }
+}
+
+namespace object_model_test_fallback {
+// Taken only when the runtime declares no run hook of its own.
+inline void Method_SetRunHook(...) {}
+}  // namespace object_model_test_fallback
+
+inline void InstallFunctionObjectRunner(bool on)
+{
+    using namespace object_model_test_fallback;
+    Method_SetRunHook(on ? &RunFunctionObjects : nullptr);
 }

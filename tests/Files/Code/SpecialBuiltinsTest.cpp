@@ -19,10 +19,11 @@ protected:
     void SetUp() override
     {
         ObjectRuntimeTest::SetUp();
-        Method_SetRunHook(&RunFunctionObjects);
+        InstallFunctionObjectRunner(true);
     }
     void TearDown() override
     {
+        InstallFunctionObjectRunner(false);
         SpecialBuiltins_ResetForTests();
         Builtin_SetCallableServices(nullptr, nullptr);
         Function_FreeTable();
@@ -463,18 +464,19 @@ TEST_F(SpecialBuiltinsTest, HandlerInstallationReturnsThePreviousHandler)
     EXPECT_EQ(RValue_Kind(&g_UnhandledExceptionHandler), uint32_t(VALUE_UNDEFINED));
 }
 
-void ExitSeven(CInstance*, CInstance*, RValue* result, CScriptRef*, int32_t argc, RValue**)
+// A handler that gets the exception and answers 7.
+RValue* ExitSeven(CInstance*, CInstance*, RValue* result, int32_t argc, RValue** args)
 {
-    RValue_SetReal(result, argc == 1 ? 7 : 2);
+    RValue_SetReal(result, argc == 1 && RValue_Kind(args[0]) == VALUE_OBJECT ? 7 : 2);
+    return result;
 }
 
 TEST_F(SpecialBuiltinsTest, TheInstalledHandlersResultIsTheExitCode)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     Variable_CreateGlobalObject(0);
-    Method_SetRunHook(&ExitSeven);
     TestValue handler;
-    Method_CreateEmpty(&handler.v);
+    Method_Create(&handler.v, &ExitSeven, nullptr);
     TestValue previous;
     exception_unhandled_handler(previous.v, nullptr, nullptr, 1, &handler.v);
     TestValue exception;
