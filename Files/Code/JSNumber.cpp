@@ -360,7 +360,6 @@ int32_t JS_ToString(RValue* out, const RValue* value)
         int32_t status = F_JS_ToPrimitive(&primitive.v, value, JS_HINT_STRING);
         if (status == JS_STATUS_UNWINDING) return status;
         if (status != JS_STATUS_OK) return JS_STATUS_FAILED;
-        if (RValue_Kind(&primitive.v) == VALUE_OBJECT) return JS_STATUS_FAILED;
         return JS_ToString(out, &primitive.v) == JS_STATUS_OK ? JS_STATUS_OK : JS_STATUS_FAILED;
     }
     default: InitText(out, "[[unknown]]"); return JS_STATUS_OK;
