@@ -193,7 +193,7 @@ struct TextOut {
 
 void AppendRaw(TextOut* out, const char* text)
 {
-    // RValue_AppendText grows the block; a string value carries the piece.
+    // Grows the block as RValue_AppendText does, so both write into it.
     size_t length = std::strlen(text);
     int64_t used = out->position - out->start;
     int64_t need = used + int64_t(length) + 1;
