@@ -99,7 +99,9 @@ const char* Event_GetName(int32_t type, int32_t number)
         case 2: std::snprintf(text, sizeof text, "Alarm Event for alarm %d", number); return text;
         case 3: std::snprintf(text, sizeof text, " Step Event%d", number); return text;
         case 4: std::snprintf(text, sizeof text, " Step Event%s", EventContext_ObjectName(number)); return text;
-        case 5: std::snprintf(text, sizeof text, "%s%s%s", "Keyboard Event for ", Key_GetName(number), " Key"); return text;
+        case 5:
+            std::snprintf(text, sizeof text, "%s%s%s", "Keyboard Event for ", Key_GetName(number), " Key");
+            return text;
         case 6: std::snprintf(text, sizeof text, "%s%s", "Mouse Event for ", MouseEventName(number)); return text;
         case 7:
             if (number >= 60)
@@ -108,7 +110,9 @@ const char* Event_GetName(int32_t type, int32_t number)
                 std::snprintf(text, sizeof text, "%s%s", "Other Event: ", OtherEventName(number));
             return text;
         case 8: return "Draw Event";
-        case 9: std::snprintf(text, sizeof text, "%s%s%s", "Key Press Event for ", Key_GetName(number), " Key"); return text;
+        case 9:
+            std::snprintf(text, sizeof text, "%s%s%s", "Key Press Event for ", Key_GetName(number), " Key");
+            return text;
         case 10:
             std::snprintf(text, sizeof text, "%s%s%s", "Key Release Event for ", Key_GetName(number), " Key");
             return text;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
+#include <iterator>
 
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Function.h"
@@ -28,8 +28,8 @@ const char* const kSectionNames[PROFILE_SECTION_COUNT] = {
 };
 
 const char* const kPlatformNames[] = {
-    "Win32", "MacOSX", "PSP",  "iOS",   "Android", "Symbian", "Linux",   "WindowsPhone", "Tizen",       "Windows8Native",
-    "WiiU",  "3DS",    "PSVita", "BB10", "PS4",    "XboxOne", "PS3",     "Xbox360",      "Windows UWP",
+    "Win32", "MacOSX", "PSP",    "iOS",  "Android", "Symbian", "Linux", "WindowsPhone", "Tizen",       "Windows8Native",
+    "WiiU",  "3DS",    "PSVita", "BB10", "PS4",     "XboxOne", "PS3",   "Xbox360",      "Windows UWP",
 };
 
 int64_t g_previousOverhead = 0;
@@ -340,7 +340,8 @@ void Profiler_DumpToFile()
     }
     std::stable_sort(rows.begin(), rows.end(), [](const DumpRow& a, const DumpRow& b) { return a.ticks > b.ticks; });
 
-    const char* platform = g_osType >= 0 && g_osType < int32_t(std::size(kPlatformNames)) ? kPlatformNames[g_osType] : "?";
+    const char* platform =
+        g_osType >= 0 && g_osType < int32_t(std::size(kPlatformNames)) ? kPlatformNames[g_osType] : "?";
     PrintLine(file, "%s (%s)\n", g_gameFileName.c_str(), platform);
     PrintLine(file, "%-30s %d", "Frame Count:", p.frameCount);
     float frameMs = float(double(p.frameTotal) / 1000.0);

@@ -113,7 +113,8 @@ TEST_F(ErrorReportTest, HeadlineNamesWhatWasRunning)
         const char* message;
         std::string report;
     } cases[] = {
-        {{3, 0, 4, 0, -1}, nullptr, false, "boom", "ERROR in action number 1\nof  Step Event0 for object oPlayer:\nboom"},
+        {{3, 0, 4, 0, -1}, nullptr, false, "boom",
+         "ERROR in action number 1\nof  Step Event0 for object oPlayer:\nboom"},
         {{8, 0, 4, 2, -1}, nullptr, false, "boom", "ERROR in action number 3\nof Draw Event for object oPlayer:\nboom"},
         {{0, 0, 99, 0, -1}, nullptr, false, "boom",
          "ERROR in action number 1\nof Create Event for object <undefined>:\nboom"},

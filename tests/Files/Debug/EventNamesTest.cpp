@@ -53,7 +53,8 @@ TEST(EventNames, EventNamesByTypeAndNumber)
         {14, 0, "PreCreate Event"},
         {-5, 0, "<Unknown Event>"},
     };
-    for (const Case& c : cases) EXPECT_EQ(std::string(Event_GetName(c.type, c.number)), c.name) << c.type << "/" << c.number;
+    for (const Case& c : cases)
+        EXPECT_EQ(std::string(Event_GetName(c.type, c.number)), c.name) << c.type << "/" << c.number;
     Asset_SetNameProvider(nullptr);
 }
 
