@@ -1,0 +1,14 @@
+#pragma once
+// The command-line parameters as start-up hands them over: parameter 0 is the
+// program, the rest follow in order. `parameter_count` and `parameter_string`
+// read them, as does other runner code.
+//
+// Least form: start-up stores the process's arguments here; until then there
+// are none. Tests set them.
+#include <cstdint>
+
+// Keeps copies of the texts; a null text is kept as the empty text.
+void CommandLine_SetParameters(int32_t count, const char* const* texts);
+int32_t CommandLine_ParameterCount();
+// The parameter at that index; null outside 0 .. count - 1.
+const char* CommandLine_Parameter(int32_t index);
