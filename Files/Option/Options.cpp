@@ -6,11 +6,13 @@
 
 #include "Files/Code/Array.h"
 #include "Files/Code/Conversion.h"
+#include "Files/Debug/ErrorReport.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Option/OptionsIni.h"
 #include "Files/Run/CommandLine.h"
 #include "Files/Run/SleepSettings.h"
 #include "Files/Runner/ChunkReader.h"
+#include "Files/Support/FileAreas.h"
 
 GameOptions g_GameOptions;
 
@@ -33,6 +35,8 @@ void ApplyToRuntime()
 {
     g_ArrayCopyOnWrite = g_GameOptions.arrayCopyOnWrite;
     g_StrictNumberParsing = g_GameOptions.numberParsingStrict;
+    FileSandboxDisabled = g_GameOptions.sandboxOff;
+    ErrorReport_SetAbortOnEveryError(g_GameOptions.abortOnEveryError);
 }
 
 }  // namespace
@@ -50,6 +54,7 @@ void Options_Reset()
     o.windowColour = fresh.windowColour;
     o.constants.clear();
     o.errorDialogOn = true;
+    ErrorReport_SetAbortOnEveryError(false);
 }
 
 bool Options_Load(ChunkReader& c)

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "Files/Debug/ErrorReport.h"
+#include "Files/Debug/Profiler.h"
+#include "Files/Run/CommandLineParameters.h"
 #include "Files/Run/RunConsoles.h"
 #include "Files/Run/SleepSettings.h"
 
@@ -151,13 +153,20 @@ void ResetPerParse()
     o.inAWindow = false;
 }
 
-// The settings that other areas read directly.
+// Hands the settings that other areas keep to them.
 void ApplyToRunner()
 {
     const RunOptions& o = g_RunOptions;
-    if (o.headless) g_ErrorDialogsSuppressed = true;
+    ErrorDialog_SetHeadless(o.headless);
+    ErrorDialog_SetNoErrors(o.noErrors);
+    Console_SetOutputDebugString(o.outputDebugString);
     RunConsoles_Configure(o.outputFile ? o.outputFile->c_str() : nullptr,
                           o.debugOutputFile ? o.debugOutputFile->c_str() : nullptr);
+    Profiler_SetDump(o.profileDumpFile ? o.profileDumpFile->c_str() : nullptr, o.profileDumpPeriod);
+    std::vector<const char*> texts;
+    texts.reserve(CommandLineTokens.size());
+    for (const std::string& t : CommandLineTokens) texts.push_back(t.c_str());
+    CommandLine_SetParameters(int32_t(texts.size()), texts.data());
 }
 
 }  // namespace
@@ -246,4 +255,5 @@ void CommandLine_ResetForTests()
     g_GameFilePath.reset();
     CommandLineTokens.clear();
     SleepMargin.store(10);
+    ApplyToRunner();
 }

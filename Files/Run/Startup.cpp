@@ -8,6 +8,7 @@
 #include "Files/Background/Background_Main.h"
 #include "Files/Code/Function.h"
 #include "Files/Code/ScriptError.h"
+#include "Files/Debug/Profiler.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Graphics_API/Graphics_Main.h"
 #include "Files/IO/IO_Main.h"
@@ -29,10 +30,16 @@
 #include "Files/Sequence/Sequence_Main.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "Files/Support/BinaryFile.h"
+#include "Files/Support/IniFile.h"
+#include "Files/Support/RunnerFolders.h"
+#include "Files/Support/TextFile.h"
 #include "Files/Support/Timing.h"
 #include "Platform/Crc32.h"
+#include "Platform/JobManager.h"
 #include "Platform/MemoryManager.h"
 
+JobManager* g_JobManager = nullptr;
 bool g_RestartRequested = false;
 std::string g_CommandLineText;
 int64_t g_GameStartTime = 0;
@@ -96,6 +103,7 @@ bool PreInitRunner()
         InputSnapshot_Clear();
         MemoryManager_InitMutex();
         SharedRunnerBlock_Init();
+        CreateTempDirectory();
         std::setlocale(LC_CTYPE, "C.UTF-8");
         std::setlocale(LC_NUMERIC, "C");
         std::setlocale(LC_TIME, "");
@@ -114,6 +122,9 @@ bool InitRunner()
     try {
         MainThread_Register();
         verbose.Output("Create Error Form\n");
+        // Worker threads start when the first job arrives.
+        if (g_JobManager == nullptr) g_JobManager = new JobManager();
+        g_JobManager->Init();
 
         if (!RunnerLoadGame()) {
             g_RunnerExitCode = 1;
@@ -188,7 +199,7 @@ bool InitRunner()
     return true;
 }
 
-void FinishMainLoop() {}
+void FinishMainLoop() { Profiler_FinalDump(); }
 
 void ShutdownRunner()
 {
@@ -200,13 +211,18 @@ void ShutdownRunner()
         Object_Free();
         Particle_Free();
         Sprite_Free();
+        TextFile_CloseAll();
+        BinaryFile_CloseAll();
         Background_Free();
         Font_Free();
+        Ini_Shutdown();
         GameData_Free();
+        Profiler_Shutdown();
         Audio_Quit();
         RenderStateManager_Free();
         GR_D3D_Finish();
         Window_Destroy();
+        DeleteTempDirectory();
     } catch (const VQPKXException& e) {
         Exception_ReportUnhandled(&e.Value());
     }

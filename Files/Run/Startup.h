@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+class JobManager;
+// The runner's job manager, made at the first start-up and kept for the process.
+extern JobManager* g_JobManager;
+
 // The process. `args` are the program's arguments, the program first.
 int32_t Runner_Main(const std::vector<std::string>& args);
 

@@ -1,6 +1,7 @@
 #include "Files/Runner/GameHeader.h"
 
 #include "Files/Run/CommandLine.h"
+#include "Files/Run/GameIdentity.h"
 #include "Files/Run/FunctionRegistry.h"
 #include "Files/Run/RunConsoles.h"
 #include "Files/Runner/ChunkReader.h"
@@ -71,6 +72,9 @@ bool Header_ReadFirstPass(ChunkReader& c)
     }
     h.formatAtLeast15 = h.version >= 15;
     h.read = true;
+    // The file areas name the save, temporary and cache folders after the game.
+    GameIdentity_SetName(h.projectName.c_str());
+    GameIdentity_SetOptionFlags(flags);
 
     RunConsole_Verbose().Output("InitPKXFunctions\n");
     Function_RegisterAll();

@@ -22,7 +22,7 @@ protected:
         CommandLine_ResetForTests();
         RunConsoles_Configure(nullptr, nullptr);
         RunConsoles_SetCapture(nullptr);
-        g_ErrorDialogsSuppressed = false;
+        ErrorReport_ResetForTests();
     }
     std::string m_log;
 };

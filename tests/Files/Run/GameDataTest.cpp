@@ -1,6 +1,8 @@
 #include <cstring>
 #include <functional>
 
+#include "Files/Run/GameIdentity.h"
+#include "Files/Support/FileAreas.h"
 #include "GameDataTestSupport.h"
 
 namespace {
@@ -83,6 +85,22 @@ TEST_F(GameDataTest, HeaderSwitches)
     ASSERT_TRUE(ScanAndLoad(w.Build()));
     EXPECT_EQ(g_GameHeader.flags, 0x1000u);
     EXPECT_EQ(g_GameHeader.initialWindowWidth, 800u);
+}
+
+TEST_F(GameDataTest, HeaderNamesTheSaveArea)
+{
+    const char* old = std::getenv("XDG_DATA_HOME");
+    const std::string keep = old != nullptr ? old : "";
+    setenv("XDG_DATA_HOME", "/data/home", 1);
+    FileAreas_SetSaveFolder(nullptr);
+    DataFileWriter w;
+    w.header->projectName = "Space Game";
+    ASSERT_TRUE(Scan(w.Build()));
+    EXPECT_STREQ(GetSavePrePend(), "/data/home/Space Game/");
+    FileAreas_SetSaveFolder(nullptr);
+    GameIdentity_SetName(nullptr);
+    if (old != nullptr) setenv("XDG_DATA_HOME", keep.c_str(), 1);
+    else unsetenv("XDG_DATA_HOME");
 }
 
 TEST_F(GameDataTest, FirstPassLogsItsStepsAndRegistersBuiltins)

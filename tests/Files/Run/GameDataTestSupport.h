@@ -20,7 +20,6 @@
 #include "Files/Runner/GameData.h"
 #include "Files/Runner/GameHeader.h"
 #include "Files/Variable/VariableNames.h"
-#include "support/ConsoleCapture.h"
 #include "support/DataFileWriter.h"
 
 class GameDataTest : public ::testing::Test {
@@ -33,6 +32,7 @@ protected:
         g_GameOptions = GameOptions();
         Function_FreeTable();
         ScriptError_ResetForTests();
+        ErrorReport_ResetForTests();
         PendingRoom = -1;
     }
     void TearDown() override
@@ -46,7 +46,7 @@ protected:
         ScriptError_ResetForTests();
         PendingRoom = -1;
         g_QuitMessagePosted = false;
-        g_ErrorDialogsSuppressed = false;
+        ErrorReport_ResetForTests();
         CommandLine_ResetForTests();
         RunConsoles_SetCapture(nullptr);
     }
@@ -63,5 +63,4 @@ protected:
     uint32_t ImageWord(uint32_t offset) const { return ReadLE32(GameData_Image() + offset); }
 
     std::string log;
-    ConsoleCapture debugConsole;  // runtime error lines
 };

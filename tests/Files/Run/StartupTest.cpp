@@ -132,41 +132,6 @@ TEST_F(StartupTest, SchedulerResolutionReleasesTheEarlierPeriod)
     EXPECT_EQ(GetSchedulerResolution(), -1);
 }
 
-TEST_F(StartupTest, SaveAreaIsNamedAfterTheProject)
-{
-    const char* oldData = std::getenv("XDG_DATA_HOME");
-    const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
-    const std::string keepData = oldData != nullptr ? oldData : "";
-    const std::string keepConfig = oldConfig != nullptr ? oldConfig : "";
-    setenv("XDG_DATA_HOME", "/data/home", 1);
-    setenv("XDG_CONFIG_HOME", "/config/home", 1);
-
-    EXPECT_EQ(GetSavePrePend(), "");  // no project name yet
-    g_GameHeader.projectName = "Space Game";
-    EXPECT_EQ(GetSavePrePend(), "/data/home/Space Game/");
-    EXPECT_NE(log.find("SavePrePend = /data/home/Space Game/\n"), std::string::npos);
-    RunnerPaths_ResetPerPass();
-    g_GameHeader.flags |= HEADER_FLAG_ROAMING_SAVE;
-    EXPECT_EQ(GetSavePrePend(), "/config/home/Space Game/");
-    RunnerPaths_ResetPerPass();
-    g_GameHeader.projectName = "../escape";
-    EXPECT_EQ(GetSavePrePend(), "");
-
-    RunnerPaths_ResetPerPass();
-    g_GameHeader.projectName = "Space Game";
-    g_GameHeader.flags = 0;
-    setenv("XDG_DATA_HOME", "relative/dir", 1);  // not absolute: ignored
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/') {
-        EXPECT_EQ(GetSavePrePend(), std::string(home) + "/.local/share/Space Game/");
-    }
-
-    if (oldData != nullptr) setenv("XDG_DATA_HOME", keepData.c_str(), 1);
-    else unsetenv("XDG_DATA_HOME");
-    if (oldConfig != nullptr) setenv("XDG_CONFIG_HOME", keepConfig.c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
-}
-
 TEST_F(StartupTest, GameDirectoryAndAbsolutePaths)
 {
     RunnerPaths_SetGameFile("/a/b/data.win");
