@@ -58,7 +58,7 @@ bool ChunkReader::U32(uint32_t offset, uint32_t& out, const char* what)
 
 bool ChunkReader::I32(uint32_t offset, int32_t& out, const char* what)
 {
-    uint32_t v;
+    uint32_t v = 0;
     if (!U32(offset, v, what)) return false;
     out = int32_t(v);
     return true;
@@ -66,7 +66,7 @@ bool ChunkReader::I32(uint32_t offset, int32_t& out, const char* what)
 
 bool ChunkReader::U64(uint32_t offset, uint64_t& out, const char* what)
 {
-    uint32_t lo, hi;
+    uint32_t lo = 0, hi = 0;
     if (!U32(offset, lo, what) || !U32(offset + 4, hi, what)) return false;
     out = uint64_t(lo) | (uint64_t(hi) << 32);
     return true;
@@ -74,7 +74,7 @@ bool ChunkReader::U64(uint32_t offset, uint64_t& out, const char* what)
 
 bool ChunkReader::F32(uint32_t offset, float& out, const char* what)
 {
-    uint32_t v;
+    uint32_t v = 0;
     if (!U32(offset, v, what)) return false;
     std::memcpy(&out, &v, 4);
     return true;
