@@ -335,7 +335,8 @@ SweepResult Sweep(bool deferred, int32_t tableCount)
                     object->m_tableIndex = i;
                 }
                 if ((object->m_flags & OBJECT_FLAG_REMEMBERED) != 0) {
-                    RemoveFromSets(object, 0, current - 1);
+                    // Its own generation's set too: no set may keep a freed address.
+                    RemoveFromSets(object, 0, object->m_generation);
                     object->m_flags &= ~OBJECT_FLAG_REMEMBERED;
                 }
                 if (deferred) {
