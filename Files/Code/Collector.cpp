@@ -584,7 +584,10 @@ void GC_ForgetObject(VQObjectBase* object)
 void GC_NoteObjectFreed(VQObjectBase* object)
 {
     if ((object->m_flags & OBJECT_FLAG_REMEMBERED) != 0) {
-        GC_ForgetObject(object);
+        // Every set: the loader may enter an object in a set above its own
+        // generation.
+        EnsureGenerations();
+        RemoveFromSets(object, 0, kGenerations - 1);
         object->m_flags &= ~OBJECT_FLAG_REMEMBERED;
     }
     if ((object->m_flags & OBJECT_FLAG_MARK_QUEUED) != 0) {
@@ -710,6 +713,8 @@ void GC_Collect(int32_t generation)
     }
     g_gc.force = false;
     if (g_gc.state == GC_STATE_IDLE) {
+        // There is no generation above 4 to collect.
+        if (generation >= kGenerations) return;
         if (generation >= 0) {
             g_gc.chosen = generation;
         } else {
@@ -717,7 +722,6 @@ void GC_Collect(int32_t generation)
             if (g_gc.chosen < wanted) g_gc.chosen = wanted;
             g_gc.highestTouched = -1;
         }
-        if (g_gc.chosen >= kGenerations) return;
         ShrinkRememberedSets();
     }
     GC_CollectGeneration(g_gc.chosen, g_gc.frame, complete);

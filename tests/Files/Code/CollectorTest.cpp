@@ -338,6 +338,38 @@ TEST_F(CollectorTest, OlderCollectionsPromoteSurvivorsAndCompactInOrder)
     EXPECT_EQ(kept[0]->m_generation, 2);
 }
 
+TEST_F(CollectorTest, ObjectFreedOutsideACollectionLeavesNeitherSetNorQueueHoldingIt)
+{
+    // A locals struct remembered by an old holder, freed when its call returns.
+    VQObjectBase* old = NewOldStruct();
+    Store(m_global, "old", old);
+    VQObjectBase* locals = NewStruct();
+    Store(old, "locals", locals);
+    ASSERT_TRUE(InSet(0, locals));
+    Clear(old, "locals");
+    locals->FreeObject(false);
+    for (int32_t g = 0; g < GC_GENERATION_COUNT; ++g) EXPECT_FALSE(InSet(g, locals));
+
+    // A method value queued while marking, freed before the next step.
+    VQObjectBase* tail = nullptr;
+    VQObjectBase* head = NewChain(2000, &tail);
+    Store(m_global, "chain", head);
+    TestValue method;
+    Method_Create(&method.v, nullptr, nullptr);
+    VQObjectBase* queued = method.v.obj;
+    Store(tail, "method", queued);
+    s_tick = 10;
+    GC_Collect(-1);
+    ASSERT_EQ(GC_State(), GC_STATE_MARKING);
+    Store(head, "method", queued);
+    ASSERT_NE(queued->m_flags & OBJECT_FLAG_MARK_QUEUED, 0);
+    Clear(head, "method");
+    Clear(tail, "method");
+    method.v.kind = VALUE_UNDEFINED;
+    queued->FreeObject(false);  // deleted: a later step must not touch it
+    ASSERT_GT(FramesUntilComplete(-1, 50), 0);
+}
+
 VQObjectBase* g_scratch = nullptr;
 void ScratchSource(GCGeneration* record) { GC_AddRoot(record, g_scratch); }
 
