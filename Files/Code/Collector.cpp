@@ -884,8 +884,6 @@ void GCDeferralList_Finish(GCDeferralList* list)
     *list = GCDeferralList{};
 }
 
-void GC_DeleteArrayNodes(GCArrayThing** nodes, int32_t count) { DeleteArrayNodes(nodes, count); }
-
 // ---- Observations for tests.
 
 uint64_t GC_WriteBarrierCalls() { return g_barrierCalls; }

@@ -1,10 +1,19 @@
 #pragma once
-// The collector's interface to the rest of the runtime: the write barrier, the
-// generation notes of overwritten references, the context stack that tells the
-// barrier which object is being written into, the mark queue, the generation
-// that new objects are born in, and the deferral list that lets members be
-// freed away from the main thread.
+// The generational collector of every object derived from VQObjectBase.
 //
+// Five generations, 0 (youngest) to 4. Once a frame the driver advances an
+// incremental mark-and-sweep collection of the chosen generation and those
+// below it, within a time budget. Marking starts from the remembered set of
+// the collected generation: the write barrier records there the young objects
+// stored into older ones, and the older holders in the generations between;
+// the global object is a root of generation 4. Unreachable structs with a
+// "@@Dispose@@" method get it called once before a later collection frees
+// them. The sweep can hand the freeing itself to the collector thread
+// (GCThread.h).
+//
+// Also here: the context stack that tells the barrier which object is being
+// written into, the mark queue, the generation new objects are born in, and
+// the deferral list that lets members be freed away from the main thread.
 #include <cstdint>
 
 struct RValue;
@@ -221,12 +230,10 @@ void GCDeferralList_AddValue(GCDeferralList* list, RValue* value, bool recycle);
 void GCDeferralList_AddCell(GCDeferralList* list, RValue* cell);
 void GCDeferralList_AddArray(GCDeferralList* list, GCArrayThing* array);
 // Main thread: releases the deferred values (cells back to the pool), deletes
-// the deferred array nodes and empties the list.
+// the deferred array nodes and empties the list. The nodes' elements are all
+// released before any node is deleted, so that an element naming another dying
+// array still finds that array's record.
 void GCDeferralList_Finish(GCDeferralList* list);
-// Deletes array nodes whose table entries are gone: every element of every node
-// is released before any node is deleted, so that an element naming another
-// dying array still finds that array's record.
-void GC_DeleteArrayNodes(GCArrayThing** nodes, int32_t count);
 
 // ---- Observations for tests.
 uint64_t GC_WriteBarrierCalls();
