@@ -88,7 +88,7 @@ struct World {
         GC_RememberObject(GC_Generation(4), global);
         for (int32_t i = 0; i < kHolders; ++i) {
             holders.push_back(NewStruct());
-            Store(global, ("holder" + std::to_string(i)).c_str(), holders.back());
+            Store(global, std::string("holder").append(std::to_string(i)).c_str(), holders.back());
         }
         GC_SetLoadingGameData(false);
         if (threaded) {
@@ -97,7 +97,7 @@ struct World {
             GC_StartThread();
         }
         chains = liveStructs / kChainLength;
-        for (int32_t c = 0; c < chains; ++c) names.push_back("c" + std::to_string(c / kHolders));
+        for (int32_t c = 0; c < chains; ++c) names.push_back(std::string("c").append(std::to_string(c / kHolders)));
         for (int32_t c = 0; c < chains; ++c) Store(Holder(c), Name(c), NewChain());
         // Let the generations settle before measuring.
         for (int32_t frame = 0; frame < 200; ++frame) Frame();
