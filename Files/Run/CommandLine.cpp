@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Files/Code/Collector.h"
 #include "Files/Debug/ErrorReport.h"
 #include "Files/Debug/Profiler.h"
 #include "Files/Run/CommandLineParameters.h"
@@ -158,6 +159,7 @@ void ApplyToRunner()
 {
     const RunOptions& o = g_RunOptions;
     ErrorDialog_SetHeadless(o.headless);
+    GC_SetHeadless(o.headless);
     ErrorDialog_SetNoErrors(o.noErrors);
     Console_SetOutputDebugString(o.outputDebugString);
     RunConsoles_Configure(o.outputFile ? o.outputFile->c_str() : nullptr,

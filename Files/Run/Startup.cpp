@@ -6,8 +6,10 @@
 #include <ctime>
 
 #include "Files/Background/Background_Main.h"
+#include "Files/Code/Collector.h"
 #include "Files/Code/Function.h"
 #include "Files/Code/ScriptError.h"
+#include "Files/Debug/ErrorDialog.h"
 #include "Files/Debug/Profiler.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Graphics_API/Graphics_Main.h"
@@ -122,6 +124,7 @@ bool InitRunner()
     try {
         MainThread_Register();
         verbose.Output("Create Error Form\n");
+        ErrorDialog_Create();
         // Worker threads start when the first job arrives.
         if (g_JobManager == nullptr) g_JobManager = new JobManager();
         g_JobManager->Init();
@@ -170,6 +173,7 @@ bool InitRunner()
         Particle_CreateTextures();
         verbose.Output("Debug Init Remote Interface\n");
         verbose.Output("VM Init\n");
+        GC_Reset();
         if (g_RunOptions.wallpaper) verbose.Output("Wallpaper Network\n");
         verbose.Output("Create Load Form\n");
         verbose.Output("Do The Work\n");
@@ -223,6 +227,9 @@ void ShutdownRunner()
         GR_D3D_Finish();
         Window_Destroy();
         DeleteTempDirectory();
+        GC_ClearRoots();
+        GC_CollectFull();
+        GC_Reset();
     } catch (const VQPKXException& e) {
         Exception_ReportUnhandled(&e.Value());
     }
@@ -284,6 +291,7 @@ int32_t Runner_Main(const std::vector<std::string>& args)
         ShutdownRunner();
         PrepareRestartCommandLine();
         g_GameFilePath.reset();
+        GC_CollectFull();
         firstPass = false;
     } while (g_RestartRequested);
 

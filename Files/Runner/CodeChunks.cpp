@@ -37,11 +37,8 @@ bool OccurrenceCountFits(ChunkReader& c, uint32_t count, const char* name)
     return true;
 }
 
-void ReportFatal(const std::string& text)
-{
-    RunConsole_Error().Output("%s", text.c_str());
-    ShowRuntimeError(text.c_str(), 1, 1);
-}
+// A name the game's byte code uses cannot be bound: the game cannot run.
+void ReportFatal(const std::string& text) { ShowErrorMessage(text.c_str(), 1); }
 
 // Patches the occurrence chain of a variable: the operand word 4 bytes after
 // each occurrence takes the id in its low 27 bits; the next occurrence lies

@@ -8,6 +8,7 @@
 
 #include "Files/Background/Background_Main.h"
 #include "Files/Code/Collector.h"
+#include "Files/Code/GCThread.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Debug/ErrorReport.h"
 #include "Files/Extension/Extension.h"
@@ -77,12 +78,12 @@ bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out)
     return size == 0 || bool(f.read(reinterpret_cast<char*>(out.data()), size));
 }
 
-// Reports a damaged file (the load error names the chunk).
+// Reports a damaged file (the load error names the chunk). Load errors are
+// shown as they are, without the headline of a script error's report.
 void ReportDamage()
 {
-    std::string text = "Game data file is damaged: " + GameData_LoadError() + "\n";
-    RunConsole_Error().Output("%s", text.c_str());
-    ShowRuntimeError(text.c_str(), 1, 1);
+    const std::string text = "Game data file is damaged: " + GameData_LoadError() + "\n";
+    ShowErrorMessage(text.c_str(), 1);
 }
 
 // Walks the chunks of [8, size); calls visit(tag, reader) for every chunk of
@@ -264,8 +265,7 @@ bool ScanGameDataHeader(uint8_t* image, uint32_t size)
         char text[256];
         std::snprintf(text, sizeof text, "Error attempting to load wad file with unexpected size %d szFORM %d\n",
                       int32_t(size), int32_t(stored));
-        RunConsole_Error().Output("%s", text);
-        ShowRuntimeError(text, 1, 1);
+        ShowErrorMessage(text, 1);
         return false;
     }
     bool bindingFailed = false;
@@ -379,6 +379,8 @@ bool LoadGameDataChunks(uint8_t* image, uint32_t size)
     CameraManager_Reset();
     Camera_CreateDefault();
 
+    // Everything made while the file loads lives in the oldest generation.
+    GC_SetGenerationIndexes();
     GC_SetLoadingGameData(true);
     struct LoadingScope {
         ~LoadingScope() { GC_SetLoadingGameData(false); }
@@ -386,6 +388,10 @@ bool LoadGameDataChunks(uint8_t* image, uint32_t size)
     if (g_GlobalObject == nullptr) {
         const int32_t slots = g_variGlobalCount > g_variInstanceCount ? g_variGlobalCount : g_variInstanceCount;
         Variable_CreateGlobalObject(slots);
+    }
+    if (GC_IsEnabled()) {
+        GC_RememberObject(GC_Generation(4), g_GlobalObject);
+        GC_StartThread();
     }
 
     if (image == nullptr) return false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Files/Code/Function.h"
+#include "Files/Code/GCThread.h"
 #include "Files/Code/ObjectTeardown.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Debug/ErrorReport.h"
@@ -33,6 +34,7 @@ protected:
         Function_FreeTable();
         ScriptError_ResetForTests();
         ErrorReport_ResetForTests();
+        ErrorDialog_SetFunction([](const char*, bool) { return true; });
         PendingRoom = -1;
     }
     void TearDown() override
@@ -41,6 +43,7 @@ protected:
         GameHeader_Reset();
         g_GameOptions = GameOptions();
         Function_FreeTable();
+        GC_StopThreadForTests();
         Objects_DestroyAllForTests();
         VariableNames_SetTablesExistForTests(false);
         ScriptError_ResetForTests();
