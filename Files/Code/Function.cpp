@@ -3,7 +3,8 @@
 #include <climits>
 #include <cstring>
 
-#include "Files/Script/ScriptLookup.h"
+#include "Files/Script/Extensions.h"
+#include "Files/Script/Script.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

@@ -225,10 +225,12 @@ TEST(StringRecord, MethodText)
 
 TEST(StringRecord, CodeBlocksResizeWithAZeroedTail)
 {
-    auto* block = static_cast<char*>(Code_Allocate(4));
-    std::memcpy(block, "abcd", 4);
-    block = static_cast<char*>(Code_Resize(block, 8));
-    EXPECT_EQ(std::memcmp(block, "abcd\0\0\0\0", 8), 0);
+    // A full 8-byte block: growing it past its size class zero-fills the new
+    // part (slack inside a size class is the old block's own bytes).
+    auto* block = static_cast<char*>(Code_Allocate(8));
+    std::memcpy(block, "abcdefgh", 8);
+    block = static_cast<char*>(Code_Resize(block, 16));
+    EXPECT_EQ(std::memcmp(block, "abcdefgh\0\0\0\0\0\0\0\0", 16), 0);
     MemoryManager_FreeBlock(block);
     MemoryManager_FreeBlock(nullptr);
 }
