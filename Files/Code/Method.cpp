@@ -118,10 +118,11 @@ void Method_CreateEmpty(RValue* out)
     MakeMethod(out, new CScriptRef(g_DefaultStructSlotCapacity, OBJECT_DEFAULT_SLOT_KIND));
 }
 
-void Method_CreateNative(RValue* out, BuiltinFunction native)
+void Method_CreateNative(RValue* out, BuiltinFunction native, int32_t argCount)
 {
     auto* method = new CScriptRef(g_DefaultStructSlotCapacity, OBJECT_DEFAULT_SLOT_KIND);
     method->m_nativeEntry = native;
+    method->m_nativeArgCount = argCount;
     MakeMethod(out, method);
 }
 
@@ -191,8 +192,19 @@ void Method_RunFunctionObject(CInstance* self, CInstance* other, RValue* result,
                               RValue* args)
 {
     if (function->m_nativeEntry != nullptr) {
+        // A built-in reads at least its declared arguments.
+        RValue* values = args;
+        if (function->m_nativeArgCount > argc) {
+            values = static_cast<RValue*>(__builtin_alloca(sizeof(RValue) * size_t(function->m_nativeArgCount)));
+            for (int32_t i = 0; i < function->m_nativeArgCount; ++i) {
+                if (i < argc)
+                    values[i] = args[i];
+                else
+                    SetUndefined(&values[i]);
+            }
+        }
         ContextStackScope holder(AsObject(self));
-        function->m_nativeEntry(*result, self, other, argc, args);
+        function->m_nativeEntry(*result, self, other, argc, values);
         return;
     }
     if (function->m_function != nullptr) {
@@ -363,6 +375,7 @@ CScriptRef* Method_SharedBuiltin(int32_t index)
     if (g_sharedBuiltins[index] == nullptr) {
         auto* method = new CScriptRef(g_DefaultStructSlotCapacity, OBJECT_DEFAULT_SLOT_KIND);
         method->m_nativeEntry = entry->function;
+        method->m_nativeArgCount = entry->argCount;
         GC_AddToRootContainer(method);
         g_sharedBuiltins[index] = method;
     }

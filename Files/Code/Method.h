@@ -17,8 +17,9 @@ class VQObjectBase;
 void Method_Create(RValue* out, ScriptFunction function, VQObjectBase* boundSelf);
 // out = a struct value holding a new, empty method value.
 void Method_CreateEmpty(RValue* out);
-// out = a new unbound method value whose native entry is a built-in.
-void Method_CreateNative(RValue* out, BuiltinFunction native);
+// out = a new unbound method value whose native entry is a built-in declaring
+// `argCount` arguments (-1: any number).
+void Method_CreateNative(RValue* out, BuiltinFunction native, int32_t argCount);
 // Method_Create into fresh storage; returns the value.
 RValue* RValue_InitMethod(RValue* value, ScriptFunction function, VQObjectBase* boundSelf);
 // out (old content released) = a struct value holding a new pooled plain struct.

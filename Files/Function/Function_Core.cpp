@@ -47,6 +47,7 @@ void CopyFunction(RValue& result, const CScriptRef* source, VQObjectBase* bound)
     Method_CreateEmpty(&result);
     auto* method = static_cast<CScriptRef*>(result.obj);
     method->m_nativeEntry = source->m_nativeEntry;
+    method->m_nativeArgCount = source->m_nativeArgCount;
     method->m_script = source->m_script;
     method->m_staticStruct = source->m_staticStruct;
     method->m_flags |= source->m_flags & OBJECT_FLAG_CONSTRUCTOR;
@@ -82,7 +83,7 @@ void F_Method(RValue& result, CInstance* self, CInstance* other, int32_t, RValue
             RValue_SetObject(&result, Method_SharedBuiltin(index));
             return;
         }
-        Method_CreateNative(&result, Function_Entry(index)->function);
+        Method_CreateNative(&result, Function_Entry(index)->function, Function_Entry(index)->argCount);
         auto* method = static_cast<CScriptRef*>(result.obj);
         RValue_InitObject(&method->m_boundSelf, bound);
         GC_WriteBarrier(method, bound);

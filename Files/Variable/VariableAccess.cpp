@@ -209,6 +209,9 @@ bool ReadSavedValue(IBuffer* buffer, VQObjectBase* global, RValue* out)
     bool ok = RValue_ReadFromBuffer(&read.v, buffer);
     SanitiseLoaded(&read.v, 0);
     if (!ok) return false;
+    // Structs and methods have no saved form (they read back as a null
+    // struct): the member keeps what it holds, the root container included.
+    if (RValue_Kind(&read.v) == VALUE_OBJECT) return true;
     ContextStackScope holder(global);
     RValue_Assign(out, &read.v);
     return true;
@@ -515,7 +518,7 @@ bool Variable_GetGlobal(int32_t id, int32_t arrayIndex, RValue* out, bool prepar
     if (RValue_Kind(out) == VALUE_UNSET) {
         int32_t function = -1;
         if (Function_Lookup(Variable_SlotName(global, id), &function) && function >= 0 && function < Function_Count()) {
-            Method_CreateNative(out, Function_Entry(function)->function);
+            Method_CreateNative(out, Function_Entry(function)->function, Function_Entry(function)->argCount);
             return true;
         }
     }
@@ -566,7 +569,8 @@ void Variable_SaveGlobals(IBuffer* buffer)
             int32_t function = -1;
             if (Function_Lookup(Variable_SlotName(global, bucket.key), &function) && function >= 0 &&
                 function < Function_Count())
-                Method_CreateNative(&member.v, Function_Entry(function)->function);
+                Method_CreateNative(&member.v, Function_Entry(function)->function,
+                                    Function_Entry(function)->argCount);
         }
         RValue_WriteToBuffer(&member.v, buffer);
     }
@@ -609,8 +613,9 @@ bool Variable_LoadGlobals(IBuffer* buffer)
     for (int32_t i = 0; i < memberCount; ++i) {
         int32_t id = 0;
         LocalValue value;
+        RValue_InitUnset(&value.v);
         if (!ReadInt(buffer, &id) || !ReadSavedValue(buffer, global, &value.v)) return false;
-        Variable_SetGlobal(id, ARRAY_INDEX_NONE, &value.v);
+        if (RValue_Kind(&value.v) != VALUE_UNSET) Variable_SetGlobal(id, ARRAY_INDEX_NONE, &value.v);
     }
     return true;
 }

@@ -25,7 +25,7 @@ public:
     }
 
     // The image: 8 header bytes, the chunk (count, offsets), the records, the names.
-    const std::vector<uint8_t>& Build()
+    std::vector<uint8_t>& Build()
     {
         m_image.assign(8, 0);
         uint32_t n = uint32_t(m_entries.size());
