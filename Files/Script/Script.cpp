@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Files/Code/BuiltinContext.h"
+#include "Files/Code/CallBinding.h"
 #include "Files/Code/Function.h"
 #include "Files/Code/Method.h"
 #include "Files/Code/ObjectContainer.h"
@@ -59,6 +60,7 @@ void FreeTable()
     delete g_byCodeIndex;
     g_byFunction = nullptr;
     g_byCodeIndex = nullptr;
+    NameTables_Changed();
 }
 
 void FreeGlobalInit()

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Files/Code/CallBinding.h"
 #include "Files/Code/String.h"
 #include "Files/Code/Value.h"
 #include "Files/Debug/DebugConsole.h"
@@ -45,6 +46,7 @@ void BuiltinVariable_Add(const char* name, BuiltinVariableGetter getter, Builtin
     entry.canSet = setter != nullptr ? 1 : 0;
     Names().Insert(entry.name, g_count);
     ++g_count;
+    NameTables_Changed();
 }
 
 int32_t BuiltinVariable_Find(const char* name)
@@ -100,6 +102,7 @@ void BuiltinVariable_Clear()
     delete g_names;
     g_names = nullptr;
     Variable_FreeGlobalFlags();
+    NameTables_Changed();
 }
 
 void RValue_SetStringFromRecord(RValue* value, const StringRef* record)

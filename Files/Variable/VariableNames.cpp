@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Files/Code/CallBinding.h"
 #include "Files/Code/String.h"
 #include "Files/Variable/BuiltinVariables.h"
 #include "Files/Variable/HashMap.h"
@@ -176,6 +177,7 @@ void VariableNames_Resize(int32_t globalCount, int32_t nameCount)
     r.globalNames.Allocate(globalCount);
     r.names.Allocate(nameCount);
     r.tablesExist = true;
+    NameTables_Changed();
 }
 
 void VariableNames_AddMapping(const char* name, int32_t id)
@@ -222,6 +224,7 @@ void VariableNames_Free()
     delete g_registry.map;
     g_registry.map = nullptr;
     g_registry.tablesExist = false;
+    NameTables_Changed();
 }
 
 // ---- Global flag bytes.
