@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Files/Code/CallBinding.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Compiled/CompiledFunctions.h"
 
@@ -44,15 +45,27 @@ CodeRegistration* CodeRegistration_Chain() { return g_codeChain; }
 
 void Program_FillInfo(CompiledGameInfo* info)
 {
+    // Every reference starts unbound, as the compiled game hands it over:
+    // the load gives it its id.
     ProgramTables& t = Tables();
     t.code.clear();
-    for (const CodeRegistration* r : Registrations()) t.code.push_back(r->entry);
+    for (const CodeRegistration* r : Registrations()) {
+        t.code.push_back(r->entry);
+        if (r->entry.scriptRef != nullptr) r->entry.scriptRef->index = -1;
+    }
     t.variables.clear();
-    for (CompiledVariableRef* v = Var_Chain(); v != nullptr; v = v->next) t.variables.push_back(v);
+    for (CompiledVariableRef* v = Var_Chain(); v != nullptr; v = v->next) {
+        v->id = -1;
+        t.variables.push_back(v);
+    }
     t.variables.push_back(nullptr);
     t.builtins.clear();
-    for (CompiledBuiltinRef* b = BuiltinRef_Chain(); b != nullptr; b = b->next) t.builtins.push_back(b);
+    for (CompiledBuiltinRef* b = BuiltinRef_Chain(); b != nullptr; b = b->next) {
+        b->index = COMPILED_INDEX_UNBOUND;
+        t.builtins.push_back(b);
+    }
     t.builtins.push_back(nullptr);
+    NameTables_Changed();
 
     info->codeCount = int32_t(t.code.size());
     info->codeTable = t.code.data();

@@ -57,6 +57,9 @@ void Counting(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args
     RValue_SetReal(&result, argc * 10 + (RValue_Kind(&args[1]) == VALUE_UNDEFINED ? 1 : 0));
 }
 
+const RValue* g_seenArgs = nullptr;
+void SeeArgs(RValue&, CInstance*, CInstance*, int32_t, RValue* args) { g_seenArgs = args; }
+
 class ScriptTest : public ObjectRuntimeTest {
 protected:
     void SetUp() override
@@ -200,6 +203,11 @@ TEST_F(ScriptTest, LoadingBindsTheCompiledGameAndRunsGlobalCode)
     EXPECT_EQ(result.v.real, 4.0);
     EXPECT_TRUE(Script_Call(counting.index, nullptr, nullptr, 1, &result.v, args));
     EXPECT_EQ(result.v.real, 11.0);
+    Function_Register("see_args", &SeeArgs, 1);
+    int32_t see = -1;
+    Function_Lookup("see_args", &see);
+    EXPECT_TRUE(Script_Call(see, nullptr, nullptr, 1, &result.v, args));
+    EXPECT_EQ(g_seenArgs, args);  // the value array itself
     EXPECT_FALSE(Script_Call(100001, nullptr, nullptr, 0, &result.v, nullptr));
     EXPECT_FALSE(Script_Call(7, nullptr, nullptr, 0, &result.v, nullptr));
 }
