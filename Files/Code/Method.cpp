@@ -382,10 +382,15 @@ CScriptRef* Method_SharedBuiltin(int32_t index)
     return g_sharedBuiltins[index];
 }
 
-void Method_ForgetObjects()
+void Method_ForgetStaticStructCache()
 {
     delete g_staticStructs;
     g_staticStructs = nullptr;
+}
+
+void Method_ForgetObjects()
+{
+    Method_ForgetStaticStructCache();
     MemoryManager_Free(g_sharedBuiltins);
     g_sharedBuiltins = nullptr;
     g_sharedBuiltinCount = 0;

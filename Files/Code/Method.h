@@ -85,6 +85,8 @@ const char* Method_GetScriptName(const VQObjectBase* method);
 // kept alive by the root container; null for an index that names no built-in.
 CScriptRef* Method_SharedBuiltin(int32_t index);
 
+// Forgets the static structs cached by script index (the script table changed).
+void Method_ForgetStaticStructCache();
 // Forgets the collected objects the call machinery keeps (the static struct
 // cache and the shared built-in methods), for a teardown that frees all objects.
 void Method_ForgetObjects();

@@ -55,7 +55,7 @@ void FreeTable()
     g_count = 0;
     // The caches name scripts of this table, and so do the static structs
     // cached by script index.
-    Method_ForgetObjects();
+    Method_ForgetStaticStructCache();
     delete g_byFunction;
     delete g_byCodeIndex;
     g_byFunction = nullptr;
