@@ -2,7 +2,6 @@
 
 #include "Files/Code/BuiltinContext.h"
 #include "Files/Code/Call.h"
-#include "Files/Code/CallConstruct.h"
 #include "Files/Code/Collector.h"
 #include "Files/Code/Function.h"
 #include "Files/Code/Method.h"
@@ -14,10 +13,13 @@ namespace pkx {
 Context g_Context;
 
 namespace {
-
 CompiledBuiltinRef* g_builtinChain = nullptr;
+}
 
-}  // namespace
+// The reserved built-ins that build objects, reached like any built-in
+// through the compiled code's built-in references.
+static const BuiltinRef g_newObject("@@NewPKXObject@@");
+static const BuiltinRef g_newArray("@@NewPKXArray@@");
 
 BuiltinRef::BuiltinRef(const char* functionName)
     : CompiledBuiltinRef{functionName, COMPILED_INDEX_UNBOUND, g_builtinChain}
@@ -74,14 +76,12 @@ int32_t ScriptId(ScriptFunction script) { return Script_IdOf(Script_FindByFuncti
 
 Value NewObject(const RValue* constructor, int32_t argc, RValue** args)
 {
-    // The reserved built-in takes the constructor and its arguments as one
-    // contiguous array that it borrows.
-    auto* values = static_cast<RValue*>(__builtin_alloca(sizeof(RValue) * size_t(argc + 1)));
-    values[0] = *constructor;
-    for (int32_t i = 0; i < argc; ++i) values[i + 1] = *args[i];
+    // The constructor first, then its arguments.
+    auto** pointers = static_cast<RValue**>(__builtin_alloca(sizeof(RValue*) * size_t(argc + 1)));
+    pointers[0] = const_cast<RValue*>(constructor);
+    for (int32_t i = 0; i < argc; ++i) pointers[i + 1] = args[i];
     Value result;
-    BuiltinNameScope name("@@NewPKXObject@@");
-    NewPKXObject(*result.raw(), g_Context.self, g_Context.other, argc + 1, values);
+    CallFunctionId(g_newObject.id(), g_newObject.name, argc + 1, pointers, result.raw());
     return result;
 }
 
@@ -102,12 +102,11 @@ Value makeStruct(std::initializer_list<Field> fields)
 Value makeArray(std::initializer_list<In> values)
 {
     int32_t count = int32_t(values.size());
-    auto* borrowed = static_cast<RValue*>(__builtin_alloca(sizeof(RValue) * size_t(count + 1)));
+    auto** pointers = static_cast<RValue**>(__builtin_alloca(sizeof(RValue*) * size_t(count + 1)));
     int32_t i = 0;
-    for (const In& value : values) borrowed[i++] = *value.get();
+    for (const In& value : values) pointers[i++] = value.mutableGet();
     Value result;
-    BuiltinNameScope name("@@NewPKXArray@@");
-    NewPKXArray(*result.raw(), g_Context.self, g_Context.other, count, borrowed);
+    CallFunctionId(g_newArray.id(), g_newArray.name, count, pointers, result.raw());
     return result;
 }
 
