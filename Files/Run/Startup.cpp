@@ -29,6 +29,8 @@
 #include "Files/Run/SleepSettings.h"
 #include "Files/Runner/GameData.h"
 #include "Files/Runner/GameHeader.h"
+#include "Files/Script/Code.h"
+#include "Files/Script/Script.h"
 #include "Files/Sequence/Sequence_Main.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sprite/Sprite_Main.h"
@@ -211,6 +213,7 @@ void ShutdownRunner()
         IO_Free();
         Sequence_Free();
         Function_FreeTable();
+        Code_FreeEntries();
         Room_Free();
         Object_Free();
         Particle_Free();
@@ -218,6 +221,7 @@ void ShutdownRunner()
         TextFile_CloseAll();
         BinaryFile_CloseAll();
         Background_Free();
+        Script_Free();
         Font_Free();
         Ini_Shutdown();
         GameData_Free();

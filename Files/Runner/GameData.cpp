@@ -17,6 +17,7 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Option/Options.h"
 #include "Files/Option/OptionsIni.h"
+#include "Files/Compiled/CompiledProgram.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/CommandLine.h"
 #include "Files/Run/GameWindow.h"
@@ -26,6 +27,9 @@
 #include "Files/Runner/ChunkReader.h"
 #include "Files/Runner/CodeChunks.h"
 #include "Files/Runner/GameHeader.h"
+#include "Files/Script/Code.h"
+#include "Files/Script/CompiledGame.h"
+#include "Files/Script/Script.h"
 #include "Files/Sequence/Sequence_Main.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sprite/Sprite_Main.h"
@@ -42,6 +46,12 @@ std::unique_ptr<OptionsIni> g_optionsIni;
 // The variable counts read from "VARI" (format 15 on).
 int32_t g_variGlobalCount = 0;
 int32_t g_variInstanceCount = 0;
+
+// The compiled game's record (the program's own unless a test hands one over)
+// and the copy the load binds, with the variable counts settled.
+CompiledGameInfo g_programInfo{};
+const CompiledGameInfo* g_compiledGame = nullptr;
+CompiledGameInfo g_loadInfo{};
 
 struct DebugCompanion {
     std::vector<uint8_t> bytes;
@@ -138,6 +148,18 @@ void GameData_SetImage(const uint8_t* bytes, uint32_t size)
 
 const OptionsIni* GameData_OptionsIni() { return g_optionsIni.get(); }
 
+void GameData_UseCompiledGame(const CompiledGameInfo* info) { g_compiledGame = info; }
+
+const CompiledGameInfo* GameData_CompiledGame()
+{
+    if (g_compiledGame == nullptr) {
+        g_programInfo = CompiledGameInfo{};
+        pkx::Program_FillInfo(&g_programInfo);
+        g_compiledGame = &g_programInfo;
+    }
+    return g_compiledGame;
+}
+
 const char* ChooseGameFile() { return nullptr; }
 
 // ---- Debug companion file.
@@ -194,6 +216,7 @@ const uint8_t* DebugInfo_GetCodeEntry(int32_t codeIndex)
 bool RunnerLoadGame()
 {
     RunConsole_Verbose().Output("RunnerLoadGame: %s\n", g_GameFilePath ? g_GameFilePath->c_str() : "(null)");
+    GameData_CompiledGame();
     std::string name;
     if (g_GameFilePath.has_value() && !g_GameFilePath->empty()) {
         name = *g_GameFilePath;
@@ -314,7 +337,17 @@ namespace {
 
 using ChunkHandler = bool (*)(ChunkReader&);
 
-bool ReadGlobalInit(ChunkReader& c) { return CodeList_Load(c, g_GlobalInitCode); }
+bool ReadGlobalInit(ChunkReader& c)
+{
+    if (!CodeList_Load(c, g_GlobalInitCode)) return false;
+    Script_SetGlobalInitCode(g_GlobalInitCode.data(), int32_t(g_GlobalInitCode.size()));
+    return true;
+}
+bool ReadScripts(ChunkReader& c)
+{
+    if (Script_LoadChunk(c.Image() + c.Payload(), c.Length(), c.Image(), c.ImageSize())) return true;
+    return c.Fail("script records lie outside the file");
+}
 bool ReadGameEnd(ChunkReader& c) { return CodeList_Load(c, g_GameEndCode); }
 // A chunk of an unsupported options format is ignored; only damage fails.
 bool ReadOptions(ChunkReader& c) { return Options_Load(c) || GameData_LoadError().empty(); }
@@ -344,7 +377,7 @@ const ChunkRoute kSecondPass[] = {
     {ChunkTag("TPAG"), nullptr}, {ChunkTag("TXTR"), nullptr}, {ChunkTag("BGND"), nullptr},
     {ChunkTag("ROOM"), nullptr}, {ChunkTag("SPRT"), nullptr}, {ChunkTag("TGIN"), nullptr},
     {ChunkTag("EMBI"), nullptr}, {ChunkTag("FONT"), nullptr}, {ChunkTag("SHDR"), nullptr},
-    {ChunkTag("FEDS"), nullptr}, {ChunkTag("SCPT"), nullptr}, {ChunkTag("OBJT"), nullptr},
+    {ChunkTag("FEDS"), nullptr}, {ChunkTag("SCPT"), &ReadScripts}, {ChunkTag("OBJT"), nullptr},
     {ChunkTag("PATH"), nullptr}, {ChunkTag("TMLN"), nullptr}, {ChunkTag("SOND"), nullptr},
     {ChunkTag("AUDO"), nullptr}, {ChunkTag("AGRP"), nullptr}, {ChunkTag("SEQN"), nullptr},
     {ChunkTag("ACRV"), nullptr}, {ChunkTag("TAGS"), nullptr}, {ChunkTag("UILR"), nullptr},
@@ -371,6 +404,8 @@ bool LoadGameDataChunks(uint8_t* image, uint32_t size)
     Sprite_Init();
     Background_Init();
     Path_Init();
+    Script_Init();
+    Script_SetGlobalInitCode(nullptr, 0);
     Font_Init();
     TimeLine_Init();
     Object_Init();
@@ -379,16 +414,17 @@ bool LoadGameDataChunks(uint8_t* image, uint32_t size)
     CameraManager_Reset();
     Camera_CreateDefault();
 
-    // Everything made while the file loads lives in the oldest generation.
+    // The variable tables for the compiled game's counts (the counts of the
+    // variable chunk where the game gives none), the global object, and every
+    // object made while the file loads in the oldest generation.
+    g_loadInfo = *GameData_CompiledGame();
+    if (g_loadInfo.globalVariableCount < 1) g_loadInfo.globalVariableCount = g_variGlobalCount;
+    if (g_loadInfo.instanceVariableCount < 1) g_loadInfo.instanceVariableCount = g_variInstanceCount;
     GC_SetGenerationIndexes();
-    GC_SetLoadingGameData(true);
+    CompiledGame_BeginLoad(&g_loadInfo);
     struct LoadingScope {
-        ~LoadingScope() { GC_SetLoadingGameData(false); }
+        ~LoadingScope() { CompiledGame_EndLoad(); }
     } loading;
-    if (g_GlobalObject == nullptr) {
-        const int32_t slots = g_variGlobalCount > g_variInstanceCount ? g_variGlobalCount : g_variInstanceCount;
-        Variable_CreateGlobalObject(slots);
-    }
     if (GC_IsEnabled()) {
         GC_RememberObject(GC_Generation(4), g_GlobalObject);
         GC_StartThread();
@@ -414,6 +450,8 @@ bool LoadGameDataChunks(uint8_t* image, uint32_t size)
         if (!GameData_LoadError().empty()) ReportDamage();
         return false;
     }
+    // The names the compiled code uses: variables, built-ins, scripts.
+    CompiledGame_BindReferences(&g_loadInfo);
     return result;
 }
 
@@ -448,6 +486,7 @@ bool PrepareGame()
     log.Output("Game_Prepare()\n");
     Game_Prepare();
     log.Output("Script_Prepare() \n");
+    if (!Script_Prepare()) return fail("Failed to compile the scripts.");
     log.Output("TimeLine_Prepare() \n");
     if (!TimeLine_Prepare()) return fail("Failed to compile the actions in the time lines.");
     log.Output("Object_Prepare() \n");
@@ -462,6 +501,8 @@ bool PrepareGame()
 
 void GameData_Free()
 {
+    CompiledGame_SetInfo(nullptr);
+    g_compiledGame = nullptr;
     Path_Free();
     TimeLine_Free();
     FreeImage();

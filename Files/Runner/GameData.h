@@ -16,6 +16,7 @@
 #include <string>
 
 class OptionsIni;
+struct CompiledGameInfo;
 
 // Finds and reads the game file, "options.ini" beside it and the debug
 // companion file. True when the game file was read. False when there is no game
@@ -45,6 +46,12 @@ uint32_t GameData_Size();
 bool IsStaticString(const void* text);
 // Loader-owned copy of an image, for tests that drive the passes directly.
 void GameData_SetImage(const uint8_t* bytes, uint32_t size);
+
+// The compiled game's record the load binds: the program's own (filled on
+// first use) unless one was handed over (tests build games in memory; null
+// goes back to the program's). Shutdown forgets it.
+void GameData_UseCompiledGame(const CompiledGameInfo* info);
+const CompiledGameInfo* GameData_CompiledGame();
 
 // "options.ini" as read by RunnerLoadGame; null when there was none.
 const OptionsIni* GameData_OptionsIni();
