@@ -1,5 +1,12 @@
 #include "Files/Run/FunctionRegistry.h"
 
+#include "Files/Code/SpecialBuiltins.h"
+#include "Files/Function/Function_BinaryFile.h"
+#include "Files/Function/Function_Core.h"
+#include "Files/Function/Function_File.h"
+#include "Files/Function/Function_Ini.h"
+#include "Files/Function/Function_TextFile.h"
+#include "Files/Function/RegisterBuiltins.h"
 #include "Files/Run/CommandLine.h"
 #include "Files/Run/RunConsoles.h"
 #include "Files/Runner/GameHeader.h"
@@ -10,16 +17,16 @@ using Registrar = void (*)();
 
 struct Family {
     const char* label;
-    Registrar registrars[3];  // run in order; null entries are skipped
+    Registrar registrars[4];  // run in order; null entries are skipped
 };
 
 // The families in registration order. Areas add their registrar to their row
 // as they are built.
 const Family kFamilies[] = {
-    {"Game..", {nullptr}},
-    {"Math..", {nullptr}},
+    {"Game..", {&SpecialBuiltins_Register, &Core_RegisterBuiltins}},
+    {"Math..", {&RegisterBuiltinFunctions}},  // random, math, arrays, strings
     {"Graphic..", {nullptr}},
-    {"File..", {nullptr}},
+    {"File..", {&File_RegisterFunctions, &Ini_RegisterFunctions, &FileText_RegisterFunctions, &FileBin_RegisterFunctions}},
     {"Resource..", {nullptr}},
     {"Interaction..", {nullptr}},
     {"3D..", {nullptr}},

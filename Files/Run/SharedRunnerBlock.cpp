@@ -33,12 +33,10 @@ void SharedRunnerBlock_Init()
     if (g_block != nullptr) return;
     FillDefaults(g_default);
     if (const char* inherited = std::getenv(kVariable)) {
-        char text[33];
-        std::snprintf(text, sizeof text, "%s", inherited);
         char* end = nullptr;
-        const unsigned long long fd = std::strtoull(text, &end, 16);
+        const unsigned long long fd = std::strtoull(inherited, &end, 16);
         void* map = MAP_FAILED;
-        if (end != text && fd <= 0x7FFFFFFF)
+        if (end != inherited && fd <= 0x7FFFFFFF)
             map = mmap(nullptr, SHARED_RUNNER_BLOCK_SIZE, PROT_READ | PROT_WRITE, MAP_SHARED, int(fd), 0);
         if (map == MAP_FAILED) {
             RunConsole_Error().Output("Unable to map inherited SharedRunnerBlock (error %u)!\n", unsigned(errno));

@@ -263,9 +263,7 @@ bool RunnerLoadGame()
     std::vector<uint8_t> bytes;
     if (!ReadFileBytes(name, bytes) || bytes.size() >= UINT32_MAX) {
         RunConsole_Release().Output("FAILED to load File %s\n", name.c_str());
-        char text[1024];
-        std::snprintf(text, sizeof text, "Unable to find game!!: %s", name.c_str());
-        ShowMessageBox(text);
+        ShowMessageBox(("Unable to find game!!: " + name).c_str());
         return false;
     }
     GameData_SetImage(bytes.data(), uint32_t(bytes.size()));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Code/BuiltinContext.h"
 #include "Files/Code/Function.h"
 #include "Files/Code/GCThread.h"
 #include "Files/Code/ObjectTeardown.h"
@@ -43,9 +44,10 @@ protected:
         GameHeader_Reset();
         g_GameOptions = GameOptions();
         Function_FreeTable();
+        Builtin_SetCallableServices(nullptr, nullptr);
         GC_StopThreadForTests();
         Objects_DestroyAllForTests();
-        VariableNames_SetTablesExistForTests(false);
+        VariableNames_Free();
         ScriptError_ResetForTests();
         PendingRoom = -1;
         g_QuitMessagePosted = false;
