@@ -234,7 +234,7 @@ bool Variables_BindByteCode(ChunkReader& c)
         c.U32(at + 8, first, "first occurrence");
         const char* name = nullptr;
         if (!c.Text(nameAt, name, "variable name")) return false;
-        const int32_t id = VariableNames_Find(name);
+        const int32_t id = Variable_GetSlotByName(name);
         if (id < 0) {
             ReportFatal(std::string("Error on load\nUnable to find variable ") + name + "\n");
             return false;
