@@ -33,6 +33,8 @@ void SleepRelative(int64_t micros)
 
 void Timing_Init() { g_startNanos.store(MonotonicNanos(), std::memory_order_relaxed); }
 
+int64_t Timing_StartCounter() { return g_startNanos.load(std::memory_order_relaxed); }
+
 int64_t Timing_NowMicros() { return (MonotonicNanos() - g_startNanos.load(std::memory_order_relaxed)) / 1000; }
 
 int64_t Timing_SleepLength(int64_t micros)

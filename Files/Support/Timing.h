@@ -6,6 +6,8 @@
 void Timing_Init();
 // Microseconds since Timing_Init (monotonic).
 int64_t Timing_NowMicros();
+// The raw clock reading (monotonic nanoseconds) taken by Timing_Init; `randomize` mixes it in.
+int64_t Timing_StartCounter();
 
 // Sleeps for the given microseconds, at most 3 seconds. A precise sleep sleeps
 // coarsely up to the sleep margin (SleepMargin, milliseconds) before the end and

@@ -1,0 +1,23 @@
+#pragma once
+// The string built-ins and the value-to-text built-ins. Texts are UTF-8 and
+// walked with the character rules of Files/Support/Utf8.h; positions given to
+// and returned by the built-ins count characters from 1, and 0 means "not found".
+#include <cstdint>
+
+struct RValue;
+struct TextBuffer;
+
+// ---- Registrars (one per family).
+void String_RegisterBuiltins();
+void StringFormat_RegisterBuiltins();
+
+// Appends the text with the first (or every) occurrence of `sub` replaced by
+// `replacement`; matches never overlap and start at character boundaries. An
+// empty `sub` appends the text unchanged.
+void String_Replace(TextBuffer* out, const char* text, const char* sub, const char* replacement, bool firstOnly);
+
+// Appends the format with the placeholders {0} .. {count - 1} replaced by the
+// texts; {{ and }} give single braces (only when count > 0). A placeholder
+// whose number is not below count, a single brace and any other text stay as
+// written. A null format appends nothing.
+void String_FormatPlaceholders(TextBuffer* out, const char* format, const char* const* texts, int32_t count);

@@ -1,0 +1,15 @@
+#include "Files/Function/RegisterBuiltins.h"
+
+#include "Files/Function/Function_Array.h"
+#include "Files/Function/Function_Math.h"
+#include "Files/Function/Function_String.h"
+
+// Least form: the families built so far; the others join in their place in the order.
+void RegisterBuiltinFunctions()
+{
+    Random_RegisterBuiltins();
+    Math_RegisterBuiltins();
+    Array_RegisterBuiltins();
+    String_RegisterBuiltins();
+    StringFormat_RegisterBuiltins();
+}
