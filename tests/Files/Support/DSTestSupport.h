@@ -35,6 +35,21 @@ protected:
         RuntimeError_ClearLast();
         return message;
     }
+    // The message of the first runtime error `run` raises, with errors thrown
+    // as script exceptions as while the game runs (so nothing after the
+    // first report runs).
+    template <typename Run>
+    static std::string FirstError(Run run)
+    {
+        VariableNames_SetTablesExistForTests(true);
+        RuntimeError_ClearLast();
+        try {
+            run();
+        } catch (const VQPKXException&) {
+        }
+        VariableNames_SetTablesExistForTests(false);
+        return TakeError();
+    }
     std::string TakeConsole()
     {
         std::string text = m_console.text();
