@@ -1,14 +1,9 @@
 #pragma once
-// The console interface and the console that assembles error reports in memory.
+// The console that assembles error reports in memory.
 #include <cstdarg>
 #include <cstdint>
 
-class tagIConsole {
-public:
-    virtual ~tagIConsole() = default;
-    virtual bool Query() = 0;
-    virtual void Output(const char* format, ...) __attribute__((format(printf, 2, 3))) = 0;
-};
+#include "Files/Debug/IConsole.h"
 
 class TErrStreamConsole : public tagIConsole {
 public:

@@ -224,7 +224,12 @@ void Exception_WriteReport(const RValue* exception, TErrStreamConsole* console)
         rule[92] = '\0';
         // Report texts may carry script text: they are always arguments, never formats.
         console->Output("%s\n", rule);
-        console->Output("%s", MemberText(object, "longMessage"));
+        const char* longMessage = MemberText(object, "longMessage");
+        console->Output("%s", longMessage);
+        // An event's report ends with the message itself: the closing rule
+        // still starts a line of its own.
+        size_t length = std::strlen(longMessage);
+        if (length > 0 && longMessage[length - 1] != '\n') console->Output("\n");
         console->Output("%s\n", rule);
         RValue* trace = object->FindProperty("stacktrace");
         if (trace != nullptr && RValue_Kind(trace) == VALUE_ARRAY && trace->arr != nullptr) {

@@ -1,22 +1,34 @@
 #pragma once
-// The runtime error report: builds the report of a script error and either
-// throws it as a script exception (once the game's variable tables exist) or
-// shows it and asks the game to quit.
-//
-// Least form: the report is the message alone (the stack-trace lines travel
-// in the exception struct); the headline that names the event, timeline or
-// room, and the dialog window, come with the debugger and error-reporting
-// area. Headless runs show no dialog.
+// The runtime error report: turns a failed script operation into one error
+// text that names what was running (room creation code, a shader compilation,
+// a timeline moment, or an object's event and action) followed by the message.
+// Once the game's variable tables exist the report is thrown into the script
+// as a VQPKXException; before that (or when asked not to throw) it is shown:
+// the error dialog (unless "-headless" or "-noerrors"), the pending error
+// text, the line "ERROR!!! :: <text>" on the runner console, and, on abort, the
+// request that ends the game.
 #include <cstdint>
 
-// abort 1 ends the game after showing; no-throw 1 never throws.
+#include "Files/Debug/ErrorDialog.h"
+
+// abort 1 ends the game after showing; noThrow 1 never throws. The message is
+// data, never a format.
 void ShowRuntimeError(const char* message, int32_t abort, int32_t noThrow);
-// Shows a finished report: dialog, pending error text, log line, quit on abort.
+// Shows a finished report; nothing happens while an earlier error is ending
+// the game.
 void ShowErrorMessage(const char* text, int32_t abort);
 
-// Set by "-headless": no error dialogs.
+// ---- Options.
+
+// "-headless": no error dialogs.
 extern bool g_ErrorDialogsSuppressed;
-// The dialog; returns whether the user chose to abort (a dialog without the
-// choice always aborts). Tests install one to see what is shown.
-using ErrorDialogFunction = bool (*)(const char* text, int32_t abort);
-void ErrorDialog_SetFunction(ErrorDialogFunction dialog);
+void ErrorDialog_SetHeadless(bool on);
+// "-noerrors": error reporting off: no dialog; the error is still printed and
+// ends the game.
+void ErrorDialog_SetNoErrors(bool on);
+// The game's option to abort on every error (options chunk): every shown error
+// ends the game.
+void ErrorReport_SetAbortOnEveryError(bool on);
+
+// Options back to their defaults and the real dialog back in place.
+void ErrorReport_ResetForTests();

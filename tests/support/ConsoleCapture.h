@@ -1,6 +1,6 @@
 #pragma once
-// Captures what the debug console prints while the capture is alive, and keeps
-// it off stdout so test logs stay readable.
+// Captures what the consoles print while the capture is alive, and keeps it
+// off stdout so test logs stay readable.
 #include <mutex>
 #include <string>
 
@@ -10,13 +10,17 @@ class ConsoleCapture {
 public:
     ConsoleCapture()
     {
-        DebugConsole().SetOutputCallback(&ConsoleCapture::Append, this);
-        DebugConsole().SetStdoutEnabled(false);
+        for (TConsole* console : {&g_RunnerConsole, &g_DebugConsole, &g_VerboseConsole}) {
+            console->SetOutputCallback(&ConsoleCapture::Append, this);
+            console->SetStdoutEnabled(false);
+        }
     }
     ~ConsoleCapture()
     {
-        DebugConsole().SetOutputCallback(nullptr, nullptr);
-        DebugConsole().SetStdoutEnabled(true);
+        for (TConsole* console : {&g_RunnerConsole, &g_DebugConsole, &g_VerboseConsole}) {
+            console->SetOutputCallback(nullptr, nullptr);
+            console->SetStdoutEnabled(true);
+        }
     }
     ConsoleCapture(const ConsoleCapture&) = delete;
     ConsoleCapture& operator=(const ConsoleCapture&) = delete;
