@@ -12,6 +12,7 @@
 #include "Files/Support/DS_List.h"
 #include "Files/Support/DS_Map.h"
 #include "Files/Support/DS_Priority.h"
+#include "Files/Support/DS_Proxy.h"
 #include "Files/Support/DS_Queue.h"
 #include "Files/Support/DS_Stack.h"
 #include "Platform/MemoryManager.h"
@@ -234,10 +235,10 @@ void DS_DestroyPriority(int32_t index) { DestroyIn<CDS_Priority>(&g_DsPriorityTa
 
 void DS_CascadeMarked(const RValue* value)
 {
-    uint32_t marks = value->kind & (0x80000000u | 0x40000000u);
+    uint32_t marks = value->kind & (DS_MARK_MAP | DS_MARK_LIST);
     if (marks == 0) return;
     int32_t index = RValue_ToInt32(value);
-    if ((marks & 0x80000000u) != 0) {
+    if ((marks & DS_MARK_MAP) != 0) {
         CDS_Map* map = DS_MapAt(index);
         // A map whose destruction or clearing is under way is left to the call
         // doing it, so cycles of marks destroy each structure once.
