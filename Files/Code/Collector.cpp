@@ -1,8 +1,22 @@
 #include "Files/Code/Collector.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "Files/Code/Array.h"
+#include "Files/Code/GCThread.h"
+#include "Files/Code/Method.h"
+#include "Files/Code/ObjectContainer.h"
+#include "Files/Code/ObjectModel.h"
+#include "Files/Code/ObjectTable.h"
 #include "Files/Code/SlotMap.h"
+#include "Files/Code/StructObject.h"
 #include "Files/Code/Value.h"
 #include "Files/Debug/DebugConsole.h"
+#include "Files/Run/MainThread.h"
+#include "Files/Support/Timing.h"
+#include "Files/Variable/GlobalObject.h"
+#include "Files/Variable/VariableNames.h"
 #include "Platform/MemoryManager.h"
 
 uint32_t g_GCCycle = 0;
@@ -13,7 +27,13 @@ int32_t g_GCRangeLo = 0;
 int32_t g_GCRangeHi = 0;
 
 namespace {
-constexpr int32_t kGenerations = 5;
+constexpr int32_t kGenerations = GC_GENERATION_COUNT;
+constexpr int32_t kRememberedSetCapacity = 16;
+constexpr int32_t kTimeCheckInterval = 32;  // a power of two
+constexpr float kWorkFactor = 3.0f;
+constexpr float kSmoothing = 0.02f;
+constexpr int64_t kDefaultBudget = 100;
+constexpr float kInitialCollectedRatio = 4096.0f;
 
 // Context stack: capacity doubles from 1; the storage lives for the process.
 VQObjectBase** g_contextStack = nullptr;
@@ -21,26 +41,47 @@ int32_t g_contextDepth = 0;
 int32_t g_contextCapacity = 0;
 
 struct QueueEntry {
-    VQObjectBase* object;
+    VQObjectBase* object;  // null once the object was freed while queued
     uint8_t force;
 };
 QueueEntry* g_markQueue = nullptr;
 int32_t g_markQueueCount = 0;
 int32_t g_markQueueCapacity = 0;
+int32_t g_markQueuePosition = 0;
 
-struct GenerationRange {
-    int32_t minIndex = INT32_MAX;
-    int32_t maxIndex = -1;
+GCGeneration g_generations[kGenerations];
+bool g_generationsMade = false;
+
+// Collector state; main thread only.
+struct CollectorState {
+    int32_t state = GC_STATE_IDLE;
+    int32_t current = 0;
+    int32_t chosen = 0;
+    int32_t last = 0;
+    int32_t frame = 0;
+    uint32_t* bitmap = nullptr;
+    int32_t bitmapWords = 0;
+    float minimumWorkAverage = 0.0f;
+    int32_t previousObjectCount = -1;
+    int64_t budget = kDefaultBudget;
+    bool enabled = true;
+    bool headless = false;
+    bool force = false;
+    bool deferredRequested = true;
+    bool deferredInUse = false;
+    bool completed = false;
+    int32_t highestTouched = -1;
+    int32_t disposeSlot = -1;
 };
-GenerationRange g_generationRanges[kGenerations];
+CollectorState g_gc;
 
 bool g_loadingGameData = false;
+GCClock g_clock = nullptr;
+GCScratchRootSource g_scratchRoots = nullptr;
 
 uint64_t g_barrierCalls = 0;
 VQObjectBase* g_lastHolder = nullptr;
 VQObjectBase* g_lastStored = nullptr;
-// Raised by overwritten references; the collector's generation choice reads it.
-int32_t g_highestGenerationTouched = -1;
 
 // Grows a pointer-sized array by doubling from 1.
 template <typename T>
@@ -51,23 +92,430 @@ void Reserve(T** items, int32_t count, int32_t* capacity)
     *items = static_cast<T*>(MemoryManager_Resize(*items, uint64_t(grown) * sizeof(T), __FILE__, __LINE__));
     *capacity = grown;
 }
+
+int64_t Now() { return g_clock != nullptr ? g_clock() : Timing_NowMicros(); }
+
+void ResetRecord(GCGeneration& record, int32_t index)
+{
+    record.rootCount = 0;
+    record.generationIndex = index;
+    record.minIndex = INT32_MAX;
+    record.maxIndex = -1;
+    record.lastFrame = -1;
+    record.baseTouched = 0;
+    record.baseCollected = 0;
+    record.touched = 0;
+    record.collected = 0;
+    record.collectedRatio = kInitialCollectedRatio;
+}
+
+// The records are made on first use, so that they exist before any object's
+// constructor asks for them.
+void EnsureGenerations()
+{
+    if (g_generationsMade) return;
+    g_generationsMade = true;
+    for (int32_t i = 0; i < kGenerations; ++i) {
+        GCGeneration& record = g_generations[i];
+        record = GCGeneration{};
+        record.rememberedSet = ObjectPtrMap_Create(kRememberedSetCapacity);
+        ResetRecord(record, i);
+    }
+}
+
+// Empties a set and gives it fresh buckets of the same capacity.
+void EmptySet(ObjectPtrMap* set)
+{
+    if (set->onRemove != nullptr)
+        for (int32_t i = 0; i < set->capacity; ++i)
+            if (set->buckets[i].hash != 0) set->onRemove(set->buckets[i].key, set->buckets[i].value);
+    std::memset(set->buckets, 0, size_t(set->capacity) * sizeof(ObjectPtrBucket));
+    set->count = 0;
+}
+
+bool InCollectedRange(const VQObjectBase* object)
+{
+    return object->m_tableIndex >= g_GCRangeLo && object->m_tableIndex < g_GCRangeHi;
+}
+
+bool MarkedThisCycle(const VQObjectBase* object) { return object->m_markStamp == g_GCCycle; }
+
+void EmptyRange()
+{
+    g_GCRangeLo = 0;
+    g_GCRangeHi = 0;
+}
+
+void AppendToQueue(VQObjectBase* object, bool force)
+{
+    object->m_flags |= OBJECT_FLAG_MARK_QUEUED;
+    Reserve(&g_markQueue, g_markQueueCount, &g_markQueueCapacity);
+    g_markQueue[g_markQueueCount++] = QueueEntry{object, uint8_t(force ? 1 : 0)};
+}
+
+// Roots are queued with force whatever their generation, unless queued or
+// marked already.
+void QueueRoot(VQObjectBase* object)
+{
+    if (object == nullptr) return;
+    if ((object->m_flags & OBJECT_FLAG_MARK_QUEUED) != 0 || MarkedThisCycle(object)) return;
+    AppendToQueue(object, true);
+}
+
+void ResizeBitmap(int32_t capacity, bool fresh)
+{
+    int32_t words = (capacity + 31) / 32;
+    if (words != g_gc.bitmapWords) {
+        g_gc.bitmap = static_cast<uint32_t*>(
+            MemoryManager_Resize(g_gc.bitmap, uint64_t(std::max(words, 1)) * sizeof(uint32_t), __FILE__, __LINE__));
+        if (!fresh && words > g_gc.bitmapWords)
+            std::memset(g_gc.bitmap + g_gc.bitmapWords, 0, size_t(words - g_gc.bitmapWords) * sizeof(uint32_t));
+        g_gc.bitmapWords = words;
+    }
+    if (fresh && words > 0) std::memset(g_gc.bitmap, 0, size_t(words) * sizeof(uint32_t));
+}
+
+bool BitSet(int32_t index) { return (g_gc.bitmap[index >> 5] & (1u << (index & 31))) != 0; }
+
+void RemoveFromSets(VQObjectBase* object, int32_t lowest, int32_t highest)
+{
+    for (int32_t g = std::max(lowest, 0); g <= std::min(highest, kGenerations - 1); ++g)
+        g_generations[g].rememberedSet->Remove(object);
+}
+
+int32_t SmallestPowerOfTwoAtLeast(double wanted)
+{
+    int32_t capacity = 1;
+    while (capacity < wanted) capacity *= 2;
+    return capacity;
+}
+
+// ---- The steps of a collection.
+
+void StartCollection(int32_t generation)
+{
+    ++g_GCCycle;
+    g_gc.current = generation;
+    g_generations[generation].traversalTime = 0;
+    int32_t lo = INT32_MAX;
+    int32_t hi = -1;
+    for (int32_t g = 0; g <= generation; ++g) {
+        lo = std::min(lo, g_generations[g].minIndex);
+        hi = std::max(hi, g_generations[g].maxIndex);
+    }
+    if (hi >= lo) {
+        g_GCRangeLo = lo;
+        g_GCRangeHi = hi + 1;
+    } else {
+        EmptyRange();
+    }
+    GC_ClearMarkQueue();
+    g_gc.state = GC_STATE_MARKING;
+    g_GCTouchedCount = 0;
+    g_GCQueueFilterGeneration = generation;
+    ObjectPtrMap* set = g_generations[generation].rememberedSet;
+    for (int32_t i = 0; i < set->capacity; ++i)
+        if (set->buckets[i].hash != 0) QueueRoot(set->buckets[i].key);
+}
+
+void QueueScratchRoots(GCGeneration& record)
+{
+    record.rootCount = 0;
+    if (g_scratchRoots == nullptr) return;
+    g_scratchRoots(&record);
+    for (int32_t i = 0; i < record.rootCount; ++i) QueueRoot(record.roots[i]);
+}
+
+int32_t MinimumWork()
+{
+    int32_t count = g_GCObjectTable.Used();
+    if (g_gc.previousObjectCount != -1) {
+        float grown = float(std::max(count - g_gc.previousObjectCount, 0));
+        g_gc.minimumWorkAverage =
+            (1.0f - kSmoothing) * g_gc.minimumWorkAverage + grown * kWorkFactor * kSmoothing;
+    }
+    g_gc.previousObjectCount = count;
+    return int32_t(g_gc.minimumWorkAverage);
+}
+
+// Processes the queue; false when the deadline passed first.
+bool ProcessQueue(bool complete, int32_t minimum, int64_t deadline)
+{
+    int32_t bitCount = g_GCObjectTable.Capacity();
+    int32_t processed = 0;
+    while (g_markQueuePosition < g_markQueueCount) {
+        QueueEntry entry = g_markQueue[g_markQueuePosition++];
+        if (entry.object != nullptr) {
+            if (entry.force != 0) g_GCForceNext = true;
+            entry.object->Mark(g_gc.bitmap, std::min(bitCount, g_gc.bitmapWords * 32));
+            g_GCForceNext = false;
+            entry.object->m_flags &= ~OBJECT_FLAG_MARK_QUEUED;
+        }
+        ++processed;
+        if (complete || processed < minimum || (processed & (kTimeCheckInterval - 1)) != 0) continue;
+        if (Now() > deadline) return false;
+    }
+    g_markQueueCount = 0;
+    g_markQueuePosition = 0;
+    return true;
+}
+
+// Calls the dispose method of every unreachable object that has one and has
+// not had it called; true when any was called.
+bool RunDisposeMethods()
+{
+    if (GC_DisposeSlotId() < 0) return false;
+    bool called = false;
+    int32_t bitCount = g_gc.bitmapWords * 32;
+    for (int32_t i = g_GCRangeLo; i < g_GCRangeHi && i < bitCount; ++i) {
+        if (BitSet(i)) continue;
+        VQObjectBase* object = g_GCObjectTable.At(i);
+        if (object == nullptr || object->m_generation > g_gc.current) continue;
+        if ((object->m_flags & OBJECT_FLAG_DISPOSED) != 0) continue;
+        RValue* method = object->GetDisposeMethod();
+        if (method == nullptr) continue;
+        // The flag goes first: a method that throws is still called only once.
+        object->m_flags |= OBJECT_FLAG_DISPOSED;
+        RValue callable;
+        std::memcpy(&callable, method, sizeof callable);
+        if (Method_CallIfCallable(object, nullptr, &callable, 0, nullptr) == 0) called = true;
+    }
+    return called;
+}
+
+// Releases the elements of every node, then deletes the nodes.
+void DeleteArrayNodes(GCArrayThing** nodes, int32_t count)
+{
+    for (int32_t n = 0; n < count; ++n) {
+        ArrayRef* array = nodes[n]->m_array;
+        for (int32_t i = 0; i < array->length; ++i) {
+            RValue* item = &array->items[i];
+            RValue_ReleaseIfRef(item);
+            item->bits = 0;
+            item->flags = 0;
+            item->kind = VALUE_UNDEFINED;
+        }
+    }
+    for (int32_t n = 0; n < count; ++n) delete nodes[n];
+}
+
+struct SweepResult {
+    int32_t collected = 0;
+    int32_t live = 0;
+};
+
+SweepResult Sweep(bool deferred, int32_t tableCount)
+{
+    SweepResult result;
+    int32_t current = g_gc.current;
+    int32_t lo = g_GCRangeLo;
+    int32_t hi = std::min(g_GCRangeHi, g_gc.bitmapWords * 32);
+    GCArrayThing** arrays = nullptr;
+    int32_t arrayCount = 0;
+    int32_t arrayCapacity = 0;
+    int32_t seen = 0;
+    for (int32_t word = lo >> 5; lo < hi && word <= (hi - 1) >> 5; ++word) {
+        int32_t first = std::max(word * 32, lo);
+        int32_t end = std::min(word * 32 + 32, hi);
+        if (g_gc.bitmap[word] == 0xFFFFFFFFu) {
+            seen += end - first;
+            result.live += end - first;
+        } else {
+            for (int32_t i = first; i < end; ++i) {
+                VQObjectBase* object = g_GCObjectTable.At(i);
+                if (object == nullptr) continue;
+                ++seen;
+                if (BitSet(i) || object->m_generation > current) {
+                    ++result.live;
+                    continue;
+                }
+                if (object->m_tableIndex != i) {
+                    DebugConsole_Printf("Entry in wrong slot - entry = %d, actual = %d\n", object->m_tableIndex, i);
+                    // It is swept all the same, out of the slot it sits in.
+                    object->m_tableIndex = i;
+                }
+                if ((object->m_flags & OBJECT_FLAG_REMEMBERED) != 0) {
+                    // Its own generation's set too: no set may keep a freed address.
+                    RemoveFromSets(object, 0, object->m_generation);
+                    object->m_flags &= ~OBJECT_FLAG_REMEMBERED;
+                }
+                if (deferred) {
+                    object->PreFree();
+                    g_GCObjectTable.Recycle(i);
+                    object->m_tableIndex = -1;
+                    object->m_generation = 0;
+                    object->m_className = nullptr;
+                    object->m_flags = OBJECT_FLAG_EXTENSIBLE;
+                    GC_AppendDeferred(object);
+                } else if (object->m_kind == OBJECT_KIND_ARRAY) {
+                    // Array nodes die last: members freed before them may still
+                    // name their records.
+                    g_GCObjectTable.Recycle(i);
+                    object->m_tableIndex = -1;
+                    Reserve(&arrays, arrayCount, &arrayCapacity);
+                    arrays[arrayCount++] = static_cast<GCArrayThing*>(object);
+                } else {
+                    object->FreeObject(true);
+                }
+                ++result.collected;
+            }
+        }
+        if (seen >= tableCount) break;
+    }
+    DeleteArrayNodes(arrays, arrayCount);
+    MemoryManager_Free(arrays);
+    return result;
+}
+
+// Moves the remembered sets of generations current - 2 .. 0 up one generation.
+void PromoteRememberedSets()
+{
+    for (int32_t g = g_gc.current - 2; g >= 0; --g) {
+        ObjectPtrMap* set = g_generations[g].rememberedSet;
+        for (int32_t i = 0; i < set->capacity; ++i)
+            if (set->buckets[i].hash != 0) GC_RememberObject(&g_generations[g + 1], set->buckets[i].key);
+        EmptySet(set);
+    }
+}
+
+void Compact(int32_t live)
+{
+    int32_t current = g_gc.current;
+    bool sparse = live > 0 && g_GCRangeHi > g_GCRangeLo && double(g_GCRangeHi - g_GCRangeLo) / live > 2.0;
+    if (!sparse && current <= 1) return;
+    int32_t lo = INT32_MAX;
+    int32_t hi = -1;
+    for (int32_t g = 0; g <= current; ++g) {
+        lo = std::min(lo, g_generations[g].minIndex);
+        hi = std::max(hi, g_generations[g].maxIndex);
+        g_generations[g].minIndex = INT32_MAX;
+        g_generations[g].maxIndex = -1;
+    }
+    if (hi < lo) return;
+    hi = std::min(hi, g_GCObjectTable.Capacity() - 1);
+    int32_t dst = lo - 1;
+    for (int32_t src = lo; src <= hi; ++src) {
+        VQObjectBase* object = g_GCObjectTable.At(src);
+        if (object == nullptr) continue;
+        if (object->m_generation < current - 1) ++object->m_generation;
+        ++dst;
+        while (dst < src && g_GCObjectTable.At(dst) != nullptr) ++dst;
+        if (dst < src) {
+            g_GCObjectTable.Move(src, dst);
+            object->m_tableIndex = dst;
+        }
+        GC_NoteObjectIndex(object->m_generation, object->m_tableIndex);
+    }
+    int32_t last = g_GCObjectTable.Capacity() - 1;
+    g_GCObjectTable.SetFreeRange(std::max(dst, 0), last);
+}
+
+void RecordStatistics(int32_t frame, int32_t collected, int64_t elapsed)
+{
+    GCGeneration& record = g_generations[g_gc.current];
+    int32_t touched = g_GCTouchedCount;
+    if (record.lastFrame == -1) {
+        record.baseTouched = touched;
+        record.baseCollected = collected;
+    } else if (frame > record.lastFrame + 1) {
+        // An older generation was collected since: this collection becomes
+        // the reference.
+        for (int32_t g = g_gc.current + 1; g < kGenerations; ++g) {
+            if (g_generations[g].lastFrame <= record.lastFrame) continue;
+            record.baseTouched = touched;
+            record.collectedRatio = touched == 0 ? kInitialCollectedRatio : float(collected) / float(touched);
+        }
+    }
+    record.lastFrame = frame;
+    record.touched = touched;
+    record.collected = collected;
+    record.traversalTime += elapsed;
+}
+
+// The generation to collect after a completed collection of generation g.
+int32_t ChooseNext(int32_t g)
+{
+    GCGeneration& record = g_generations[g];
+    int32_t next = 0;
+    if (record.touched > 200 || record.traversalTime > 500) {
+        bool promote = false;
+        double divisor = double(record.baseTouched) - double(record.baseCollected);
+        double survivors = divisor > 0 ? (double(record.touched) - double(record.collected)) / divisor : 0.0;
+        if (survivors > 2.0) promote = true;
+        if (!promote && g < 3 && record.touched > 0 && record.collectedRatio == 0.0f) promote = true;
+        if (!promote && g < 3 && record.touched > 0 && record.collectedRatio > 0.0f) {
+            float h = float(record.collected) / float(record.touched);
+            if (h < 4.0f && h / record.collectedRatio < 0.5f) promote = true;
+            record.collectedRatio *= 1.1f;
+        }
+        if (!promote && (g == 1 || g == 2) && g_generations[g - 1].traversalTime > 0 &&
+            double(record.traversalTime) / double(g_generations[g - 1].traversalTime) > 2.0)
+            promote = true;
+        if (promote) next = g + 1;
+    }
+    if (next >= 4) {
+        next = 3;
+        g_generations[3].baseTouched = g_generations[3].touched;
+    }
+    return next;
+}
+
+// Rebuilds the remembered sets below the chosen generation that have become
+// mostly empty.
+void ShrinkRememberedSets()
+{
+    for (int32_t g = 0; g < g_gc.chosen && g < kGenerations; ++g) {
+        ObjectPtrMap* set = g_generations[g].rememberedSet;
+        if (set->capacity <= 16 || set->capacity <= 16 * set->count) continue;
+        int32_t capacity = SmallestPowerOfTwoAtLeast(std::max(double(set->count) * 1.6666666, 16.0));
+        if (capacity < set->capacity) set->Rehash(capacity);
+    }
+}
+
 }  // namespace
+
+// ---- Write barrier and generation notes.
 
 void GC_WriteBarrier(VQObjectBase* holder, VQObjectBase* stored)
 {
+    MainThread_Check("You are copying a struct/array to another struct/array or a data structure on a thread");
     ++g_barrierCalls;
     g_lastHolder = holder;
     g_lastStored = stored;
+    if (holder == nullptr || stored == nullptr) return;
+    EnsureGenerations();
+    int32_t current = g_gc.current;
+    bool marking = g_gc.state == GC_STATE_MARKING;
+    // While marking, an unmarked object stored into one that was already
+    // traced (or that the sweep will not look at) must still be traced.
+    auto needsMark = [&] {
+        return InCollectedRange(stored) && !MarkedThisCycle(stored) && stored->m_generation <= current;
+    };
+    bool queued = false;
+    if (marking && needsMark() && (MarkedThisCycle(holder) || !InCollectedRange(holder))) {
+        GC_QueueMark(stored, false, holder);
+        queued = true;
+    }
+    int32_t storedGeneration = stored->m_generation;
+    int32_t holderGeneration = holder->m_generation;
+    if (storedGeneration >= holderGeneration) return;
+    if (storedGeneration >= 0 && storedGeneration < kGenerations)
+        GC_RememberObject(&g_generations[storedGeneration], stored);
+    if (marking && !queued && needsMark()) GC_QueueMark(stored, false, holder);
+    for (int32_t g = std::max(storedGeneration + 1, 0); g < holderGeneration && g < kGenerations; ++g)
+        GC_RememberObject(&g_generations[g], holder);
 }
 
 void GC_NoteGeneration(int32_t generation)
 {
-    if (generation > g_highestGenerationTouched) g_highestGenerationTouched = generation;
+    if (generation > g_gc.highestTouched) g_gc.highestTouched = generation;
 }
 
 int32_t GC_GetNewObjectGeneration() { return g_loadingGameData ? 4 : 0; }
 
 void GC_SetLoadingGameData(bool loading) { g_loadingGameData = loading; }
+
+// ---- Context stack.
 
 void ContextStack_Push(VQObjectBase* object)
 {
@@ -88,31 +536,76 @@ VQObjectBase* ContextStack_Top()
 
 int32_t ContextStack_Depth() { return g_contextDepth; }
 
+// ---- Generations.
+
 void GC_NoteObjectIndex(int32_t generation, int32_t index)
 {
     if (generation < 0 || generation >= kGenerations) return;
-    GenerationRange& range = g_generationRanges[generation];
-    if (index < range.minIndex) range.minIndex = index;
-    if (index > range.maxIndex) range.maxIndex = index;
+    EnsureGenerations();
+    GCGeneration& record = g_generations[generation];
+    if (index < record.minIndex) record.minIndex = index;
+    if (index > record.maxIndex) record.maxIndex = index;
 }
 
 void GC_GenerationIndexRange(int32_t generation, int32_t* minIndex, int32_t* maxIndex)
 {
-    GenerationRange range;
-    if (generation >= 0 && generation < kGenerations) range = g_generationRanges[generation];
-    *minIndex = range.minIndex;
-    *maxIndex = range.maxIndex;
+    EnsureGenerations();
+    bool valid = generation >= 0 && generation < kGenerations;
+    *minIndex = valid ? g_generations[generation].minIndex : INT32_MAX;
+    *maxIndex = valid ? g_generations[generation].maxIndex : -1;
 }
+
+GCGeneration* GC_Generation(int32_t generation)
+{
+    EnsureGenerations();
+    return generation >= 0 && generation < kGenerations ? &g_generations[generation] : nullptr;
+}
+
+void GC_SetGenerationIndexes()
+{
+    EnsureGenerations();
+    for (int32_t i = 0; i < kGenerations; ++i) g_generations[i].generationIndex = i;
+}
+
+void GC_RememberObject(GCGeneration* record, VQObjectBase* object)
+{
+    if (record == nullptr || object == nullptr) return;
+    object->m_flags |= OBJECT_FLAG_REMEMBERED;
+    record->rememberedSet->Insert(object, object);
+}
+
+void GC_ForgetObject(VQObjectBase* object)
+{
+    if (object == nullptr) return;
+    EnsureGenerations();
+    RemoveFromSets(object, 0, object->m_generation);
+}
+
+void GC_NoteObjectFreed(VQObjectBase* object)
+{
+    if ((object->m_flags & OBJECT_FLAG_REMEMBERED) != 0) {
+        // Every set: the loader may enter an object in a set above its own
+        // generation.
+        EnsureGenerations();
+        RemoveFromSets(object, 0, kGenerations - 1);
+        object->m_flags &= ~OBJECT_FLAG_REMEMBERED;
+    }
+    if ((object->m_flags & OBJECT_FLAG_MARK_QUEUED) != 0) {
+        for (int32_t i = g_markQueuePosition; i < g_markQueueCount; ++i)
+            if (g_markQueue[i].object == object) g_markQueue[i].object = nullptr;
+        object->m_flags &= ~OBJECT_FLAG_MARK_QUEUED;
+    }
+}
+
+// ---- Mark queue.
 
 void GC_QueueMark(VQObjectBase* object, bool force, VQObjectBase* owner)
 {
     (void)owner;
     if (object == nullptr) return;
-    if ((object->m_flags & OBJECT_FLAG_MARK_QUEUED) != 0 || object->m_markStamp == g_GCCycle) return;
+    if ((object->m_flags & OBJECT_FLAG_MARK_QUEUED) != 0 || MarkedThisCycle(object)) return;
     if (!force && object->m_generation > g_GCQueueFilterGeneration) return;
-    object->m_flags |= OBJECT_FLAG_MARK_QUEUED;
-    Reserve(&g_markQueue, g_markQueueCount, &g_markQueueCapacity);
-    g_markQueue[g_markQueueCount++] = QueueEntry{object, uint8_t(force ? 1 : 0)};
+    AppendToQueue(object, force);
 }
 
 void GC_QueueMarkValue(const RValue* value, VQObjectBase* owner)
@@ -132,6 +625,8 @@ void GC_QueueMarkValue(const RValue* value, VQObjectBase* owner)
 
 int32_t GC_MarkQueueCount() { return g_markQueueCount; }
 
+int32_t GC_MarkQueuePosition() { return g_markQueuePosition; }
+
 VQObjectBase* GC_MarkQueueAt(int32_t position)
 {
     return position >= 0 && position < g_markQueueCount ? g_markQueue[position].object : nullptr;
@@ -139,9 +634,208 @@ VQObjectBase* GC_MarkQueueAt(int32_t position)
 
 void GC_ClearMarkQueue()
 {
-    for (int32_t i = 0; i < g_markQueueCount; ++i) g_markQueue[i].object->m_flags &= ~OBJECT_FLAG_MARK_QUEUED;
+    for (int32_t i = 0; i < g_markQueueCount; ++i)
+        if (g_markQueue[i].object != nullptr) g_markQueue[i].object->m_flags &= ~OBJECT_FLAG_MARK_QUEUED;
     g_markQueueCount = 0;
+    g_markQueuePosition = 0;
 }
+
+// ---- Collections.
+
+void GC_CollectGeneration(int32_t generation, int32_t frame, bool complete)
+{
+    EnsureGenerations();
+    if (g_gc.state == GC_STATE_IDLE && (generation < 0 || generation >= kGenerations)) return;
+    int64_t start = Now();
+    int32_t tableCount = g_GCObjectTable.Used();
+    ResizeBitmap(g_GCObjectTable.Capacity(), g_gc.state == GC_STATE_IDLE);
+    if (g_gc.state == GC_STATE_IDLE) StartCollection(generation);
+    GCGeneration& record = g_generations[g_gc.current];
+    int64_t deadline = start + g_gc.budget;
+    QueueScratchRoots(record);
+    int32_t minimum = MinimumWork();
+
+    if (!ProcessQueue(complete, minimum, deadline)) {
+        record.traversalTime += Now() - start;
+        return;
+    }
+
+    if (g_gc.deferredInUse) {
+        if (!complete && GC_ThreadBatchPending()) {
+            record.traversalTime += Now() - start;
+            return;
+        }
+    }
+    // Whatever was handed over before is finished before this sweep starts.
+    GC_WaitForThread();
+    g_gc.deferredInUse = g_gc.deferredRequested && GC_ThreadRunning();
+    g_GCQueueFilterGeneration = 5;
+
+    bool disposed = false;
+    try {
+        disposed = RunDisposeMethods();
+    } catch (...) {
+        // A dispose method that throws abandons the collection; the objects
+        // it was called for keep their flag and are not called again.
+        g_gc.state = GC_STATE_IDLE;
+        EmptyRange();
+        throw;
+    }
+    if (disposed) {
+        // Swept by a later collection if they are still unreachable then.
+        g_gc.state = GC_STATE_DISPOSED;
+        EmptyRange();
+        record.traversalTime += Now() - start;
+        return;
+    }
+
+    bool deferred = g_gc.deferredInUse && !complete;
+    SweepResult swept = Sweep(deferred, tableCount);
+    if (deferred) GC_HandOverDeferred();
+    if (g_gc.current >= 2) PromoteRememberedSets();
+    Compact(swept.live);
+    RecordStatistics(frame, swept.collected, Now() - start);
+    g_gc.state = GC_STATE_IDLE;
+    EmptyRange();
+    g_gc.completed = true;
+}
+
+void GC_Collect(int32_t generation)
+{
+    EnsureGenerations();
+    g_gc.completed = false;
+    if (!g_gc.enabled && !g_gc.force) return;
+    bool complete = g_gc.force || generation >= 0;
+    if (complete && g_gc.state != GC_STATE_IDLE) {
+        g_gc.state = GC_STATE_IDLE;
+        g_GCQueueFilterGeneration = 5;
+        EmptyRange();
+    }
+    g_gc.force = false;
+    if (g_gc.state == GC_STATE_IDLE) {
+        // There is no generation above 4 to collect.
+        if (generation >= kGenerations) return;
+        if (generation >= 0) {
+            g_gc.chosen = generation;
+        } else {
+            int32_t wanted = std::min(g_gc.highestTouched + 1, 3);
+            if (g_gc.chosen < wanted) g_gc.chosen = wanted;
+            g_gc.highestTouched = -1;
+        }
+        ShrinkRememberedSets();
+    }
+    GC_CollectGeneration(g_gc.chosen, g_gc.frame, complete);
+    switch (g_gc.state) {
+    case GC_STATE_MARKING:
+        return;
+    case GC_STATE_DISPOSED:
+        g_gc.last = g_gc.chosen;
+        g_gc.state = GC_STATE_IDLE;
+        ++g_gc.frame;
+        return;
+    default:
+        g_gc.last = g_gc.chosen;
+        g_gc.chosen = ChooseNext(g_gc.chosen);
+        ++g_gc.frame;
+        return;
+    }
+}
+
+void GC_CollectFull()
+{
+    if (g_gc.headless) return;
+    bool enabled = g_gc.enabled;
+    g_gc.enabled = true;
+    GC_Collect(4);
+    if (g_gc.deferredInUse) GC_WaitForThread();
+    g_gc.enabled = enabled;
+}
+
+void GC_Reset()
+{
+    EnsureGenerations();
+    GC_WaitForThread();
+    g_gc.chosen = 0;
+    g_gc.frame = 0;
+    for (int32_t i = 0; i < kGenerations; ++i) {
+        GCGeneration& record = g_generations[i];
+        EmptySet(record.rememberedSet);
+        ResetRecord(record, i);
+    }
+}
+
+void GC_ClearRoots()
+{
+    EnsureGenerations();
+    GC_WaitForThread();
+    if (g_GlobalObject != nullptr) RemoveFromSets(g_GlobalObject, 0, g_GlobalObject->m_generation);
+    Variable_DropGlobalObject();
+    GC_DropRootContainer();
+    JS_DropRootPrototype();
+    StructObject_DropPrototypeHolder();
+}
+
+int32_t GC_State() { return g_gc.state; }
+int32_t GC_CurrentGeneration() { return g_gc.current; }
+int32_t GC_ChosenGeneration() { return g_gc.chosen; }
+int32_t GC_LastGeneration() { return g_gc.last; }
+int32_t GC_FrameCounter() { return g_gc.frame; }
+bool GC_CollectionCompleted() { return g_gc.completed; }
+
+// ---- Settings.
+
+void GC_SetTimeBudget(int64_t micros) { g_gc.budget = micros < 0 ? 0 : micros; }
+int64_t GC_GetTimeBudget() { return g_gc.budget; }
+void GC_SetEnabled(bool enabled) { g_gc.enabled = enabled; }
+bool GC_IsEnabled() { return g_gc.enabled; }
+
+void GC_SetHeadless(bool headless)
+{
+    g_gc.headless = headless;
+    if (headless) g_gc.enabled = false;
+}
+
+void GC_ForceCollection()
+{
+    g_gc.force = true;
+    g_gc.chosen = 3;
+}
+
+void GC_SetDeferredFreeRequested(bool requested) { g_gc.deferredRequested = requested; }
+bool GC_DeferredFreeRequested() { return g_gc.deferredRequested; }
+bool GC_DeferredFreeInUse() { return g_gc.deferredInUse; }
+void GC_SetClock(GCClock clock) { g_clock = clock; }
+void GC_SetScratchRootSource(GCScratchRootSource source) { g_scratchRoots = source; }
+
+void GC_AddRoot(GCGeneration* record, VQObjectBase* object)
+{
+    if (record == nullptr || object == nullptr) return;
+    Reserve(&record->roots, record->rootCount, &record->rootCapacity);
+    record->roots[record->rootCount++] = object;
+}
+
+int32_t GC_DisposeSlotId()
+{
+    if (g_gc.disposeSlot < 0) g_gc.disposeSlot = Variable_FindNamed("@@Dispose@@");
+    return g_gc.disposeSlot;
+}
+
+GCStats GC_GetStats()
+{
+    GCStats stats{};
+    stats.generations = kGenerations;
+    if (!g_gc.completed) return stats;
+    const GCGeneration& record = g_generations[g_gc.last];
+    stats.objectsTouched = record.touched;
+    stats.objectsCollected = record.collected;
+    stats.traversalTime = record.traversalTime;
+    stats.collectionTime = GC_LastPassTime();
+    stats.frame = g_gc.frame;
+    stats.generationCollected = g_gc.last;
+    return stats;
+}
+
+// ---- Deferral lists.
 
 void GCDeferralList_AddValue(GCDeferralList* list, RValue* value, bool recycle)
 {
@@ -184,27 +878,44 @@ void GCDeferralList_Finish(GCDeferralList* list)
         RValuePool_Free(cell, nullptr);
         cell = next;
     }
-    for (int32_t i = 0; i < list->arrayCount; ++i) delete list->arrays[i];
+    DeleteArrayNodes(list->arrays, list->arrayCount);
     MemoryManager_Free(list->values);
     MemoryManager_Free(list->arrays);
     *list = GCDeferralList{};
 }
 
+// ---- Observations for tests.
+
 uint64_t GC_WriteBarrierCalls() { return g_barrierCalls; }
 VQObjectBase* GC_LastBarrierHolder() { return g_lastHolder; }
 VQObjectBase* GC_LastBarrierStored() { return g_lastStored; }
-int32_t GC_HighestGenerationTouched() { return g_highestGenerationTouched; }
-void GC_ResetHighestGenerationTouched() { g_highestGenerationTouched = -1; }
+int32_t GC_HighestGenerationTouched() { return g_gc.highestTouched; }
+void GC_ResetHighestGenerationTouched() { g_gc.highestTouched = -1; }
 
 void GC_ResetStateForTests()
 {
+    EnsureGenerations();
+    GC_WaitForThread();
     GC_ClearMarkQueue();
     g_GCForceNext = false;
     g_GCQueueFilterGeneration = 5;
     g_GCTouchedCount = 0;
-    g_GCRangeLo = 0;
-    g_GCRangeHi = 0;
+    EmptyRange();
     g_loadingGameData = false;
-    for (GenerationRange& range : g_generationRanges) range = GenerationRange{};
-    g_highestGenerationTouched = -1;
+    for (int32_t i = 0; i < kGenerations; ++i) {
+        GCGeneration& record = g_generations[i];
+        EmptySet(record.rememberedSet);
+        ResetRecord(record, i);
+        record.traversalTime = 0;
+    }
+    uint32_t* bitmap = g_gc.bitmap;
+    int32_t words = g_gc.bitmapWords;
+    int32_t disposeSlot = g_gc.disposeSlot;
+    g_gc = CollectorState{};
+    g_gc.bitmap = bitmap;
+    g_gc.bitmapWords = words;
+    // Names are never removed, so a slot id once found stays right.
+    g_gc.disposeSlot = disposeSlot;
+    g_clock = nullptr;
+    g_scratchRoots = nullptr;
 }

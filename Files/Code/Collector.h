@@ -1,13 +1,19 @@
 #pragma once
-// The collector's interface to the rest of the runtime: the write barrier, the
-// generation notes of overwritten references, the context stack that tells the
-// barrier which object is being written into, the mark queue, the generation
-// that new objects are born in, and the deferral list that lets members be
-// freed away from the main thread.
+// The generational collector of every object derived from VQObjectBase.
 //
-// Least form until the collector exists: the context stack and the mark queue
-// are complete; the barrier and the generation note only record that they ran;
-// the collector state below keeps its idle values unless a test sets it.
+// Five generations, 0 (youngest) to 4. Once a frame the driver advances an
+// incremental mark-and-sweep collection of the chosen generation and those
+// below it, within a time budget. Marking starts from the remembered set of
+// the collected generation: the write barrier records there the young objects
+// stored into older ones, and the older holders in the generations between;
+// the global object is a root of generation 4. Unreachable structs with a
+// "@@Dispose@@" method get it called once before a later collection frees
+// them. The sweep can hand the freeing itself to the collector thread
+// (GCThread.h).
+//
+// Also here: the context stack that tells the barrier which object is being
+// written into, the mark queue, the generation new objects are born in, and
+// the deferral list that lets members be freed away from the main thread.
 #include <cstdint>
 
 struct RValue;
@@ -70,6 +76,124 @@ void GC_NoteObjectIndex(int32_t generation, int32_t index);
 // A generation's recorded index range (2147483647 and -1 when empty).
 void GC_GenerationIndexRange(int32_t generation, int32_t* minIndex, int32_t* maxIndex);
 
+// ---- Generations.
+
+constexpr int32_t GC_GENERATION_COUNT = 5;
+
+struct ObjectPtrMap;
+
+// One record per generation, 0 (youngest) to 4.
+struct GCGeneration {
+    ObjectPtrMap* rememberedSet;  // objects treated as roots when this generation is collected
+    VQObjectBase** roots;         // extra roots, refilled at every collection step
+    int32_t rootCount;
+    int32_t rootCapacity;
+    int32_t generationIndex;
+    int32_t minIndex;  // table index range of this generation's objects
+    int32_t maxIndex;
+    int32_t lastFrame;  // collector frame of the last completed collection; -1 never
+    int32_t baseTouched;  // figures of the reference collection
+    int32_t baseCollected;
+    int32_t touched;    // objects marked in the last completed collection
+    int32_t collected;  // objects swept in the last collection
+    float collectedRatio;   // collected / touched of the reference collection
+    int64_t traversalTime;  // microseconds of the last collection, over all its steps
+};
+
+// The record of a generation (0..4), or null.
+GCGeneration* GC_Generation(int32_t generation);
+// The loader gives the records their indexes when the game data file loads.
+void GC_SetGenerationIndexes();
+
+// Sets the remembered flag and enters the object in the record's remembered set.
+void GC_RememberObject(GCGeneration* record, VQObjectBase* object);
+// Removes the object from the remembered sets of generations 0 to its own
+// (null does nothing). Called before an object is freed outside a collection.
+void GC_ForgetObject(VQObjectBase* object);
+// Object side: an object is being released; it leaves the remembered sets and
+// the mark queue so that neither keeps its address.
+void GC_NoteObjectFreed(VQObjectBase* object);
+
+// ---- Collections.
+
+// The per-frame driver: -1 chooses the generation, 0..4 collects that one
+// completely.
+void GC_Collect(int32_t generation);
+// One step of a collection. A complete step ignores the time budget and frees
+// on the main thread.
+void GC_CollectGeneration(int32_t generation, int32_t frame, bool complete);
+// A complete collection of every generation (unless "-headless" turned
+// collection off), with the collector thread's work finished afterwards.
+void GC_CollectFull();
+// Waits for the collector thread, then empties the generation records.
+void GC_Reset();
+// Shutdown: drops the global object, the root container and the prototypes,
+// so that a full collection frees everything.
+void GC_ClearRoots();
+
+// Collector states.
+constexpr int32_t GC_STATE_IDLE = 0;
+constexpr int32_t GC_STATE_MARKING = 1;
+constexpr int32_t GC_STATE_DISPOSED = 2;  // finished early after dispose calls
+
+int32_t GC_State();
+int32_t GC_CurrentGeneration();
+int32_t GC_ChosenGeneration();
+int32_t GC_LastGeneration();
+int32_t GC_FrameCounter();
+// Set when the last driver call completed a collection.
+bool GC_CollectionCompleted();
+// The mark queue's length and the position processing has reached.
+int32_t GC_MarkQueuePosition();
+
+// ---- Settings and options.
+
+// Microseconds a frame's step may take beyond its minimum work (default 100);
+// negative values become 0.
+void GC_SetTimeBudget(int64_t micros);
+int64_t GC_GetTimeBudget();
+void GC_SetEnabled(bool enabled);
+bool GC_IsEnabled();
+// "-headless": collection is off and GC_CollectFull does nothing.
+void GC_SetHeadless(bool headless);
+// The collect built-in and the overlay: the next driver call collects
+// completely, from generation 3 up.
+void GC_ForceCollection();
+// Whether sweeps hand their objects to the collector thread (on by default);
+// takes effect when the next sweep starts.
+void GC_SetDeferredFreeRequested(bool requested);
+bool GC_DeferredFreeRequested();
+bool GC_DeferredFreeInUse();
+
+// The clock budgets are measured with (microseconds); null restores the
+// runner's clock. Tests inject their own so budgets are deterministic.
+using GCClock = int64_t (*)();
+void GC_SetClock(GCClock clock);
+
+// The runner's scratch instances (layer scripts, sequence callbacks, debugger
+// evaluations): at every collection step the source adds those that exist,
+// while a room is current, with GC_AddRoot. They are roots whatever their
+// generation.
+using GCScratchRootSource = void (*)(GCGeneration* record);
+void GC_SetScratchRootSource(GCScratchRootSource source);
+// Appends an extra root to the record's roots of the current step.
+void GC_AddRoot(GCGeneration* record, VQObjectBase* object);
+// The slot id of "@@Dispose@@", looked up until it exists; -1 before.
+int32_t GC_DisposeSlotId();
+
+// Figures of the last completed collection for the statistics built-in; all
+// zero while the last driver call completed none.
+struct GCStats {
+    int32_t objectsTouched;
+    int32_t objectsCollected;
+    int64_t traversalTime;
+    int64_t collectionTime;  // the collector thread's last pass
+    int32_t frame;
+    int32_t generationCollected;
+    int32_t generations;
+};
+GCStats GC_GetStats();
+
 // ---- Mark queue.
 
 // Appends the object unless it is queued or marked in this cycle already, or
@@ -106,14 +230,17 @@ void GCDeferralList_AddValue(GCDeferralList* list, RValue* value, bool recycle);
 void GCDeferralList_AddCell(GCDeferralList* list, RValue* cell);
 void GCDeferralList_AddArray(GCDeferralList* list, GCArrayThing* array);
 // Main thread: releases the deferred values (cells back to the pool), deletes
-// the deferred array nodes and empties the list.
+// the deferred array nodes and empties the list. The nodes' elements are all
+// released before any node is deleted, so that an element naming another dying
+// array still finds that array's record.
 void GCDeferralList_Finish(GCDeferralList* list);
 
-// ---- What the least form recorded, for tests.
+// ---- Observations for tests.
 uint64_t GC_WriteBarrierCalls();
 VQObjectBase* GC_LastBarrierHolder();
 VQObjectBase* GC_LastBarrierStored();
 int32_t GC_HighestGenerationTouched();
 void GC_ResetHighestGenerationTouched();
-// Back to the idle state: no collection, empty queue, generation ranges empty.
+// Back to the start state: no collection, empty queue and remembered sets,
+// fresh generation records, default settings and the runner's clock.
 void GC_ResetStateForTests();

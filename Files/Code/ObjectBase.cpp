@@ -382,7 +382,7 @@ void VQObjectBase::InitPrototype(VQObjectBase** holder, const char* className, c
 RValue* VQObjectBase::GetDisposeMethod()
 {
     if (!g_GameRunning) return nullptr;
-    int32_t slotId = Variable_FindNamed("@@Dispose@@");
+    int32_t slotId = GC_DisposeSlotId();
     if (slotId < 0) return nullptr;
     RValue* member = (m_denseSlots != nullptr && uint32_t(slotId) < m_denseCount) ? &m_denseSlots[slotId] : FindSlot(slotId);
     return member != nullptr && RValue_Kind(member) == VALUE_OBJECT ? member : nullptr;
@@ -495,6 +495,8 @@ void VQObjectBase::FreeSlots(bool keepMap, GCDeferralList* deferrals)
 
 void VQObjectBase::FreeObject(bool keepMap)
 {
+    // Neither a remembered set nor the mark queue may keep the address.
+    GC_NoteObjectFreed(this);
     if (m_kind == OBJECT_KIND_SCRIPTREF) {
         if (m_tableIndex >= 0) g_GCObjectTable.Recycle(m_tableIndex);
         PreFree();

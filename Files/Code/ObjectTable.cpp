@@ -133,3 +133,17 @@ void GCObjectTable::Recycle(int32_t index)
     --m_used;
     m_scanHint = std::min(m_scanHint, index);
 }
+
+void GCObjectTable::Move(int32_t from, int32_t to)
+{
+    if (from < 0 || from >= m_capacity || to < 0 || to >= m_capacity || from == to) return;
+    if (m_entries[to] != nullptr) return;  // never overwrite a live object
+    m_entries[to] = m_entries[from];
+    m_entries[from] = nullptr;
+}
+
+void GCObjectTable::SetFreeRange(int32_t first, int32_t last)
+{
+    m_rangeCount = 0;
+    if (last >= first) PushRange(first, last);
+}

@@ -33,6 +33,12 @@ public:
     int32_t RangeCount() const { return m_rangeCount; }
     const GCObjectRange& RangeAt(int32_t i) const { return m_ranges[i]; }
 
+    // Compaction: moves the object at `from` to the empty entry `to`.
+    void Move(int32_t from, int32_t to);
+    // Compaction: the recycled ranges become the single range [first, last]
+    // (none when last < first).
+    void SetFreeRange(int32_t first, int32_t last);
+
     // Back to the start state (capacity 128, one recycled range {0, 127});
     // the objects themselves are the caller's.
     void Reset();

@@ -2,6 +2,7 @@
 
 #include "Files/Code/Array.h"
 #include "Files/Code/Collector.h"
+#include "Files/Code/GCThread.h"
 #include "Files/Code/Nursery.h"
 #include "Files/Code/ObjectContainer.h"
 #include "Files/Code/ObjectModel.h"
@@ -12,6 +13,8 @@
 
 void Objects_DestroyAllForTests()
 {
+    // Objects the collector thread is freeing are finished first.
+    GC_WaitForThread();
     // Values held outside objects go first, while their objects still exist.
     ScriptError_ResetForTests();
     GC_ClearMarkQueue();

@@ -1,0 +1,187 @@
+// Collection time per frame with 10,000 and 100,000 live structs.
+//
+// The live structs hang in chains off old (generation 4) holders kept by the
+// global object. Every frame the "game" makes garbage and replaces a few of the
+// stored chains, then the frame's collector step runs with the default budget
+// of 100 us; only that step is timed. With argument 1 the sweeps hand their
+// objects to the collector thread, as the runner does by default, and each
+// frame lasts about a millisecond so that the thread has time to work.
+//
+// Counters: frames a collection takes, how many collections of each generation
+// completed, the slowest frame (the last step of a collection sweeps and
+// compacts without a budget), live objects and the object table's capacity.
+//
+// A second benchmark times one complete collection of generation 3, which
+// ignores the budget: the whole cost of marking and sweeping the live set.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "Files/Code/Collector.h"
+#include "Files/Code/GCThread.h"
+#include "Files/Code/Method.h"
+#include "Files/Code/ObjectTable.h"
+#include "Files/Code/ObjectTeardown.h"
+#include "Files/Code/Value.h"
+#include "Files/Run/MainThread.h"
+#include "Files/Support/Timing.h"
+#include "Files/Variable/GlobalObject.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+
+constexpr int32_t kHolders = 100;
+constexpr int32_t kChainLength = 10;
+constexpr int32_t kGarbagePerFrame = 200;
+constexpr int32_t kChainsReplacedPerFrame = 20;
+
+VQObjectBase* NewStruct()
+{
+    RValue made;
+    RValue_InitUnset(&made);
+    Struct_Create(&made);
+    return made.obj;
+}
+
+void Store(VQObjectBase* holder, const char* name, VQObjectBase* object)
+{
+    RValue value{};
+    RValue_InitObject(&value, object);
+    holder->SetPropertyValue(name, &value, 0);
+}
+
+VQObjectBase* NewChain()
+{
+    VQObjectBase* head = NewStruct();
+    VQObjectBase* link = head;
+    for (int32_t i = 1; i < kChainLength; ++i) {
+        VQObjectBase* next = NewStruct();
+        next->SetPropertyReal("tag", double(i), 0);
+        Store(link, "next", next);
+        link = next;
+    }
+    return head;
+}
+
+struct World {
+    std::vector<VQObjectBase*> holders;
+    std::vector<std::string> names;
+    int32_t chains = 0;
+    uint32_t turn = 0;
+
+    explicit World(int32_t liveStructs, bool threaded)
+    {
+        static bool started = false;
+        if (!started) {
+            MainThread_Register();
+            Timing_Init();
+            MemoryManager_InitMutex();
+            MemoryManager_Init();
+            started = true;
+        }
+        Objects_DestroyAllForTests();
+        GC_Reset();
+        GC_SetLoadingGameData(true);
+        GC_SetGenerationIndexes();
+        VQObjectBase* global = Variable_CreateGlobalObject(4);
+        GC_RememberObject(GC_Generation(4), global);
+        for (int32_t i = 0; i < kHolders; ++i) {
+            holders.push_back(NewStruct());
+            Store(global, std::string("holder").append(std::to_string(i)).c_str(), holders.back());
+        }
+        GC_SetLoadingGameData(false);
+        if (threaded) {
+            // The thread paces its polling by the frame period: 1 ms frames.
+            GC_SetThreadFrameRate(1000);
+            GC_StartThread();
+        }
+        chains = liveStructs / kChainLength;
+        for (int32_t c = 0; c < chains; ++c) names.push_back(std::string("c").append(std::to_string(c / kHolders)));
+        for (int32_t c = 0; c < chains; ++c) Store(Holder(c), Name(c), NewChain());
+        // Let the generations settle before measuring.
+        for (int32_t frame = 0; frame < 200; ++frame) Frame();
+    }
+
+    ~World()
+    {
+        GC_StopThreadForTests();
+        GC_SetThreadFrameRate(60);
+        Objects_DestroyAllForTests();
+        GC_Reset();
+    }
+
+    VQObjectBase* Holder(int32_t chain) { return holders[size_t(chain % kHolders)]; }
+    const char* Name(int32_t chain) { return names[size_t(chain)].c_str(); }
+
+    // What the game does between two collector steps.
+    void Churn()
+    {
+        for (int32_t i = 0; i < kGarbagePerFrame; ++i) NewStruct()->SetPropertyReal("tag", 1, 0);
+        for (int32_t i = 0; i < kChainsReplacedPerFrame; ++i) {
+            int32_t chain = int32_t((turn++ * 7919u) % uint32_t(chains));
+            Store(Holder(chain), Name(chain), NewChain());
+        }
+    }
+
+    void Frame()
+    {
+        Churn();
+        GC_Collect(-1);
+    }
+};
+
+void CollectPerFrame(benchmark::State& state)
+{
+    bool threaded = state.range(1) != 0;
+    World world(int32_t(state.range(0)), threaded);
+    int64_t completed = 0;
+    int64_t worst = 0;
+    int64_t byGeneration[GC_GENERATION_COUNT] = {};
+    for (auto _ : state) {
+        state.PauseTiming();
+        world.Churn();
+        // The rest of a 1 ms frame, in which the thread frees the last batch.
+        if (threaded) Platform_Sleep(1000, false);
+        state.ResumeTiming();
+        int64_t start = Timing_NowMicros();
+        GC_Collect(-1);
+        int64_t took = Timing_NowMicros() - start;
+        if (took > worst) worst = took;
+        if (GC_CollectionCompleted()) {
+            ++completed;
+            ++byGeneration[GC_LastGeneration()];
+        }
+    }
+    state.counters["frames_per_collection"] =
+        completed > 0 ? double(state.iterations()) / double(completed) : double(state.iterations());
+    state.counters["worst_frame_us"] = double(worst);
+    for (int32_t g = 0; g < GC_GENERATION_COUNT - 1; ++g)
+        state.counters["gen" + std::to_string(g)] = double(byGeneration[g]);
+    state.counters["live_objects"] = double(g_GCObjectTable.Used());
+    state.counters["table_capacity"] = double(g_GCObjectTable.Capacity());
+}
+
+void CompleteCollection(benchmark::State& state)
+{
+    World world(int32_t(state.range(0)), false);
+    for (auto _ : state) {
+        state.PauseTiming();
+        world.Churn();
+        state.ResumeTiming();
+        GC_Collect(3);
+    }
+    state.counters["live_objects"] = double(g_GCObjectTable.Used());
+    state.counters["table_capacity"] = double(g_GCObjectTable.Capacity());
+}
+
+}  // namespace
+
+BENCHMARK(CollectPerFrame)
+    ->ArgNames({"live", "thread"})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(CompleteCollection)->ArgName("live")->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);

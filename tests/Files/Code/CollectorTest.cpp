@@ -1,0 +1,459 @@
+#include <vector>
+
+#include "CollectorTestSupport.h"
+#include "Files/Code/SlotMap.h"
+
+namespace {
+
+bool InSet(int32_t generation, VQObjectBase* object)
+{
+    return GC_Generation(generation)->rememberedSet->Contains(object);
+}
+
+TEST_F(CollectorTest, BarrierRemembersTheYoungObjectAndTheHolderInTheGenerationsBetween)
+{
+    struct Case {
+        int32_t holder;
+        int32_t stored;
+        std::vector<int32_t> storedSets;  // sets that hold the stored object
+        std::vector<int32_t> holderSets;  // sets that hold the holder
+    };
+    const Case cases[] = {
+        {4, 0, {0}, {1, 2, 3}},
+        {2, 0, {0}, {1}},
+        {1, 0, {0}, {}},
+        {3, 2, {2}, {}},
+        {1, 1, {}, {}},
+        {0, 3, {}, {}},
+    };
+    for (const Case& c : cases) {
+        GC_Reset();
+        VQObjectBase* holder = NewStruct();
+        VQObjectBase* stored = NewStruct();
+        holder->m_generation = c.holder;
+        stored->m_generation = c.stored;
+        GC_WriteBarrier(holder, stored);
+        for (int32_t g = 0; g < GC_GENERATION_COUNT; ++g) {
+            bool storedExpected = std::find(c.storedSets.begin(), c.storedSets.end(), g) != c.storedSets.end();
+            bool holderExpected = std::find(c.holderSets.begin(), c.holderSets.end(), g) != c.holderSets.end();
+            EXPECT_EQ(InSet(g, stored), storedExpected) << c.holder << "->" << c.stored << " set " << g;
+            EXPECT_EQ(InSet(g, holder), holderExpected) << c.holder << "->" << c.stored << " set " << g;
+        }
+        EXPECT_EQ((stored->m_flags & OBJECT_FLAG_REMEMBERED) != 0, !c.storedSets.empty());
+    }
+    // A missing holder (an empty context stack) or object records nothing.
+    VQObjectBase* young = NewStruct();
+    GC_WriteBarrier(nullptr, young);
+    GC_WriteBarrier(m_global, nullptr);
+    EXPECT_FALSE(InSet(0, young));
+}
+
+TEST_F(CollectorTest, UnreachableStructsAreFreedOverFramesWithinTheBudget)
+{
+    VQObjectBase* tail = nullptr;
+    VQObjectBase* head = NewChain(1000, &tail);
+    Store(m_global, "chain", head);
+    CWeakRef* headWatch = Watch(head);
+    CWeakRef* tailWatch = Watch(tail);
+    // Garbage: pairs that point at each other, and arrays holding them.
+    std::vector<CWeakRef*> garbage;
+    for (int32_t i = 0; i < 1000; ++i) {
+        VQObjectBase* a = NewStruct();
+        VQObjectBase* b = NewStruct();
+        Store(a, "other", b);
+        Store(b, "other", a);
+        TestValue array;
+        RValue_InitNewArray(&array.v, 2);
+        RValue value = StructValue(a);
+        RValueArray_SetElement(&array.v, &value, nullptr, 1);
+        a->SetPropertyValue("list", &array.v, 0);
+        if (i % 100 == 0) garbage.push_back(Watch(a));
+    }
+    int32_t before = g_GCObjectTable.Used();
+
+    // Each clock read moves 10 us on: with a 100 us budget a step stops at
+    // the eleventh check, after 352 marks.
+    s_tick = 10;
+    GC_SetTimeBudget(100);
+    int32_t frames = 0;
+    int32_t touched = 0;
+    do {
+        int32_t frame = GC_FrameCounter();
+        GC_Collect(-1);
+        ++frames;
+        ASSERT_LE(frames, 20);
+        EXPECT_LE(g_GCTouchedCount - touched, 352);
+        touched = g_GCTouchedCount;
+        if (!GC_CollectionCompleted()) {
+            EXPECT_EQ(GC_State(), GC_STATE_MARKING);
+            EXPECT_EQ(GC_FrameCounter(), frame);  // the frame counter waits for the end
+        }
+    } while (!GC_CollectionCompleted());
+    EXPECT_GT(frames, 2);
+
+    EXPECT_FALSE(Freed(headWatch));
+    EXPECT_FALSE(Freed(tailWatch));
+    for (CWeakRef* weak : garbage) EXPECT_TRUE(Freed(weak));
+    // Two structs, an array node per pair.
+    EXPECT_EQ(before - g_GCObjectTable.Used(), 3000);
+    EXPECT_EQ(GC_Generation(0)->collected, 3000);
+    EXPECT_EQ(GC_GetStats().objectsCollected, 3000);
+}
+
+TEST_F(CollectorTest, YoungStructStoredIntoAnOldObjectSurvivesUntilItIsDropped)
+{
+    for (bool intoGlobal : {true, false}) {
+        SCOPED_TRACE(intoGlobal ? "global object" : "old struct");
+        VQObjectBase* holder = m_global;
+        if (!intoGlobal) {
+            holder = NewOldStruct();
+            Store(m_global, "old", holder);
+        }
+        VQObjectBase* young = NewStruct();
+        VQObjectBase* child = NewStruct();
+        Store(young, "child", child);
+        Store(holder, "kept", young);
+        CWeakRef* youngWatch = Watch(young);
+        CWeakRef* childWatch = Watch(child);
+
+        s_tick = 1;
+        for (int32_t i = 0; i < 4; ++i) ASSERT_GT(FramesUntilComplete(-1, 50), 0);
+        GC_Collect(0);
+        EXPECT_FALSE(Freed(youngWatch));
+        EXPECT_FALSE(Freed(childWatch));
+        EXPECT_EQ(young->m_generation, 0);
+
+        // Once dropped, a collection that reaches the holder frees both.
+        Clear(holder, "kept");
+        GC_Collect(1);
+        EXPECT_TRUE(Freed(youngWatch));
+        EXPECT_TRUE(Freed(childWatch));
+        EXPECT_FALSE(InSet(0, young));
+    }
+}
+
+TEST_F(CollectorTest, ObjectMovedIntoATracedHolderDuringMarkingSurvives)
+{
+    VQObjectBase* tail = nullptr;
+    VQObjectBase* head = NewChain(2000, &tail);
+    Store(m_global, "chain", head);
+    VQObjectBase* moved = NewStruct();
+    Store(tail, "moved", moved);
+    CWeakRef* watch = Watch(moved);
+
+    s_tick = 10;
+    GC_Collect(-1);
+    ASSERT_EQ(GC_State(), GC_STATE_MARKING);
+    ASSERT_EQ(head->m_markStamp, g_GCCycle);  // traced already
+    ASSERT_NE(tail->m_markStamp, g_GCCycle);  // not yet
+    // The script moves the object from the untraced end to the traced head.
+    Store(head, "moved", moved);
+    Clear(tail, "moved");
+    ASSERT_GT(FramesUntilComplete(-1, 50), 0);
+    EXPECT_FALSE(Freed(watch));
+}
+
+TEST_F(CollectorTest, ResumedCollectionDoesNotReseed)
+{
+    Store(m_global, "chain", NewChain(2000));
+    VQObjectBase* stray = NewStruct();  // unreachable
+    CWeakRef* watch = Watch(stray);
+
+    s_tick = 10;
+    GC_Collect(-1);
+    ASSERT_EQ(GC_State(), GC_STATE_MARKING);
+    uint32_t cycle = g_GCCycle;
+    int32_t frame = GC_FrameCounter();
+    int32_t position = GC_MarkQueuePosition();
+    int32_t touched = g_GCTouchedCount;
+    EXPECT_GT(position, 0);
+    // Entering the stray object in the remembered set now only matters if
+    // the next step seeded again.
+    GC_RememberObject(GC_Generation(0), stray);
+
+    GC_Collect(-1);
+    EXPECT_EQ(g_GCCycle, cycle);
+    EXPECT_GT(g_GCTouchedCount, touched);
+    if (!GC_CollectionCompleted()) {
+        EXPECT_EQ(GC_FrameCounter(), frame);
+        EXPECT_GT(GC_MarkQueuePosition(), position);
+    }
+    ASSERT_GE(FramesUntilComplete(-1, 50), 0);
+    EXPECT_EQ(g_GCCycle, cycle);
+    EXPECT_EQ(GC_FrameCounter(), frame + 1);
+    EXPECT_TRUE(Freed(watch));
+    EXPECT_FALSE(InSet(0, stray));
+    // And the next collection finds no trace of it.
+    GC_Collect(0);
+    EXPECT_TRUE(GC_CollectionCompleted());
+}
+
+int g_disposeCalls = 0;
+VQObjectBase* g_disposeSelf = nullptr;
+VQObjectBase* g_resurrectInto = nullptr;
+
+void DisposeHook(CInstance* self, CInstance*, RValue*, CScriptRef*, int32_t argc, RValue**)
+{
+    ++g_disposeCalls;
+    g_disposeSelf = AsObject(self);
+    EXPECT_EQ(argc, 0);
+    if (g_resurrectInto != nullptr) CollectorTest::Store(g_resurrectInto, "saved", g_disposeSelf);
+}
+
+class CollectorDisposeTest : public CollectorTest {
+protected:
+    void SetUp() override
+    {
+        CollectorTest::SetUp();
+        Variable_FindOrAddSlot(nullptr, "@@Dispose@@");
+        Method_SetRunHook(&DisposeHook);
+        g_disposeCalls = 0;
+        g_disposeSelf = nullptr;
+        g_resurrectInto = nullptr;
+    }
+
+    static VQObjectBase* NewDisposable()
+    {
+        VQObjectBase* object = NewStruct();
+        TestValue method;
+        Method_Create(&method.v, nullptr, nullptr);
+        object->SetPropertyValue("@@Dispose@@", &method.v, 0);
+        return object;
+    }
+};
+
+TEST_F(CollectorDisposeTest, DisposeIsCalledOnceAndTheStructFreedByALaterCollection)
+{
+    VQObjectBase* disposable = NewDisposable();
+    CWeakRef* watch = Watch(disposable);
+    CWeakRef* plainWatch = Watch(NewStruct());
+    int32_t frame = GC_FrameCounter();
+
+    GC_Collect(0);
+    EXPECT_EQ(g_disposeCalls, 1);
+    EXPECT_EQ(g_disposeSelf, disposable);
+    EXPECT_NE(disposable->m_flags & OBJECT_FLAG_DISPOSED, 0);
+    // Nothing is freed by a collection that called dispose methods.
+    EXPECT_FALSE(Freed(watch));
+    EXPECT_FALSE(Freed(plainWatch));
+    EXPECT_FALSE(GC_CollectionCompleted());
+    EXPECT_EQ(GC_State(), GC_STATE_IDLE);
+    EXPECT_EQ(GC_FrameCounter(), frame + 1);
+
+    GC_Collect(0);
+    EXPECT_EQ(g_disposeCalls, 1);
+    EXPECT_TRUE(Freed(watch));
+    EXPECT_TRUE(Freed(plainWatch));
+
+    // Without the game running no dispose method is called.
+    g_GameRunning = false;
+    CWeakRef* quiet = Watch(NewDisposable());
+    GC_Collect(0);
+    EXPECT_EQ(g_disposeCalls, 1);
+    EXPECT_TRUE(Freed(quiet));
+}
+
+TEST_F(CollectorDisposeTest, StructStoredByItsDisposeMethodLivesAndIsDisposedAgainWhenDroppedAgain)
+{
+    VQObjectBase* disposable = NewDisposable();
+    CWeakRef* watch = Watch(disposable);
+    g_resurrectInto = m_global;
+
+    GC_Collect(0);
+    EXPECT_EQ(g_disposeCalls, 1);
+    g_resurrectInto = nullptr;
+    GC_Collect(0);
+    EXPECT_FALSE(Freed(watch));
+    EXPECT_EQ(disposable->m_flags & OBJECT_FLAG_DISPOSED, 0);  // marking cleared it
+
+    Clear(m_global, "saved");
+    GC_Collect(1);
+    EXPECT_EQ(g_disposeCalls, 2);
+    GC_Collect(1);
+    EXPECT_TRUE(Freed(watch));
+}
+
+TEST_F(CollectorTest, SmallCollectionsChooseGenerationZeroAndPromotionStopsAtThree)
+{
+    Store(m_global, "chain", NewChain(10));
+    GC_Collect(2);
+    ASSERT_TRUE(GC_CollectionCompleted());
+    EXPECT_EQ(GC_LastGeneration(), 2);
+    EXPECT_EQ(GC_ChosenGeneration(), 0);
+
+    // A generation 3 collection whose survivors tripled against its
+    // reference promotes, which stays at 3 and makes this one the reference.
+    Store(m_global, "more", NewChain(300));
+    GC_Collect(3);
+    EXPECT_EQ(GC_ChosenGeneration(), 0);
+    Store(m_global, "most", NewChain(900));
+    GC_Collect(3);
+    const GCGeneration* three = GC_Generation(3);
+    EXPECT_EQ(GC_ChosenGeneration(), 3);
+    EXPECT_EQ(three->baseTouched, three->touched);
+    EXPECT_GT(three->touched, 1200);
+
+    // The automatic choice rises to the generation of an overwritten reference.
+    GC_Collect(0);
+    ASSERT_LE(GC_ChosenGeneration(), 1);
+    GC_NoteGeneration(1);
+    GC_Collect(-1);
+    EXPECT_EQ(GC_LastGeneration(), 2);
+}
+
+TEST_F(CollectorTest, OlderCollectionsPromoteSurvivorsAndCompactInOrder)
+{
+    VQObjectBase* old = NewOldStruct();
+    Store(m_global, "old", old);
+    std::vector<VQObjectBase*> kept;
+    for (int32_t i = 0; i < 40; ++i) {
+        for (int32_t j = 0; j < 3; ++j) NewStruct();  // garbage between the survivors
+        kept.push_back(NewStruct());
+        Store(old, "k" + std::to_string(i), kept.back());
+    }
+
+    GC_Collect(0);
+    for (size_t i = 1; i < kept.size(); ++i) EXPECT_LT(kept[i - 1]->m_tableIndex, kept[i]->m_tableIndex);
+    // Compacted: no free entry is left below the last object.
+    for (int32_t i = 0; i < g_GCObjectTable.Used(); ++i) EXPECT_NE(g_GCObjectTable.At(i), nullptr) << i;
+    for (int32_t i = 0; i < g_GCObjectTable.Capacity(); ++i) {
+        VQObjectBase* object = g_GCObjectTable.At(i);
+        if (object != nullptr) {
+            EXPECT_EQ(object->m_tableIndex, i);
+        }
+    }
+
+    GC_Collect(1);
+    EXPECT_EQ(kept[0]->m_generation, 0);  // never promoted by generations 0 and 1
+    GC_Collect(2);
+    EXPECT_EQ(kept[0]->m_generation, 1);
+    // The remembered set moved up with them, so a generation 1 collection
+    // still reaches them from the old struct.
+    EXPECT_TRUE(InSet(1, kept[0]));
+    EXPECT_FALSE(InSet(0, kept[0]));
+    CWeakRef* watch = Watch(kept[5]);
+    GC_Collect(1);
+    EXPECT_FALSE(Freed(watch));
+    GC_Collect(3);
+    EXPECT_EQ(kept[0]->m_generation, 2);
+}
+
+TEST_F(CollectorTest, ObjectFreedOutsideACollectionLeavesNeitherSetNorQueueHoldingIt)
+{
+    // A locals struct remembered by an old holder, freed when its call returns.
+    VQObjectBase* old = NewOldStruct();
+    Store(m_global, "old", old);
+    VQObjectBase* locals = NewStruct();
+    Store(old, "locals", locals);
+    ASSERT_TRUE(InSet(0, locals));
+    Clear(old, "locals");
+    locals->FreeObject(false);
+    for (int32_t g = 0; g < GC_GENERATION_COUNT; ++g) EXPECT_FALSE(InSet(g, locals));
+
+    // A method value queued while marking, freed before the next step.
+    VQObjectBase* tail = nullptr;
+    VQObjectBase* head = NewChain(2000, &tail);
+    Store(m_global, "chain", head);
+    TestValue method;
+    Method_Create(&method.v, nullptr, nullptr);
+    VQObjectBase* queued = method.v.obj;
+    Store(tail, "method", queued);
+    s_tick = 10;
+    GC_Collect(-1);
+    ASSERT_EQ(GC_State(), GC_STATE_MARKING);
+    Store(head, "method", queued);
+    ASSERT_NE(queued->m_flags & OBJECT_FLAG_MARK_QUEUED, 0);
+    Clear(head, "method");
+    Clear(tail, "method");
+    method.v.kind = VALUE_UNDEFINED;
+    queued->FreeObject(false);  // deleted: a later step must not touch it
+    ASSERT_GT(FramesUntilComplete(-1, 50), 0);
+}
+
+VQObjectBase* g_scratch = nullptr;
+void ScratchSource(GCGeneration* record) { GC_AddRoot(record, g_scratch); }
+
+TEST_F(CollectorTest, ScratchInstancesAreRootsOfEveryStep)
+{
+    g_scratch = NewStruct();
+    VQObjectBase* child = NewStruct();
+    Store(g_scratch, "child", child);
+    CWeakRef* watch = Watch(child);
+    GC_SetScratchRootSource(&ScratchSource);
+    GC_Collect(0);
+    EXPECT_FALSE(Freed(watch));
+    GC_SetScratchRootSource(nullptr);
+    GC_Collect(0);
+    EXPECT_TRUE(Freed(watch));
+}
+
+TEST_F(CollectorTest, EntryInTheWrongSlotIsReportedAndSweptAllTheSame)
+{
+    VQObjectBase* stray = NewStruct();
+    int32_t slot = stray->m_tableIndex;
+    stray->m_tableIndex = slot + 1000;
+    int32_t used = g_GCObjectTable.Used();
+    GC_Collect(0);
+    EXPECT_NE(m_console.text().find("Entry in wrong slot - entry = " + std::to_string(slot + 1000) +
+                                    ", actual = " + std::to_string(slot) + "\n"),
+              std::string::npos);
+    EXPECT_EQ(g_GCObjectTable.Used(), used - 1);
+}
+
+TEST_F(CollectorTest, OptionsSwitchCollectionOffForceItAndHeadlessStopsFullCollections)
+{
+    CWeakRef* watch = Watch(NewStruct());
+    GC_SetEnabled(false);
+    GC_Collect(-1);
+    EXPECT_FALSE(GC_CollectionCompleted());
+    EXPECT_FALSE(Freed(watch));
+
+    // Forcing collects completely, from generation 3, even while switched off.
+    s_tick = 1000;
+    GC_ForceCollection();
+    GC_Collect(-1);
+    EXPECT_TRUE(GC_CollectionCompleted());
+    EXPECT_EQ(GC_LastGeneration(), 3);
+    EXPECT_TRUE(Freed(watch));
+    EXPECT_FALSE(GC_IsEnabled());
+
+    // A full collection runs while switched off, but not when headless.
+    watch = Watch(NewStruct());
+    GC_CollectFull();
+    EXPECT_TRUE(Freed(watch));
+    EXPECT_FALSE(GC_IsEnabled());
+    watch = Watch(NewStruct());
+    GC_SetHeadless(true);
+    GC_CollectFull();
+    EXPECT_FALSE(Freed(watch));
+
+    GC_SetTimeBudget(-5);
+    EXPECT_EQ(GC_GetTimeBudget(), 0);
+}
+
+TEST_F(CollectorTest, ShutdownDropsTheRootsAndFreesEveryObject)
+{
+    Store(m_global, "chain", NewChain(50));
+    VQObjectBase* old = NewOldStruct();
+    Store(m_global, "old", old);
+    Store(old, "young", NewStruct());
+    GC_AddToRootContainer(NewStruct());
+    ASSERT_GT(g_GCObjectTable.Used(), 50);
+
+    GC_ClearRoots();
+    EXPECT_EQ(g_GlobalObject, nullptr);
+    EXPECT_EQ(GC_RootContainer(), nullptr);
+    GC_CollectFull();
+    EXPECT_EQ(g_GCObjectTable.Used(), 0);
+    GC_Reset();
+    for (int32_t g = 0; g < GC_GENERATION_COUNT; ++g) {
+        const GCGeneration* record = GC_Generation(g);
+        EXPECT_EQ(record->rememberedSet->count, 0);
+        EXPECT_EQ(record->lastFrame, -1);
+        EXPECT_EQ(record->minIndex, INT32_MAX);
+        EXPECT_EQ(record->collectedRatio, 4096.0f);
+    }
+    EXPECT_EQ(GC_FrameCounter(), 0);
+}
+
+}  // namespace
