@@ -3,8 +3,12 @@
 #include <climits>
 #include <cstring>
 
-#include "Files/Script/ScriptLookup.h"
+#include "Files/Code/CallBinding.h"
+#include "Files/Script/Extensions.h"
+#include "Files/Script/Script.h"
 #include "Platform/MemoryManager.h"
+
+uint32_t g_NameTablesGeneration = 1;
 
 namespace {
 
@@ -31,6 +35,7 @@ void Function_Register(const char* name, BuiltinFunction function, int32_t argCo
             g_table, uint64_t(g_capacity) * sizeof(BuiltinFunctionEntry), "Function", __LINE__));
     }
     g_table[g_count++] = BuiltinFunctionEntry{name, function, argCount};
+    NameTables_Changed();
 }
 
 int32_t Function_ReplaceByName(const char* name, BuiltinFunction function)
@@ -88,6 +93,7 @@ void Function_FreeTable()
     g_table = nullptr;
     g_count = 0;
     g_capacity = 0;
+    NameTables_Changed();
     MemoryManager_Free(g_variants);
     g_variants = nullptr;
     g_variantCount = 0;

@@ -3,12 +3,14 @@
 #include "Files/Code/Array.h"
 #include "Files/Code/Collector.h"
 #include "Files/Code/GCThread.h"
+#include "Files/Code/Method.h"
 #include "Files/Code/Nursery.h"
 #include "Files/Code/ObjectContainer.h"
 #include "Files/Code/ObjectModel.h"
 #include "Files/Code/ObjectTable.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/StructObject.h"
+#include "Files/Script/Script.h"
 #include "Files/Variable/GlobalObject.h"
 
 void Objects_DestroyAllForTests()
@@ -26,6 +28,8 @@ void Objects_DestroyAllForTests()
         if (object != nullptr) object->FreeObject(false);
     }
     ObjectPool_Clear();
+    Method_ForgetObjects();
+    Script_ForgetObjects();
     g_GCObjectTable.Reset();
     Variable_DropGlobalObject();
     GC_DropRootContainer();

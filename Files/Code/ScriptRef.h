@@ -21,6 +21,7 @@ public:
 
     CScript* m_script = nullptr;              // an interpreted function's script record
     BuiltinFunction m_nativeEntry = nullptr;  // called with the caller's self on the context stack
+    int32_t m_nativeArgCount = 0;             // a built-in's declared count: its argument array holds at least this many
     ScriptFunction m_function = nullptr;      // a compiled function
     RValue m_extra;      // unset; a struct here encloses the "Locals" frame of a call
     RValue m_boundSelf;  // unset, or a struct value when bound

@@ -1,5 +1,7 @@
 #include "Files/Code/SpecialBuiltins.h"
 
+#include "Files/Code/CallConstruct.h"
+
 #include <cstring>
 #include <iterator>
 #include <vector>
@@ -23,7 +25,6 @@
 
 // The call machinery owns the count (its constructor entry lowers it); this
 // definition stands in only where the machinery does not define it.
-[[gnu::weak]] int32_t g_PendingConstructorCount = 0;
 JSExceptionState g_JSException = {{{0}, 0, VALUE_UNDEFINED}, false, false, nullptr};
 
 namespace {
@@ -71,10 +72,6 @@ CScriptRef* FunctionOf(const RValue* value)
     return static_cast<CScriptRef*>(value->obj);
 }
 
-VQObjectBase* BoundSelfOf(const CScriptRef* function)
-{
-    return RValue_Kind(&function->m_boundSelf) == VALUE_OBJECT ? function->m_boundSelf.obj : nullptr;
-}
 
 // out = an unbound method value of a built-in or script index, through the
 // function table's `method` built-in; false when the index names no function.
@@ -97,30 +94,6 @@ bool MethodOfIndex(RValue* out, int32_t index, CInstance* self, CInstance* other
     return FunctionOf(out) != nullptr;
 }
 
-// The constructor a script id names: the global variable named like the
-// script, made (an unbound method value of the script) on first use.
-void ConstructorOfScript(RValue* out, int32_t scriptId, CInstance* self, CInstance* other)
-{
-    if (scriptId < FUNCTION_ID_SCRIPT_BASE) return;
-    Local made;
-    if (!MethodOfIndex(&made.v, scriptId, self, other)) return;
-    const char* name = Method_GetScriptName(made.v.obj);
-    if (name != nullptr && std::strncmp(name, kScriptPrefix, sizeof kScriptPrefix - 1) == 0)
-        name += sizeof kScriptPrefix - 1;
-    VQObjectBase* global = g_GlobalObject;
-    if (name == nullptr || name[0] == '\0' || global == nullptr) {
-        RValue_Assign(out, &made.v);
-        return;
-    }
-    int32_t slotId = Variable_FindOrAddSlot(global, name);
-    RValue* existing = slotId >= 0 ? global->FindSlot(slotId) : nullptr;
-    if (existing != nullptr && RValue_Kind(existing) != VALUE_UNSET) {
-        RValue_Assign(out, existing);
-        return;
-    }
-    if (slotId >= 0) global->SetSlotValue(slotId, &made.v, JS_PROPERTY_DEFAULT);
-    RValue_Assign(out, &made.v);
-}
 
 // Argument pointers for a compiled call, on the stack for the usual counts.
 class ArgumentPointers {
@@ -243,89 +216,7 @@ void SpecialBuiltins_ResetForTests()
 
 // ---- Construction and literals.
 
-void F_NewPKXObject(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
-{
-    (void)other;
-    JS_NewObject(&result);
-    VQObjectBase* made = result.obj;
 
-    Local constructorValue;
-    if (argc >= 1 && RValue_Kind(&args[0]) == VALUE_OBJECT) {
-        RValue_Assign(&constructorValue.v, &args[0]);
-    } else if (argc < 1 || RValue_Kind(&args[0]) == VALUE_UNSET) {
-        JS_ThrowReferenceError("Trying to find a constructor which does not exist");
-        return;
-    } else {
-        ConstructorOfScript(&constructorValue.v, RValue_ToInt32(&args[0]), self, other);
-    }
-
-    CScriptRef* function = FunctionOf(&constructorValue.v);
-    if (function == nullptr) {
-        RuntimeError("Trying to construct something that isn't a function");
-        return;
-    }
-    if ((function->m_flags & OBJECT_FLAG_CONSTRUCTOR) == 0) RuntimeError("target function for 'new' must be a constructor");
-
-    // A function without statics keeps the new struct on the root prototype,
-    // so that it still has its text and members of every object.
-    if (function->m_staticStruct != nullptr) {
-        made->m_prototype = function->m_staticStruct;
-        GC_WriteBarrier(made, made->m_prototype);
-    }
-    ContextStackScope scope(made);
-    VQObjectBase* bound = BoundSelfOf(function);
-    CInstance* callOther = bound != nullptr ? AsInstance(bound) : self;
-    GC_WriteBarrier(function, made);
-    if (function->m_script != nullptr) {
-        const char* name = Method_GetScriptName(function);
-        if (name != nullptr) {
-            made->m_className = name;
-            if (made->m_prototype != nullptr && made->m_prototype == function->m_staticStruct)
-                made->m_prototype->m_className = name;
-        }
-    }
-
-    int32_t count = argc > 1 ? argc - 1 : 0;
-    RValue* rest = argc > 1 ? args + 1 : nullptr;
-    PendingConstructorScope pending;
-    Local discarded;
-    if (function->m_function != nullptr) {
-        ArgumentPointers pointers(rest, count);
-        function->m_function(AsInstance(made), callOther, &discarded.v, count, pointers.Get());
-    } else if (function->m_nativeEntry != nullptr) {
-        function->m_nativeEntry(discarded.v, AsInstance(made), callOther, count, rest);
-    } else {
-        // Interpreted constructors run through the call machinery with copies
-        // of their arguments.
-        std::vector<RValue> copies(static_cast<size_t>(count));
-        for (int32_t i = 0; i < count; ++i) RValue_CopyConstruct(&copies[size_t(i)], &rest[i]);
-        struct Release {
-            std::vector<RValue>& values;
-            ~Release()
-            {
-                for (RValue& value : values) RValue_ReleaseIfRef(&value);
-            }
-        } release{copies};
-        ArgumentPointers pointers(copies.data(), count);
-        Method_Call(AsInstance(made), callOther, &discarded.v, count, &constructorValue.v, pointers.Get());
-    }
-}
-
-void F_NewPKXArray(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
-{
-    (void)self;
-    (void)other;
-    RValue_ReleaseIfRef(&result);
-    RValue_InitNewArray(&result, 0);
-    if (argc <= 0) return;
-    OwnerStampScope stamp;
-    ContextStackScope holder(result.arr->owner);
-    // Last first, so the array is sized once.
-    for (int32_t i = argc - 1; i >= 0; --i) {
-        RValue* element = RValueArray_WriteElement(&result, i);
-        if (element != nullptr) RValue_Assign(element, &args[i]);
-    }
-}
 
 void F_NewObject(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
 {
@@ -564,8 +455,8 @@ void F_Fail(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
 
 void SpecialBuiltins_Register()
 {
-    Function_Register("@@NewPKXObject@@", &F_NewPKXObject, 0);
-    Function_Register("@@NewPKXArray@@", &F_NewPKXArray, 0);
+    Function_Register("@@NewPKXObject@@", &NewPKXObject, 0);
+    Function_Register("@@NewPKXArray@@", &NewPKXArray, 0);
     Function_Register("@@This@@", &F_This, 0);
     Function_Register("@@Global@@", &F_Global, 0);
     Function_Register("@@try_hook@@", &F_TryHook, 2);

@@ -22,7 +22,6 @@ void SpecialBuiltins_Register();
 // Raised by `new` around a constructor call (set to 1, restored afterwards);
 // the constructor's entry step lowers it and reports a constructor that was
 // called without `new`.
-extern int32_t g_PendingConstructorCount;
 
 // ---- Interpreter exception state (main thread).
 struct JSExceptionState {
@@ -48,8 +47,6 @@ void VM_UnwindException();
 void SpecialBuiltins_ResetForTests();
 
 // ---- The built-ins (result, self, other, argument count, arguments).
-void F_NewPKXObject(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
-void F_NewPKXArray(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 void F_This(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 void F_Global(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 void F_TryHook(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);

@@ -192,12 +192,13 @@ int g_disposeCalls = 0;
 VQObjectBase* g_disposeSelf = nullptr;
 VQObjectBase* g_resurrectInto = nullptr;
 
-void DisposeHook(CInstance* self, CInstance*, RValue*, CScriptRef*, int32_t argc, RValue**)
+RValue* DisposeHook(CInstance* self, CInstance*, RValue* result, int32_t argc, RValue**)
 {
     ++g_disposeCalls;
     g_disposeSelf = AsObject(self);
     EXPECT_EQ(argc, 0);
     if (g_resurrectInto != nullptr) CollectorTest::Store(g_resurrectInto, "saved", g_disposeSelf);
+    return result;
 }
 
 class CollectorDisposeTest : public CollectorTest {
@@ -206,7 +207,6 @@ protected:
     {
         CollectorTest::SetUp();
         Variable_FindOrAddSlot(nullptr, "@@Dispose@@");
-        Method_SetRunHook(&DisposeHook);
         g_disposeCalls = 0;
         g_disposeSelf = nullptr;
         g_resurrectInto = nullptr;
@@ -216,7 +216,7 @@ protected:
     {
         VQObjectBase* object = NewStruct();
         TestValue method;
-        Method_Create(&method.v, nullptr, nullptr);
+        Method_Create(&method.v, &DisposeHook, nullptr);
         object->SetPropertyValue("@@Dispose@@", &method.v, 0);
         return object;
     }

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "Files/Code/Function.h"
-#include "Files/Script/ScriptLookup.h"
+#include "Files/Script/Extensions.h"
+#include "Files/Script/Script.h"
+#include "support/ScriptImage.h"
 
 namespace {
 
@@ -19,7 +21,8 @@ protected:
     void TearDown() override
     {
         Function_FreeTable();
-        ScriptLookup_SetForTests(nullptr, nullptr);
+        Script_Free();
+        Extension_SetServices(nullptr);
     }
 };
 
@@ -42,9 +45,14 @@ TEST_F(FunctionTable, LookupOrderScriptsThenExtensionsThenBuiltins)
     Function_Register("shared", BodyA, 0);
     Function_Register("ext_and_builtin", BodyA, 0);
     Function_Register("only_builtin", BodyA, 0);
-    ScriptLookup_SetForTests(
-        [](const char* n) { return std::strcmp(n, "shared") == 0 ? 7 : -1; },
-        [](const char* n) { return std::strcmp(n, "ext_and_builtin") == 0 ? 3 : -1; });
+    ScriptImage scripts;
+    for (int i = 0; i < 7; ++i) scripts.AddEmpty();
+    scripts.Add("shared", 0);
+    ASSERT_TRUE(scripts.Load());
+    static const ExtensionServices extensions = {
+        [](const char* n) { return std::strcmp(n, "ext_and_builtin") == 0 ? 3 : -1; },
+        []() { return 3; }, nullptr, nullptr, nullptr};
+    Extension_SetServices(&extensions);
 
     struct Case { const char* name; bool found; int32_t id; };
     const Case cases[] = {

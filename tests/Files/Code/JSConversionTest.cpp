@@ -9,7 +9,6 @@
 #include "Files/Code/JSNumber.h"
 #include "Files/Code/ObjectModel.h"
 #include "Files/Code/ScriptRef.h"
-#include "ObjectModelTestSupport.h"
 #include "ObjectTestSupport.h"
 
 namespace {
@@ -225,13 +224,11 @@ protected:
     void SetUp() override
     {
         JSConversionTest::SetUp();
-        InstallFunctionObjectRunner(true);
         g_calls = 0;
         g_valueOfResult = OfKind(VALUE_UNDEFINED);
     }
     void TearDown() override
     {
-        InstallFunctionObjectRunner(false);
         RValue_ReleaseIfRef(&g_valueOfResult);
         g_valueOfResult = OfKind(VALUE_UNDEFINED);
         JSConversionTest::TearDown();

@@ -11,7 +11,6 @@
 #include "Files/Code/ObjectModel.h"
 #include "Files/Code/ScriptRef.h"
 #include "Files/Code/SpecialBuiltins.h"
-#include "ObjectModelTestSupport.h"
 #include "ObjectTestSupport.h"
 
 namespace {
@@ -21,11 +20,9 @@ protected:
     void SetUp() override
     {
         ObjectRuntimeTest::SetUp();
-        InstallFunctionObjectRunner(true);
     }
     void TearDown() override
     {
-        InstallFunctionObjectRunner(false);
         ObjectRuntimeTest::TearDown();
     }
 

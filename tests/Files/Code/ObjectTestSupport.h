@@ -28,7 +28,6 @@ protected:
     {
         Objects_DestroyAllForTests();
         VariableNames_SetTablesExistForTests(false);
-        Method_SetRunHook(nullptr);
         ErrorDialog_SetFunction(nullptr);
         g_ErrorDialogsSuppressed = false;
         g_GameRunning = false;

@@ -245,10 +245,11 @@ TEST_F(ScriptErrorTest, UnhandledReportShowsTheBannerAndTheStackLines)
     EXPECT_STREQ(other.Text(), "thrown text\n");
 }
 
-void HandlerReturningThree(CInstance*, CInstance*, RValue* result, CScriptRef*, int32_t argc, RValue** args)
+RValue* HandlerReturningThree(CInstance*, CInstance*, RValue* result, int32_t argc, RValue** args)
 {
     // The handler gets the exception and runs with reports suppressed afterwards.
     if (argc == 1 && RValue_Kind(args[0]) == VALUE_OBJECT) RValue_SetReal(result, 3);
+    return result;
 }
 
 TEST_F(ScriptErrorTest, UnhandledExceptionsEndTheProgram)
@@ -258,8 +259,7 @@ TEST_F(ScriptErrorTest, UnhandledExceptionsEndTheProgram)
     Exception_Create(&exception.v, "msg", "msg\n", "unknown", 0, nullptr, 0);
     EXPECT_EXIT(Exception_ReportUnhandled(&exception.v), ::testing::ExitedWithCode(1), "");
 
-    Method_SetRunHook(&HandlerReturningThree);
-    Method_CreateEmpty(&g_UnhandledExceptionHandler);
+    Method_Create(&g_UnhandledExceptionHandler, &HandlerReturningThree, nullptr);
     EXPECT_EXIT(Exception_ReportUnhandled(&exception.v), ::testing::ExitedWithCode(3), "");
 }
 

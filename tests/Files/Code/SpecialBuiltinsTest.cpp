@@ -7,9 +7,9 @@
 #include "Files/Code/ObjectContainer.h"
 #include "Files/Code/ObjectModel.h"
 #include "Files/Code/ScriptRef.h"
+#include "Files/Code/CallConstruct.h"
 #include "Files/Code/SpecialBuiltins.h"
 #include "Files/Variable/GlobalObject.h"
-#include "ObjectModelTestSupport.h"
 #include "ObjectTestSupport.h"
 
 namespace {
@@ -19,11 +19,9 @@ protected:
     void SetUp() override
     {
         ObjectRuntimeTest::SetUp();
-        InstallFunctionObjectRunner(true);
     }
     void TearDown() override
     {
-        InstallFunctionObjectRunner(false);
         SpecialBuiltins_ResetForTests();
         Builtin_SetCallableServices(nullptr, nullptr);
         Function_FreeTable();
@@ -121,7 +119,7 @@ TEST_F(SpecialBuiltinsTest, ArrayLiteralsHoldTheirValuesInOrder)
 {
     TestArrays arrays;
     TestValue empty;
-    F_NewPKXArray(empty.v, nullptr, nullptr, 0, nullptr);
+    NewPKXArray(empty.v, nullptr, nullptr, 0, nullptr);
     ASSERT_EQ(RValue_Kind(&empty.v), uint32_t(VALUE_ARRAY));
     EXPECT_EQ(empty.v.arr->length, 0);
 
@@ -131,7 +129,7 @@ TEST_F(SpecialBuiltinsTest, ArrayLiteralsHoldTheirValuesInOrder)
     RValue_InitString(&text.v, "two");
     RValue values[3] = {Real(1), text.v, Bool(true)};
     TestValue literal;
-    F_NewPKXArray(literal.v, nullptr, nullptr, 3, values);
+    NewPKXArray(literal.v, nullptr, nullptr, 3, values);
     ASSERT_EQ(RValue_Kind(&literal.v), uint32_t(VALUE_ARRAY));
     EXPECT_EQ(TextOf(literal.v), "[ 1,\"two\",1 ]");
     EXPECT_EQ(text.v.str->m_refCount, 2);
@@ -154,7 +152,7 @@ TEST_F(SpecialBuiltinsTest, NewBuildsTheStructAndRunsTheConstructor)
     g_PendingConstructorCount = -3;
     RValue args[2] = {constructor.v, Real(8)};
     TestValue made;
-    F_NewPKXObject(made.v, AsInstance(caller.v.obj), nullptr, 2, args);
+    NewPKXObject(made.v, AsInstance(caller.v.obj), nullptr, 2, args);
     ASSERT_EQ(RValue_Kind(&made.v), uint32_t(VALUE_OBJECT));
     EXPECT_EQ(made.v.obj->m_prototype, statics.v.obj);
     EXPECT_EQ(g_call.calls, 1);
@@ -174,7 +172,7 @@ TEST_F(SpecialBuiltinsTest, NewBuildsTheStructAndRunsTheConstructor)
     bound.v.obj->m_flags |= OBJECT_FLAG_CONSTRUCTOR;
     TestValue second;
     RValue boundArgs[1] = {bound.v};
-    F_NewPKXObject(second.v, nullptr, nullptr, 1, boundArgs);
+    NewPKXObject(second.v, nullptr, nullptr, 1, boundArgs);
     EXPECT_EQ(g_call.other, AsInstance(caller.v.obj));
     EXPECT_EQ(g_call.argc, 0);
     EXPECT_EQ(second.v.obj->m_prototype, JS_RootPrototype());  // no statics: still an object
@@ -184,7 +182,7 @@ TEST_F(SpecialBuiltinsTest, NewBuildsTheStructAndRunsTheConstructor)
     MakeConstructor(&plainFunction.v, false, statics.v.obj);
     TestValue third;
     RValue plainArgs[1] = {plainFunction.v};
-    F_NewPKXObject(third.v, nullptr, nullptr, 1, plainArgs);
+    NewPKXObject(third.v, nullptr, nullptr, 1, plainArgs);
     EXPECT_EQ(LastError(), "target function for 'new' must be a constructor");
     EXPECT_EQ(g_call.calls, 3);
     EXPECT_EQ(third.v.obj->FindProperty("built")->real, 1);
@@ -192,14 +190,14 @@ TEST_F(SpecialBuiltinsTest, NewBuildsTheStructAndRunsTheConstructor)
     // Something that is no function is not called.
     TestValue notFunction;
     RValue structArgs[1] = {caller.v};
-    F_NewPKXObject(notFunction.v, nullptr, nullptr, 1, structArgs);
+    NewPKXObject(notFunction.v, nullptr, nullptr, 1, structArgs);
     EXPECT_EQ(LastError(), "Trying to construct something that isn't a function");
     EXPECT_EQ(g_call.calls, 3);
 
     // A missing constructor is a reference error without a handler.
     TestValue missing;
     RValue unset = OfKind(VALUE_UNSET);
-    F_NewPKXObject(missing.v, nullptr, nullptr, 1, &unset);
+    NewPKXObject(missing.v, nullptr, nullptr, 1, &unset);
     EXPECT_EQ(LastError().rfind("Unable to find a handler for exception ", 0), 0u) << LastError();
     EXPECT_NE(LastError().find("Trying to find a constructor which does not exist"), std::string::npos);
     EXPECT_NE(LastError().find("ReferenceError"), std::string::npos) << LastError();
@@ -207,32 +205,6 @@ TEST_F(SpecialBuiltinsTest, NewBuildsTheStructAndRunsTheConstructor)
 
 // The function table's services, for a table with 10 built-ins and script 3.
 bool NamesFunction(int32_t index) { return (index >= 0 && index < 10) || index == 100003; }
-
-void MakeMethod(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
-{
-    if (argc != 2 || RValue_Kind(&args[1]) != VALUE_REAL) return;
-    Method_Create(&result, &RecordingConstructor, nullptr);
-    result.obj->m_flags |= OBJECT_FLAG_CONSTRUCTOR;
-}
-
-TEST_F(SpecialBuiltinsTest, NewOfAScriptIdMakesItsMethodValue)
-{
-    Variable_CreateGlobalObject(0);
-    Builtin_SetCallableServices(&NamesFunction, &MakeMethod);
-    g_call = ConstructorCall{};
-    RValue id = Real(100003);
-    TestValue made;
-    F_NewPKXObject(made.v, nullptr, nullptr, 1, &id);
-    EXPECT_EQ(g_call.calls, 1);
-    EXPECT_EQ(g_call.self, made.v.obj);
-    EXPECT_EQ(LastError(), "");
-
-    RValue unknown = Real(100004);
-    TestValue none;
-    F_NewPKXObject(none.v, nullptr, nullptr, 1, &unknown);
-    EXPECT_EQ(LastError(), "Trying to construct something that isn't a function");
-    EXPECT_EQ(g_call.calls, 1);
-}
 
 TEST_F(SpecialBuiltinsTest, ConstructHooksOfNew)
 {

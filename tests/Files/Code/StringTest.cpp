@@ -225,13 +225,12 @@ TEST(StringRecord, MethodText)
 
 TEST(StringRecord, CodeBlocksResizeWithAZeroedTail)
 {
-    // A small block may come from a size class whose whole block counts as
-    // the old size, so only bytes past that class are promised to be zero.
-    auto* block = static_cast<char*>(Code_Allocate(4));
-    std::memcpy(block, "abcd", 4);
-    block = static_cast<char*>(Code_Resize(block, 600));
-    EXPECT_EQ(std::memcmp(block, "abcd", 4), 0);
-    for (int i = 16; i < 600; ++i) ASSERT_EQ(block[i], 0) << i;
+    // A full 8-byte block: growing it past its size class zero-fills the new
+    // part (slack inside a size class is the old block's own bytes).
+    auto* block = static_cast<char*>(Code_Allocate(8));
+    std::memcpy(block, "abcdefgh", 8);
+    block = static_cast<char*>(Code_Resize(block, 16));
+    EXPECT_EQ(std::memcmp(block, "abcdefgh\0\0\0\0\0\0\0\0", 16), 0);
     MemoryManager_FreeBlock(block);
     MemoryManager_FreeBlock(nullptr);
 }

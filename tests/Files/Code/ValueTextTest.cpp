@@ -24,7 +24,6 @@ class ValueTextTest : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        Method_SetRunHook(nullptr);
         Asset_SetNameProvider(nullptr);
         Objects_DestroyAllForTests();
         // Printing leaves the process-wide state as it found it.
@@ -136,29 +135,29 @@ TEST_F(ValueTextTest, AnArrayThatContainsItself)
 // Struct texts: the struct's "toString" member, found along the prototype
 // chain, is called; a run hook stands in for the method's code.
 RValue g_structText;
-void ReturnStructText(CInstance*, CInstance*, RValue* result, CScriptRef*, int32_t, RValue**)
+RValue* ReturnStructText(CInstance*, CInstance*, RValue* result, int32_t, RValue**)
 {
     RValue_Assign(result, &g_structText);
+    return result;
 }
 
-// Gives `object` a prototype whose "toString" is a method value.
-void GiveToString(VQObjectBase* object, VQObjectBase* prototype)
+// Gives `object` a prototype whose "toString" is a method value of `body`.
+void GiveToString(VQObjectBase* object, VQObjectBase* prototype, ScriptFunction body)
 {
     TestValue method;
-    Method_CreateEmpty(&method.v);
+    Method_Create(&method.v, body, nullptr);
     prototype->SetPropertyValue("toString", &method.v, 6);
     object->m_prototype = prototype;
 }
 
 TEST_F(ValueTextTest, StructsContributeTheirToStringText)
 {
-    Method_SetRunHook(&ReturnStructText);
     RValue_InitString(&g_structText, "{ x : 1 }");
     VQObjectBase object;
     RValue structValue = OfKind(VALUE_OBJECT, reinterpret_cast<uintptr_t>(&object));
     EXPECT_EQ(TextOf(structValue), "");  // no "toString" anywhere
     VQObjectBase prototype;
-    GiveToString(&object, &prototype);
+    GiveToString(&object, &prototype, &ReturnStructText);
     EXPECT_EQ(TextOf(structValue), "{ x : 1 }");
     TestArrays arrays;
     EXPECT_EQ(TextOf(arrays.Make({structValue})), "[ { x : 1 } ]");  // the struct's text is not quoted
@@ -176,7 +175,7 @@ TEST_F(ValueTextTest, StructsContributeTheirToStringText)
     EXPECT_EQ(TextOf(structValue), "");
 }
 
-void PrintStringAndSelf(CInstance* self, CInstance*, RValue* result, CScriptRef*, int32_t, RValue**)
+RValue* PrintStringAndSelf(CInstance* self, CInstance*, RValue* result, int32_t, RValue**)
 {
     // Strings printed inside toString are top-level again; printing the
     // struct itself meets the recursion guard.
@@ -185,14 +184,14 @@ void PrintStringAndSelf(CInstance* self, CInstance*, RValue* result, CScriptRef*
     RValue selfValue = OfKind(VALUE_OBJECT, reinterpret_cast<uintptr_t>(AsObject(self)));
     std::string text = TextOf(s.v) + "|" + TextOf(selfValue);
     RValue_AssignString(result, text.c_str());
+    return result;
 }
 
 TEST_F(ValueTextTest, ToStringRunsUnnestedAndMeetsTheRecursionGuard)
 {
-    Method_SetRunHook(&PrintStringAndSelf);
     VQObjectBase object;
     VQObjectBase prototype;
-    GiveToString(&object, &prototype);
+    GiveToString(&object, &prototype, &PrintStringAndSelf);
     RValue structValue = OfKind(VALUE_OBJECT, reinterpret_cast<uintptr_t>(&object));
     TestArrays arrays;
     EXPECT_EQ(TextOf(arrays.Make({structValue})), "[ s|\"Warning: recursive struct found\" ]");

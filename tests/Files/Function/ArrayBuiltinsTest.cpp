@@ -16,9 +16,10 @@ namespace {
 std::function<void(RValue* result, int32_t argc, RValue** args)> g_script;
 std::string g_calls;
 
-void RunScript(CInstance*, CInstance*, RValue* result, CScriptRef*, int32_t argc, RValue** args)
+RValue* RunScript(CInstance*, CInstance*, RValue* result, int32_t argc, RValue** args)
 {
     if (g_script) g_script(result, argc, args);
+    return result;
 }
 
 class ArrayBuiltinsTest : public BuiltinTest {
@@ -28,8 +29,7 @@ protected:
         BuiltinTest::SetUp();
         g_MathEpsilon = 1e-05;
         Array_RegisterBuiltins();
-        Method_SetRunHook(RunScript);
-        Method_CreateEmpty(&m_method);
+        Method_Create(&m_method, &RunScript, nullptr);
         g_calls.clear();
     }
     void TearDown() override

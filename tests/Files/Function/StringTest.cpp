@@ -16,11 +16,7 @@ protected:
         String_RegisterBuiltins();
         StringFormat_RegisterBuiltins();
     }
-    void TearDown() override
-    {
-        Method_SetRunHook(nullptr);
-        BuiltinTest::TearDown();
-    }
+    void TearDown() override { BuiltinTest::TearDown(); }
 };
 
 // The items of an array value as texts (strings unquoted, others as printed).
@@ -310,20 +306,20 @@ TEST_F(StringTest, JoiningAndConcatenatingRanges)
 
 namespace {
 std::string g_visits;
-void RecordVisit(CInstance*, CInstance*, RValue* result, CScriptRef*, int32_t argc, RValue** args)
+RValue* RecordVisit(CInstance*, CInstance*, RValue* result, int32_t argc, RValue** args)
 {
     g_visits += RValue_StringTextOrEmpty(args[0]);
     g_visits += std::to_string(int(args[1]->real));
     g_visits += argc == 2 ? ";" : "?";
     RValue_SetReal(result, 1);
+    return result;
 }
 }  // namespace
 
 TEST_F(StringTest, ForeachVisitsTheSelectedCharacters)
 {
-    Method_SetRunHook(RecordVisit);
     TestValue method;
-    Method_CreateEmpty(&method.v);
+    Method_Create(&method.v, &RecordVisit, nullptr);
     Str text("a\xC3\xA9" "cd");
     struct ForeachCase {
         std::vector<double> range;

@@ -1,0 +1,325 @@
+#pragma once
+// Variable access of compiled game code: variable references resolved to slot
+// ids once (at load, through the compiled variable table), and slot proxies
+// for `self[v]`, `other[v]`, `global[v]`, `value[v]` and `builtin[v]`.
+//
+// A read borrows the member where it lives (own slot, else along the
+// prototype chain). A store follows the member-store rule: the holder goes on
+// the context stack, the value is copied aside before the old one is released,
+// the holder comes off again. Compound assignments (+=, ...) work on the own
+// slot in place. Built-in variables (ids below 10000) go through their getter
+// and setter: per-instance ones on instances, global ones through `builtin[v]`.
+//
+// Proxies live for one full expression; take a Value to keep what one reads
+// (never `auto` a proxy).
+#include <cstdint>
+#include <type_traits>
+
+#include "Files/Code/Array.h"
+#include "Files/Code/CallBinding.h"
+#include "Files/Code/FunctionTypes.h"
+#include "Files/Compiled/CompiledValue.h"
+#include "Files/Script/CompiledGame.h"
+
+namespace pkx {
+
+// A variable the compiled code names: a slot id for named variables (100000
+// and up) or a built-in variable's index. Declared once per source file with
+// PKX_VAR; the load binds every reference; a reference used before any load
+// (or after the variable tables were made anew) resolves itself once.
+class Var : public CompiledVariableRef {
+public:
+    explicit Var(const char* variableName);
+    Var(const Var&) = delete;
+    Var& operator=(const Var&) = delete;
+
+    int32_t id() const
+    {
+        if (m_generation == g_NameTablesGeneration) return CompiledVariableRef::id;
+        return Resolve();
+    }
+
+private:
+    int32_t Resolve() const;
+    mutable uint32_t m_generation = 0;
+};
+
+// The head of the chain of every Var of the program.
+CompiledVariableRef* Var_Chain();
+
+class Slot;
+template <typename Base>
+class Element;
+
+// A member (or built-in variable) of one struct, instance or target value.
+class Slot {
+public:
+    enum class Mode : uint8_t { Member, Builtin, Target };
+
+    Slot(VQObjectBase* object, int32_t id) : m_object(object), m_id(id)
+    {
+        if (id >= 0 && id <= 9999) ClassifyBuiltin();
+    }
+    // A built-in variable read with `self` (the global built-ins).
+    static Slot Builtin(VQObjectBase* self, int32_t id) { return Slot(self, id, Mode::Builtin); }
+    // A variable of whatever a non-struct value names (an instance id, an object index, ...).
+    static Slot Target(const RValue* target, int32_t id) { return Slot(target, id); }
+
+    ~Slot()
+    {
+        if (m_scratchUsed) RValue_ReleaseIfRef(&m_scratch);
+    }
+    Slot(const Slot&) = delete;
+
+    // The current value; valid for the full expression.
+    const RValue* read() const;
+    operator Value() const { return Value::Copy(*read()); }
+    explicit operator bool() const { return RValue_ToBool(read()); }
+
+    Slot& operator=(const In& value)
+    {
+        Store(value.get());
+        return *this;
+    }
+    Slot& operator=(const Slot& other)
+    {
+        Store(other.read());
+        return *this;
+    }
+    Slot& operator+=(const In& value) { return Modify(&RValue_AddAssign, value.get()); }
+    Slot& operator-=(const In& value) { return Modify(&RValue_SubAssign, value.get()); }
+    Slot& operator*=(const In& value) { return Modify(&RValue_MulAssign, value.get()); }
+    Slot& operator/=(const In& value) { return Modify(&RValue_DivAssign, value.get()); }
+    Slot& operator%=(const In& value) { return Modify(&RValue_ModAssign, value.get()); }
+    Slot& operator++() { return Modify([](RValue* t, const RValue*) { return RValue_Increment(t); }, nullptr); }
+    Slot& operator--() { return Modify([](RValue* t, const RValue*) { return RValue_Decrement(t); }, nullptr); }
+
+    Element<Slot> operator[](int32_t index);
+
+    // ---- For elements and the layer.
+    Mode mode() const { return m_mode; }
+    int32_t id() const { return m_id; }
+    VQObjectBase* object() const { return m_object; }
+    // The own member slot for writing, with the holder pushed (pushes + 1);
+    // null for built-ins and targets.
+    RValue* WriteSlot(int32_t* pushes);
+    // Elements of built-ins and targets go through the general paths.
+    void ReadElement(int32_t index, RValue* out) const;
+    void StoreElement(int32_t index, const RValue* value);
+    const RValue* Peek() const { return m_scratchUsed ? &m_scratch : nullptr; }
+
+private:
+    Slot(VQObjectBase* object, int32_t id, Mode mode) : m_object(object), m_id(id), m_mode(mode) {}
+    Slot(const RValue* target, int32_t id) : m_id(id), m_mode(Mode::Target), m_target(target) {}
+
+    void ClassifyBuiltin();
+    void Store(const RValue* value);
+    using Operation = RValue* (*)(RValue*, const RValue*);
+    Slot& Modify(Operation operation, const RValue* right);
+    RValue* Scratch() const
+    {
+        if (m_scratchUsed) RValue_ReleaseIfRef(&m_scratch);
+        InitUndefined(&m_scratch);
+        m_scratchUsed = true;
+        return &m_scratch;
+    }
+
+    VQObjectBase* m_object = nullptr;
+    int32_t m_id;
+    Mode m_mode = Mode::Member;
+    const RValue* m_target = nullptr;
+    mutable RValue m_scratch;
+    mutable bool m_scratchUsed = false;
+};
+
+// Array element `index` of whatever the base holds. Reads borrow the element;
+// a store writes into the array (made, grown, or copied first when shared,
+// as the array rules say) with the array's holder on the context stack.
+template <typename Base>
+class Element {
+public:
+    Element(Base& base, int32_t index) : m_base(base), m_index(index) {}
+    ~Element()
+    {
+        if (m_scratchUsed) RValue_ReleaseIfRef(&m_scratch);
+    }
+    Element(const Element&) = delete;
+
+    const RValue* read() const;
+    operator Value() const { return Value::Copy(*read()); }
+    explicit operator bool() const { return RValue_ToBool(read()); }
+
+    Element& operator=(const In& value)
+    {
+        Store(value.get());
+        return *this;
+    }
+    Element& operator=(const Element& other)
+    {
+        Store(other.read());
+        return *this;
+    }
+    Element& operator+=(const In& value) { return Modify(&RValue_AddAssign, value.get()); }
+    Element& operator-=(const In& value) { return Modify(&RValue_SubAssign, value.get()); }
+    Element& operator*=(const In& value) { return Modify(&RValue_MulAssign, value.get()); }
+    Element& operator/=(const In& value) { return Modify(&RValue_DivAssign, value.get()); }
+    Element& operator%=(const In& value) { return Modify(&RValue_ModAssign, value.get()); }
+    Element& operator++() { return Modify([](RValue* t, const RValue*) { return RValue_Increment(t); }, nullptr); }
+    Element& operator--() { return Modify([](RValue* t, const RValue*) { return RValue_Decrement(t); }, nullptr); }
+
+    Element<Element<Base>> operator[](int32_t index) { return Element<Element<Base>>(*this, index); }
+
+    // The element for writing, with holders pushed.
+    RValue* WriteSlot(int32_t* pushes);
+
+private:
+    using Operation = RValue* (*)(RValue*, const RValue*);
+    void Store(const RValue* value);
+    Element& Modify(Operation operation, const RValue* right);
+    bool Direct() const;
+
+    Base& m_base;
+    int32_t m_index;
+    mutable RValue m_scratch;
+    mutable bool m_scratchUsed = false;
+};
+
+// Pops the context-stack entries a write pushed, also when an exception passes.
+class PushedHolders {
+public:
+    PushedHolders() = default;
+    ~PushedHolders()
+    {
+        if (count > 0) ContextStack_Pop(count);
+    }
+    PushedHolders(const PushedHolders&) = delete;
+    PushedHolders& operator=(const PushedHolders&) = delete;
+    int32_t count = 0;
+};
+
+// ---- Objects: self, other, a struct value, the global object.
+
+class Object {
+public:
+    Object() = default;
+    explicit Object(VQObjectBase* object) : m_object(object) {}
+    explicit Object(CInstance* instance) : m_object(AsObject(instance)) {}
+
+    Slot operator[](const Var& variable) const { return Slot(m_object, variable.id()); }
+    VQObjectBase* object() const { return m_object; }
+    CInstance* instance() const { return AsInstance(m_object); }
+    // The object as a struct value.
+    operator Value() const
+    {
+        Value made;
+        RValue_InitObject(made.raw(), m_object);
+        return made;
+    }
+    bool operator==(const Object& other) const { return m_object == other.m_object; }
+
+private:
+    VQObjectBase* m_object = nullptr;
+};
+
+// The global object, looked up at each access (it exists from load on).
+struct GlobalScope {
+    Slot operator[](const Var& variable) const;
+};
+inline constexpr GlobalScope global{};
+
+// The built-in variables read and written with the running self.
+struct BuiltinScope {
+    Slot operator[](const Var& variable) const;
+};
+inline constexpr BuiltinScope builtin{};
+
+// ---- Value members and elements.
+Slot Member(const Value& value, const Var& variable);
+
+inline Slot Value::operator[](const Var& variable) const { return Member(*this, variable); }
+inline Element<Value> Value::operator[](int32_t index) { return Element<Value>(*this, index); }
+inline Element<Slot> Slot::operator[](int32_t index) { return Element<Slot>(*this, index); }
+
+// ---- Element bodies.
+
+namespace detail {
+// The element a read meets, or the undefined value (an index error was reported).
+const RValue* ReadElement(const RValue* container, int32_t index);
+// The element for writing (array made, grown, or copied first when shared),
+// with the array's holder pushed; null (after a report) for a negative index.
+RValue* WriteElement(RValue* container, int32_t index, int32_t* pushes);
+}  // namespace detail
+
+template <typename Base>
+bool Element<Base>::Direct() const
+{
+    if constexpr (std::is_same_v<Base, Slot>)
+        return m_base.mode() != Slot::Mode::Member;
+    else
+        return false;
+}
+
+template <typename Base>
+const RValue* Element<Base>::read() const
+{
+    if constexpr (std::is_same_v<Base, Slot>) {
+        if (Direct()) {
+            if (m_scratchUsed) RValue_ReleaseIfRef(&m_scratch);
+            InitUndefined(&m_scratch);
+            m_scratchUsed = true;
+            m_base.ReadElement(m_index, &m_scratch);
+            return &m_scratch;
+        }
+    }
+    if constexpr (std::is_same_v<Base, Value>)
+        return detail::ReadElement(m_base.raw(), m_index);
+    else
+        return detail::ReadElement(m_base.read(), m_index);
+}
+
+template <typename Base>
+RValue* Element<Base>::WriteSlot(int32_t* pushes)
+{
+    RValue* container = nullptr;
+    if constexpr (std::is_same_v<Base, Value>)
+        container = m_base.raw();
+    else
+        container = m_base.WriteSlot(pushes);
+    return container != nullptr ? detail::WriteElement(container, m_index, pushes) : nullptr;
+}
+
+template <typename Base>
+void Element<Base>::Store(const RValue* value)
+{
+    if constexpr (std::is_same_v<Base, Slot>) {
+        if (Direct()) {
+            m_base.StoreElement(m_index, value);
+            return;
+        }
+    }
+    // The value may live in the very array that grows: hold a reference of our own.
+    Value held = Value::Copy(*value);
+    PushedHolders holders;
+    RValue* element = WriteSlot(&holders.count);
+    if (element != nullptr) RValue_Assign(element, held.raw());
+}
+
+template <typename Base>
+Element<Base>& Element<Base>::Modify(Operation operation, const RValue* right)
+{
+    Value held = right != nullptr ? Value::Copy(*right) : Value();
+    if constexpr (std::is_same_v<Base, Slot>) {
+        if (Direct()) {
+            Value current = Value::Copy(*read());
+            operation(current.raw(), held.raw());
+            m_base.StoreElement(m_index, current.raw());
+            return *this;
+        }
+    }
+    PushedHolders holders;
+    RValue* element = WriteSlot(&holders.count);
+    if (element != nullptr) operation(element, held.raw());
+    return *this;
+}
+
+}  // namespace pkx

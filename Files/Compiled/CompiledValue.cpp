@@ -1,0 +1,152 @@
+#include "Files/Compiled/CompiledValue.h"
+
+#include <cmath>
+
+#include "Files/Code/TextBuffer.h"
+
+namespace pkx {
+
+const RValue g_UndefinedValue = {{0}, 0, VALUE_UNDEFINED};
+
+namespace {
+
+enum class Bitwise { And, Or, Xor, Shl, Shr };
+
+Value Combine(const In& a, const In& b, Bitwise op)
+{
+    uint32_t ka = RValue_Kind(a.get());
+    uint32_t kb = RValue_Kind(b.get());
+    Value r;
+    if (ka == VALUE_BOOL && kb == VALUE_BOOL && op != Bitwise::Shl && op != Bitwise::Shr) {
+        bool x = a.get()->real != 0.0, y = b.get()->real != 0.0;
+        RValue_InitBool(r.raw(), op == Bitwise::And ? (x && y) : op == Bitwise::Or ? (x || y) : (x != y));
+        return r;
+    }
+    if (ka == VALUE_INT32 && kb == VALUE_INT32) {
+        uint32_t x = uint32_t(a.get()->v32), y = uint32_t(b.get()->v32);
+        uint32_t z = op == Bitwise::And ? (x & y)
+                     : op == Bitwise::Or ? (x | y)
+                     : op == Bitwise::Xor ? (x ^ y)
+                     : op == Bitwise::Shl ? (x << (y & 31))
+                                          : uint32_t(int32_t(x) >> (y & 31));
+        r.raw()->v32 = int32_t(z);
+        r.raw()->kind = VALUE_INT32;
+        return r;
+    }
+    uint64_t x = uint64_t(RValue_ToInt64(a.get()));
+    uint64_t y = uint64_t(RValue_ToInt64(b.get()));
+    uint64_t z = op == Bitwise::And ? (x & y)
+                 : op == Bitwise::Or ? (x | y)
+                 : op == Bitwise::Xor ? (x ^ y)
+                 : op == Bitwise::Shl ? (x << (y & 63))
+                                      : uint64_t(int64_t(x) >> (y & 63));
+    if (ka == VALUE_INT64 || kb == VALUE_INT64)
+        RValue_InitInt64(r.raw(), int64_t(z));
+    else
+        RValue_InitReal(r.raw(), double(int64_t(z)));
+    return r;
+}
+
+}  // namespace
+
+Ref Ref::operator[](int32_t index) const
+{
+    const RValue* value = m_value;
+    if (RValue_Kind(value) == VALUE_ARRAY && value->arr != nullptr && index >= 0 && index < value->arr->length)
+        return Ref(&value->arr->items[index]);
+    // Reports as a read of compiled code does.
+    return Ref(RValueArray_ReadElement(const_cast<RValue*>(value), index));
+}
+
+std::string Value::toString() const { return pkx::toString(In(*this)); }
+
+std::string toString(const In& a)
+{
+    TextBuffer text{};
+    TextBuffer_AppendValue(&text, a.get());
+    std::string out = text.data != nullptr ? text.data : "";
+    TextBuffer_Free(&text);
+    return out;
+}
+
+Value& Value::operator+=(const In& right)
+{
+    RValue_AddAssign(&m_value, right.get());
+    return *this;
+}
+Value& Value::operator-=(const In& right)
+{
+    RValue_SubAssign(&m_value, right.get());
+    return *this;
+}
+Value& Value::operator*=(const In& right)
+{
+    RValue_MulAssign(&m_value, right.get());
+    return *this;
+}
+Value& Value::operator/=(const In& right)
+{
+    RValue_DivAssign(&m_value, right.get());
+    return *this;
+}
+Value& Value::operator%=(const In& right)
+{
+    RValue_ModAssign(&m_value, right.get());
+    return *this;
+}
+
+Value div(const In& a, const In& b)
+{
+    Value quotient = a / b;
+    if (quotient.kind() == VALUE_REAL) RValue_InitReal(quotient.raw(), std::trunc(quotient.raw()->real));
+    return quotient;
+}
+
+Value operator-(const In& a)
+{
+    const RValue* x = a.get();
+    Value r;
+    switch (RValue_Kind(x)) {
+    case VALUE_REAL:
+    case VALUE_BOOL:
+        RValue_InitReal(r.raw(), -x->real);
+        break;
+    case VALUE_INT32:
+        r.raw()->v32 = int32_t(0u - uint32_t(x->v32));
+        r.raw()->kind = VALUE_INT32;
+        break;
+    case VALUE_INT64:
+        RValue_InitInt64(r.raw(), int64_t(0u - uint64_t(x->v64)));
+        break;
+    case VALUE_STRING:
+        RValue_InitReal(r.raw(), -RValue_ToReal(x));
+        break;
+    default:
+        RValue_ReportBadOperands("-", x, x);
+        break;
+    }
+    return r;
+}
+
+Value operator&(const In& a, const In& b) { return Combine(a, b, Bitwise::And); }
+Value operator|(const In& a, const In& b) { return Combine(a, b, Bitwise::Or); }
+Value operator^(const In& a, const In& b) { return Combine(a, b, Bitwise::Xor); }
+Value operator<<(const In& a, const In& b) { return Combine(a, b, Bitwise::Shl); }
+Value operator>>(const In& a, const In& b) { return Combine(a, b, Bitwise::Shr); }
+
+Value operator~(const In& a)
+{
+    const RValue* x = a.get();
+    Value r;
+    if (RValue_Kind(x) == VALUE_INT32) {
+        r.raw()->v32 = ~x->v32;
+        r.raw()->kind = VALUE_INT32;
+    } else if (RValue_Kind(x) == VALUE_INT64) {
+        RValue_InitInt64(r.raw(), ~x->v64);
+    } else {
+        RValue_InitReal(r.raw(), double(~RValue_ToInt64(x)));
+    }
+    return r;
+}
+
+}  // namespace pkx

@@ -1,0 +1,332 @@
+#pragma once
+// The value holder of compiled game code and the script language's operators.
+//
+// `Value` owns one RValue and releases it at every scope exit (also while an
+// exception unwinds); copying follows RValue_Assign, moving steals. `In` is
+// how operators, calls and stores take their operands: it borrows a Value, a
+// variable slot, an argument or an element without copying, and holds plain
+// numbers, bools and texts in place. Every operator delegates to the runtime's
+// operations (Operators.h, Conversion.h), so there is one set of semantics.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <concepts>
+#include <type_traits>
+
+#include "Files/Code/Conversion.h"
+#include "Files/Code/Operators.h"
+#include "Files/Code/String.h"
+#include "Files/Code/Value.h"
+
+namespace pkx {
+
+// The undefined value.
+struct Undefined {};
+inline constexpr Undefined undefined{};
+
+template <typename T>
+concept Arithmetic = std::is_arithmetic_v<T>;
+
+// Numbers become reals, 64-bit integers int64, bools bools (as the script
+// language's literals do).
+template <Arithmetic T>
+inline void InitNumber(RValue* value, T number)
+{
+    value->flags = 0;
+    if constexpr (std::is_same_v<T, bool>) {
+        RValue_InitBool(value, number);
+    } else if constexpr (std::is_integral_v<T> && sizeof(T) == 8) {
+        RValue_InitInt64(value, int64_t(number));
+    } else {
+        RValue_InitReal(value, double(number));
+    }
+}
+
+inline void InitUndefined(RValue* value)
+{
+    value->bits = 0;
+    value->flags = 0;
+    value->kind = VALUE_UNDEFINED;
+}
+
+// A shared undefined value for reads that find nothing.
+extern const RValue g_UndefinedValue;
+
+class Value;
+class In;
+class Var;
+class Slot;
+template <typename Base>
+class Element;
+
+// Variable slots and elements: anything that reads as a borrowed value.
+template <typename P>
+concept Proxy = requires(const P& proxy) {
+    { proxy.read() } -> std::same_as<const RValue*>;
+};
+
+// A borrowed value that lives elsewhere (an argument, an element).
+class Ref {
+public:
+    explicit Ref(const RValue* value) : m_value(value != nullptr ? value : &g_UndefinedValue) {}
+    const RValue* get() const { return m_value; }
+    operator Value() const;
+    // A borrowed element, for reading arrays passed in.
+    Ref operator[](int32_t index) const;
+
+private:
+    const RValue* m_value;
+};
+
+class Value {
+public:
+    Value() noexcept { InitUndefined(&m_value); }
+    Value(Undefined) noexcept { InitUndefined(&m_value); }
+    template <Arithmetic T>
+    Value(T number) noexcept
+    {
+        InitNumber(&m_value, number);
+    }
+    // A new string holding a copy of the text (constants: "text"_s).
+    Value(const char* text) { RValue_InitString(&m_value, text); }
+    Value(const std::string& text) { RValue_InitString(&m_value, text.c_str()); }
+    Value(const Value& other) noexcept { RValue_CopyConstruct(&m_value, &other.m_value); }
+    Value(Value&& other) noexcept : m_value(other.m_value) { InitUndefined(&other.m_value); }
+    ~Value() { RValue_ReleaseIfRef(&m_value); }
+
+    Value& operator=(const Value& other) noexcept
+    {
+        RValue_Assign(&m_value, &other.m_value);
+        return *this;
+    }
+    Value& operator=(Value&& other) noexcept
+    {
+        if (this != &other) {
+            RValue_ReleaseIfRef(&m_value);
+            m_value = other.m_value;
+            InitUndefined(&other.m_value);
+        }
+        return *this;
+    }
+
+    // A value that takes over `value` (its reference included) as it is.
+    static Value Adopt(const RValue& value) noexcept
+    {
+        Value made;
+        made.m_value = value;
+        return made;
+    }
+    // A copy of `value` with its own reference.
+    static Value Copy(const RValue& value) noexcept
+    {
+        Value made;
+        RValue_CopyConstruct(&made.m_value, &value);
+        return made;
+    }
+    // Gives the value (and its reference) away; this becomes undefined.
+    RValue Release() noexcept
+    {
+        RValue out = m_value;
+        InitUndefined(&m_value);
+        return out;
+    }
+    // Moves the value into `target`, releasing what the target held.
+    void MoveInto(RValue* target) noexcept
+    {
+        if (target == &m_value) return;
+        RValue_ReleaseIfRef(target);
+        *target = m_value;
+        InitUndefined(&m_value);
+    }
+
+    RValue* raw() { return &m_value; }
+    const RValue* raw() const { return &m_value; }
+    uint32_t kind() const { return RValue_Kind(&m_value); }
+    bool isUndefined() const { return kind() == VALUE_UNDEFINED; }
+    bool isNumber() const { return kind() == VALUE_REAL || kind() == VALUE_INT32 || kind() == VALUE_INT64; }
+    bool isString() const { return kind() == VALUE_STRING; }
+    bool isArray() const { return kind() == VALUE_ARRAY; }
+    bool isStruct() const { return kind() == VALUE_OBJECT; }
+
+    double toReal() const { return RValue_ToReal(&m_value); }
+    int32_t toInt() const { return RValue_ToInt32(&m_value); }
+    int64_t toInt64() const { return RValue_ToInt64(&m_value); }
+    bool toBool() const { return RValue_ToBool(&m_value); }
+    // The value's printed text.
+    std::string toString() const;
+    // The text of a string value, or null.
+    const char* text() const { return RValue_StringText(&m_value); }
+    explicit operator bool() const { return RValue_ToBool(&m_value); }
+
+    // A member of the struct (or of what a number names): value[variable].
+    Slot operator[](const Var& variable) const;
+    // An array element: value[index].
+    Element<Value> operator[](int32_t index);
+
+    // In place (the value is a local: no holder object is involved).
+    Value& operator+=(const In& right);
+    Value& operator-=(const In& right);
+    Value& operator*=(const In& right);
+    Value& operator/=(const In& right);
+    Value& operator%=(const In& right);
+    Value& operator++()
+    {
+        RValue_Increment(&m_value);
+        return *this;
+    }
+    Value& operator--()
+    {
+        RValue_Decrement(&m_value);
+        return *this;
+    }
+
+private:
+    RValue m_value;
+};
+static_assert(sizeof(Value) == 16);
+
+// An operand: borrows what it is given, or holds a number, bool or text.
+// Operands live for one full expression; they are never copied.
+class In {
+public:
+    In(const Value& value) : m_value(value.raw()) {}
+    In(const Ref& ref) : m_value(ref.get()) {}
+    In(Undefined) : m_value(&m_scratch) { InitUndefined(&m_scratch); }
+    template <Arithmetic T>
+    In(T number) : m_value(&m_scratch)
+    {
+        InitNumber(&m_scratch, number);
+    }
+    In(const char* text) : m_value(&m_scratch), m_owned(true) { RValue_InitString(&m_scratch, text); }
+    In(const std::string& text) : In(text.c_str()) {}
+    // A variable slot or element: borrowed where it lives.
+    template <Proxy P>
+    In(const P& proxy) : m_value(proxy.read())
+    {
+    }
+    // A borrowed raw value (a slot or element read by the access layer).
+    explicit In(const RValue* value) : m_value(value != nullptr ? value : &g_UndefinedValue) {}
+    // A struct or instance object as a value (no reference to hold).
+    explicit In(VQObjectBase* object) : m_value(&m_scratch)
+    {
+        m_scratch.flags = 0;
+        RValue_InitObject(&m_scratch, object);
+    }
+    ~In()
+    {
+        if (m_owned) RValue_ReleaseIfRef(&m_scratch);
+    }
+    In(const In&) = delete;
+    In& operator=(const In&) = delete;
+
+    const RValue* get() const { return m_value; }
+    // Runtime operations take non-const pointers but only read operands.
+    RValue* mutableGet() const { return const_cast<RValue*>(m_value); }
+
+private:
+    const RValue* m_value;
+    RValue m_scratch;
+    bool m_owned = false;
+};
+
+inline Ref::operator Value() const { return Value::Copy(*m_value); }
+
+// ---- Arithmetic: a new value.
+inline Value operator+(const In& a, const In& b)
+{
+    Value r;
+    RValue_Add(r.raw(), a.get(), b.get());
+    return r;
+}
+inline Value operator-(const In& a, const In& b)
+{
+    Value r;
+    RValue_Sub(r.raw(), a.get(), b.get());
+    return r;
+}
+inline Value operator*(const In& a, const In& b)
+{
+    Value r;
+    RValue_Mul(r.raw(), a.get(), b.get());
+    return r;
+}
+inline Value operator/(const In& a, const In& b)
+{
+    Value r;
+    RValue_Div(r.raw(), a.get(), b.get());
+    return r;
+}
+// The remainder (the script language's % and mod).
+inline Value operator%(const In& a, const In& b)
+{
+    Value r;
+    RValue_Mod(r.raw(), a.get(), b.get());
+    return r;
+}
+inline Value mod(const In& a, const In& b) { return a % b; }
+// Integer division: the quotient of /, truncated toward zero (integers stay integers).
+// With two plain ints, C's div() is the better match: pass a Value.
+Value div(const In& a, const In& b);
+// Negation: reals flip their sign (0 becomes -0), integers wrap, texts are read as numbers.
+Value operator-(const In& a);
+
+// ---- Bitwise: both int32 give int32, an int64 gives int64, bools with bools
+// give bools (for &, | and ^), anything else is taken as int64 and gives a real.
+Value operator&(const In& a, const In& b);
+Value operator|(const In& a, const In& b);
+Value operator^(const In& a, const In& b);
+Value operator<<(const In& a, const In& b);
+Value operator>>(const In& a, const In& b);
+Value operator~(const In& a);
+
+// ---- Comparison with the math epsilon (RValue_Compare).
+inline bool operator==(const In& a, const In& b) { return RValue_Equal(a.get(), b.get()); }
+inline bool operator!=(const In& a, const In& b) { return RValue_NotEqual(a.get(), b.get()); }
+inline bool operator<(const In& a, const In& b) { return RValue_Less(a.get(), b.get()); }
+inline bool operator<=(const In& a, const In& b) { return RValue_LessEqual(a.get(), b.get()); }
+inline bool operator>(const In& a, const In& b) { return RValue_Greater(a.get(), b.get()); }
+inline bool operator>=(const In& a, const In& b) { return RValue_GreaterEqual(a.get(), b.get()); }
+
+// ---- Conversions of any operand.
+inline double toReal(const In& a) { return RValue_ToReal(a.get()); }
+inline int32_t toInt(const In& a) { return RValue_ToInt32(a.get()); }
+inline int64_t toInt64(const In& a) { return RValue_ToInt64(a.get()); }
+inline bool toBool(const In& a) { return RValue_ToBool(a.get()); }
+std::string toString(const In& a);
+// A copy of any operand as a value of its own.
+inline Value copy(const In& a) { return Value::Copy(*a.get()); }
+
+// ---- String constants, made once per text for the whole run (a literal
+// record that is never freed): "text"_s.
+template <size_t N>
+struct Literal {
+    constexpr Literal(const char (&text)[N])
+    {
+        for (size_t i = 0; i < N; ++i) chars[i] = text[i];
+    }
+    char chars[N];
+};
+
+class ConstantString {
+public:
+    explicit ConstantString(const char* literal) { RValue_InitConstString(m_value.raw(), literal); }
+    const Value& get() const { return m_value; }
+
+private:
+    Value m_value;
+};
+
+template <Literal L>
+struct ConstantStringOf {
+    static inline const ConstantString instance{L.chars};
+};
+
+namespace literals {
+template <Literal L>
+const Value& operator""_s()
+{
+    return ConstantStringOf<L>::instance.get();
+}
+}  // namespace literals
+
+}  // namespace pkx

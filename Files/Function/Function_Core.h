@@ -1,0 +1,13 @@
+#pragma once
+#include <cstdint>
+// The built-ins of the script runtime core: `method`, `pkx_release_mode` and
+// `debug_get_callstack`.
+
+// Registers them and installs the services through which argument getters and
+// calls turn a function index into a method value.
+void Core_RegisterBuiltins();
+
+struct RValue;
+class CInstance;
+// method(self, function): a method value of the function bound to self.
+void F_Method(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);

@@ -1,0 +1,409 @@
+// The compiled-code layer: the example scripts and events of ExampleGame.cpp
+// loaded as a compiled game, the value holder's semantics, variable slots and
+// elements, literals, calls and the unwinding of frames on script errors.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "../Code/ObjectTestSupport.h"
+#include "Files/Code/ArgGetters.h"
+#include "Files/Code/BuiltinContext.h"
+#include "Files/Code/CallConstruct.h"
+#include "Files/Code/Function.h"
+#include "Files/Code/ObjectModel.h"
+#include "Files/Code/ScriptRef.h"
+#include "Files/Compiled/Compiled.h"
+#include "Files/Function/Function_Core.h"
+#include "Files/Script/Code.h"
+#include "Files/Variable/BuiltinVariables.h"
+#include "Files/Variable/GlobalObject.h"
+#include "Files/Variable/VariableNames.h"
+#include "support/ScriptImage.h"
+
+using namespace pkx;
+using namespace pkx::literals;
+
+PKX_DECLARE_SCRIPT(turnAngleTowards);
+PKX_DECLARE_SCRIPT(Vec2);
+PKX_DECLARE_SCRIPT(vecLength);
+PKX_DECLARE_SCRIPT(sumArray);
+PKX_DECLARE_SCRIPT(greet);
+PKX_DECLARE_SCRIPT(applyTwice);
+PKX_DECLARE_SCRIPT(makePoint);
+PKX_DECLARE_EVENT(oShip, Step, 0);
+PKX_DECLARE_EVENT(oShip, Other, 10);
+
+namespace {
+
+PKX_VAR(diff);
+PKX_VAR(turn);
+PKX_VAR(x);
+PKX_VAR(y);
+PKX_VAR(hspeed);
+PKX_VAR(hits);
+PKX_VAR(hp);
+PKX_VAR(steps);
+PKX_VAR(grid);
+PKX_VAR(image_speed);
+PKX_VAR(room_speed);
+PKX_VAR(turnAngleTowards);
+PKX_VAR_NAMED(vec2Global, "Vec2");
+PKX_VAR_NAMED(logText, "log");
+PKX_BUILTIN_REF(not_registered);
+PKX_BUILTIN_REF(debug_get_callstack);
+
+void F_AngleDifference(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    double d = std::fmod(ArgAsReal(args, 0) - ArgAsReal(args, 1) + 540.0, 360.0) - 180.0;
+    RValue_SetReal(&result, d);
+}
+void F_Clamp(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    double v = ArgAsReal(args, 0), lo = ArgAsReal(args, 1), hi = ArgAsReal(args, 2);
+    RValue_SetReal(&result, v < lo ? lo : v > hi ? hi : v);
+}
+void F_IsNaN(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    RValue_SetBool(&result, RValue_Kind(&args[0]) == VALUE_REAL && std::isnan(args[0].real));
+}
+void F_ArrayLength(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    RValue_SetReal(&result, ArrayRef_Length(ArgAsArray(args, 0, false)));
+}
+void F_FailWith(RValue&, CInstance*, CInstance*, int32_t, RValue* args) { RuntimeError_Text(ArgAsString(args, 0)); }
+
+double g_imageSpeed = 1;
+bool GetImageSpeed(CInstance*, int32_t, RValue* out)
+{
+    RValue_SetReal(out, g_imageSpeed);
+    return true;
+}
+bool SetImageSpeed(CInstance*, int32_t, RValue* value)
+{
+    g_imageSpeed = RValue_ToReal(value);
+    return true;
+}
+bool GetRoomSpeed(CInstance*, int32_t, RValue* out)
+{
+    RValue_SetReal(out, 60);
+    return true;
+}
+
+class CompiledLayerTest : public ObjectRuntimeTest {
+protected:
+    void SetUp() override
+    {
+        ObjectRuntimeTest::SetUp();
+        Core_RegisterBuiltins();
+        CallConstruct_Register();
+        Function_Register("angle_difference", &F_AngleDifference, 2);
+        Function_Register("clamp", &F_Clamp, 3);
+        Function_Register("is_nan", &F_IsNaN, 1);
+        Function_Register("array_length", &F_ArrayLength, 1);
+        Function_Register("fail_with", &F_FailWith, -1);
+        BuiltinVariable_Add("image_speed", &GetImageSpeed, &SetImageSpeed);
+        BuiltinVariable_SetInstanceCount(1);
+        BuiltinVariable_Add("room_speed", &GetRoomSpeed, nullptr);
+        g_imageSpeed = 1;
+        LoadProgram();
+    }
+    void TearDown() override
+    {
+        Script_Free();
+        Script_SetGlobalInitCode(nullptr, 0);
+        Code_FreeEntries();
+        CompiledGame_SetInfo(nullptr);
+        Function_FreeTable();
+        Builtin_SetCallableServices(nullptr, nullptr);
+        BuiltinVariable_Clear();
+        ObjectRuntimeTest::TearDown();
+        VariableNames_Free();
+    }
+
+    // Loads the program's compiled functions as a game: every script and
+    // constructor gets an SCPT record, every script-file top level runs as
+    // global initialisation code.
+    void LoadProgram()
+    {
+        m_info = CompiledGameInfo{};
+        Program_FillInfo(&m_info);
+        m_info.instanceVariableCount = 16;
+        ScriptImage image;
+        std::vector<int32_t> globals;
+        for (int32_t i = 0; i < m_info.codeCount; ++i) {
+            std::string name = m_info.codeTable[i].name;
+            if (name.rfind("pkx_Script_", 0) == 0) image.Add(name, name == "pkx_Script_Vec2" ? (i | SCRIPT_CONSTRUCTOR_BIT) : i);
+            if (name.rfind("pkx_GlobalScript_", 0) == 0) globals.push_back(i);
+        }
+        CompiledGame_BeginLoad(&m_info);
+        ASSERT_TRUE(image.Load());
+        Script_SetGlobalInitCode(globals.data(), int32_t(globals.size()));
+        CompiledGame_BindReferences(&m_info);
+        CompiledGame_EndLoad();
+        ASSERT_TRUE(Script_Prepare());
+    }
+
+    // Runs `body` as compiled code with `self` current.
+    template <typename F>
+    void With(VQObjectBase* self, F body)
+    {
+        Frame frame("test", AsInstance(self), nullptr);
+        body();
+    }
+
+    CompiledGameInfo m_info{};
+};
+
+TEST_F(CompiledLayerTest, TheProgramLoadsAsACompiledGame)
+{
+    EXPECT_GE(Script_FindByName("turnAngleTowards"), 100000);
+    EXPECT_EQ(Script_FindByName("turnAngleTowards"), Script_FindByName("pkx_Script_turnAngleTowards"));
+    // Every script-file top level bound its script's global to a method value.
+    for (const char* name : {"turnAngleTowards", "Vec2", "vecLength"}) {
+        RValue* bound = g_GlobalObject->FindProperty(name);
+        ASSERT_NE(bound, nullptr) << name;
+        ASSERT_TRUE(Value_IsMethod(bound)) << name;
+        CScript* script = Script_GetByIndex(Script_FindByName(name) - 100000);
+        EXPECT_EQ(static_cast<CScriptRef*>(bound->obj)->m_function, script->Function()) << name;
+    }
+    // Names were bound once at load.
+    EXPECT_EQ(diff.id(), Variable_FindNamed("diff"));
+    EXPECT_GE(diff.id(), 100000);
+    EXPECT_EQ(image_speed.id(), 0);
+    EXPECT_EQ(room_speed.id(), 1);
+    EXPECT_EQ(m_info.codeTable[Program_CodeIndex("pkx_Script_greet")].function,
+              Program_FindFunction("pkx_Script_greet"));
+}
+
+TEST_F(CompiledLayerTest, AScriptReadsLikeItsAlgorithm)
+{
+    VQObjectBase* ship = NewStruct();
+    With(ship, [&] {
+        Value turned = call(pkx_Script_turnAngleTowards, 350, 10, 5);
+        EXPECT_EQ(turned.toReal(), 5.0);
+        EXPECT_EQ(Value(Object(ship)[diff]).toReal(), 20.0);
+        EXPECT_EQ(call(pkx_Script_turnAngleTowards, 10, 5, 30).toReal(), -5.0);
+
+        // Through the global method value, as game code calls scripts.
+        EXPECT_EQ(call(global[turnAngleTowards], 0, 90, 1).toReal(), 1.0);
+        EXPECT_EQ(call(pkx_Script_greet, "Ada"_s).toString(), "Hello, Ada!");
+        EXPECT_EQ(call(pkx_Script_sumArray, makeArray({1, 2, 3.5})).toReal(), 6.5);
+    });
+    EXPECT_EQ(g_StackTraceHead, nullptr);
+    EXPECT_EQ(g_Context.self, nullptr);
+}
+
+TEST_F(CompiledLayerTest, ConstructorsAndStructLiterals)
+{
+    VQObjectBase* caller = NewStruct();
+    With(caller, [&] {
+        Value v = construct(pkx_Script_Vec2, 3, 4);
+        ASSERT_TRUE(v.isStruct());
+        VQObjectBase* object = v.raw()->obj;
+        EXPECT_EQ(object->m_prototype, Script_GetStaticStruct(ScriptId(pkx_Script_Vec2)));
+        EXPECT_STREQ(object->m_className, "pkx_Script_Vec2");
+        EXPECT_EQ(toReal(v[x]), 3.0);
+        EXPECT_EQ(call(pkx_Script_vecLength, v).toReal(), 5.0);
+        // `new` through the constructor's method value gives the same kind of struct.
+        Value w = construct(global[vec2Global], 6, 8);
+        EXPECT_EQ(w.raw()->obj->m_prototype, object->m_prototype);
+
+        Value point = call(pkx_Script_makePoint, 1, "two"_s);
+        EXPECT_STREQ(point.raw()->obj->m_className, "Object");
+        EXPECT_EQ(toReal(point[x]), 1.0);
+        EXPECT_EQ(toString(point[y]), "two");
+        EXPECT_EQ(toString(point[logText]), "[ \"made\" ]");
+        EXPECT_EQ(point.raw()->obj->FindSlot(x.id())->flags, 7u);
+    });
+}
+
+TEST_F(CompiledLayerTest, EventsUpdateTheirInstance)
+{
+    VQObjectBase* ship = NewStruct();
+    Object self(ship);
+    With(ship, [&] {
+        self[x] = 10;
+        self[hspeed] = 2.5;
+        self[hp] = -3;
+        self[steps] = 0;
+    });
+    pkx_Object_oShip_Step_0(AsInstance(ship), nullptr);
+    pkx_Object_oShip_Step_0(AsInstance(ship), nullptr);
+    EXPECT_EQ(toReal(self[x]), 15.0);
+    EXPECT_EQ(toReal(self[steps]), 2.0);
+    EXPECT_EQ(toString(self[hits]), "[ 2,0,5 ]");
+    EXPECT_EQ(toString(self[logText]), "[ \"step 2\" ]");
+    EXPECT_EQ(toReal(self[hp]), 0.0);
+    EXPECT_EQ(ContextStack_Depth(), 0);
+}
+
+TEST_F(CompiledLayerTest, AFailingEventUnwindsItsFrameAndValues)
+{
+    VQObjectBase* ship = NewStruct();
+    Object self(ship);
+    With(ship, [&] { self[hp] = 5; });
+    try {
+        pkx_Object_oShip_Other_10(AsInstance(ship), nullptr);
+        FAIL() << "no exception";
+    } catch (const VQPKXException& e) {
+        VQObjectBase* exception = e.Value().obj;
+        EXPECT_STREQ(RValue_StringText(exception->FindProperty("message")), "ship failed");
+        EXPECT_STREQ(RValue_StringText(exception->FindProperty("script")), "pkx_Object_oShip_Other_10");
+    }
+    EXPECT_EQ(g_StackTraceHead, nullptr);
+    EXPECT_EQ(ContextStack_Depth(), 0);
+    EXPECT_EQ(g_Context.self, nullptr);
+    EXPECT_EQ(toReal(self[hp]), 4.0);
+    EXPECT_EQ(toString(self[logText]), "[ 0,\"kept 5\" ]");
+    EXPECT_STREQ(Builtin_CurrentName(), "Unknown Function");
+}
+
+TEST_F(CompiledLayerTest, UnresolvedBuiltinsAreNamed)
+{
+    EXPECT_THROW(not_registered(1), VQPKXException);
+    EXPECT_STREQ(RuntimeError_LastMessage(), "attempting to call unresolved function not_registered");
+    Value frames;
+    With(nullptr, [&] {
+        Frame inner("pkx_Script_inner", nullptr, nullptr);
+        PKX_LINE(6);
+        frames = debug_get_callstack();
+    });
+    EXPECT_EQ(frames.toString(), "[ \"pkx_Script_inner:7\",\"test:2\",0 ]");
+}
+
+TEST_F(CompiledLayerTest, ValuesFollowTheScriptRules)
+{
+    struct Case {
+        Value got;
+        const char* text;
+    } cases[] = {
+        {Value(1) + 2, "3"},
+        {"a"_s + "b"_s, "ab"},
+        {Value(7) / 2, "3.50"},
+        {div(Value(7), 2), "3"},
+        {div(Value(-7), 2), "-3"},
+        {Value(7) % 2, "1"},
+        {Value(6) & 3, "2"},
+        {Value(6) | 3, "7"},
+        {Value(6) ^ 3, "5"},
+        {Value(1) << 4, "16"},
+        {Value(-8) >> 1, "-4"},
+        {~Value(0), "-1"},
+        {-Value(2), "-2"},
+        {Value(true) & Value(false), "0"},
+        {Value(int64_t(5)) + int64_t(1), "6"},
+        {Value(int64_t(5)) + 1.5, "6.50"},
+        {Value(3) * "ab"_s, "ababab"},
+        {Value("10") - 4, "6"},
+        {makeArray({1, "b"_s}), "[ 1,\"b\" ]"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.got.toString(), c.text);
+    EXPECT_TRUE(std::signbit((-Value(0)).toReal()));
+    EXPECT_EQ((Value(int64_t(5)) + int64_t(1)).kind(), uint32_t(VALUE_INT64));
+    EXPECT_THROW("a"_s + 1, VQPKXException);  // texts join only with texts
+
+    // Comparisons use the math epsilon and the mixed-kind rules.
+    EXPECT_TRUE(Value(0.1) == Value(0.100001));
+    EXPECT_TRUE(Value(0.1) < 0.2);
+    EXPECT_FALSE(Value() == 0);
+    EXPECT_FALSE(Value() < 0);
+    EXPECT_TRUE(Value() != 0);
+    EXPECT_TRUE("10"_s == 10);
+    EXPECT_TRUE(Value() == undefined);
+    EXPECT_TRUE(Value(2) && !Value(0.25));
+
+    // Copies share a string record; moves steal it.
+    Value s = std::string("text");
+    Value t = s;
+    EXPECT_EQ(s.raw()->str->m_refCount, 2);
+    Value u = std::move(t);
+    EXPECT_TRUE(t.isUndefined());
+    EXPECT_EQ(s.raw()->str->m_refCount, 2);
+    u = u;
+    EXPECT_EQ(s.raw()->str->m_refCount, 2);
+    u = 5;
+    EXPECT_EQ(s.raw()->str->m_refCount, 1);
+    // A constant is one record for the whole run.
+    EXPECT_EQ("same"_s.raw()->str, "same"_s.raw()->str);
+    EXPECT_TRUE("same"_s.raw()->str->IsLiteral());
+
+    Value n = 1;
+    n += 2;
+    ++n;
+    n *= "x"_s;
+    EXPECT_EQ(n.toString(), "xxxx");
+}
+
+TEST_F(CompiledLayerTest, ElementsGrowAndCopyAside)
+{
+    VQObjectBase* owner = NewStruct();
+    Object self(owner);
+    With(owner, [&] {
+        Value list = makeArray({});
+        list[3] = 5;
+        EXPECT_EQ(list.toString(), "[ 0,0,0,5 ]");
+        list[0] = "first"_s;
+        // The value comes from the array that grows under it.
+        list[100] = list[0];
+        EXPECT_EQ(toString(list[100]), "first");
+        list[1] += 2;
+        EXPECT_EQ(toReal(list[1]), 2.0);
+
+        self[grid][1][2] = 7;
+        EXPECT_EQ(toString(self[grid]), "[ 0,[ 0,0,7 ] ]");
+        self[grid][1][2] *= 3;
+        EXPECT_EQ(toReal(self[grid][1][2]), 21.0);
+        Value row = self[grid][1];
+        EXPECT_EQ(row.toString(), "[ 0,0,21 ]");
+
+        // Reading outside an array is the runtime's index error.
+        EXPECT_THROW((void)toReal(list[500]), VQPKXException);
+        EXPECT_THROW(list[-1] = 1, VQPKXException);
+    });
+    EXPECT_EQ(ContextStack_Depth(), 0);
+}
+
+TEST_F(CompiledLayerTest, BuiltinVariablesByIndex)
+{
+    // An instance reads and writes its per-instance built-ins through the table.
+    VQObjectBase instance;
+    instance.m_kind = OBJECT_KIND_INSTANCE;
+    VQObjectBase* plain = NewStruct();
+    With(&instance, [&] {
+        Object self(&instance);
+        self[image_speed] = 0.5;
+        EXPECT_EQ(g_imageSpeed, 0.5);
+        self[image_speed] += 1;
+        EXPECT_EQ(toReal(self[image_speed]), 1.5);
+        EXPECT_EQ(instance.FindSlot(image_speed.id()), nullptr);
+        // On a struct the same id is an ordinary member.
+        Object{plain}[image_speed] = 9;
+        EXPECT_EQ(g_imageSpeed, 1.5);
+        EXPECT_EQ(toReal(Object{plain}[image_speed]), 9.0);
+        // Global built-ins.
+        EXPECT_EQ(toReal(builtin[room_speed]), 60.0);
+        EXPECT_THROW(builtin[room_speed] = 30, VQPKXException);
+        EXPECT_STREQ(RuntimeError_LastMessage(), "unable to set built in variable room_speed\n");
+    });
+}
+
+TEST_F(CompiledLayerTest, MethodValues)
+{
+    VQObjectBase* owner = NewStruct();
+    With(owner, [&] {
+        Value f = method(undefined, pkx_Script_greet);
+        EXPECT_EQ(call(pkx_Script_applyTwice, f, "x"_s).toString(), "Hello, Hello, x!!");
+        Value bound = method(Object(owner), pkx_Script_turnAngleTowards);
+        Value other = makeStruct({});
+        {
+            Frame elsewhere("elsewhere", AsInstance(other.raw()->obj), nullptr);
+            call(bound, 0, 10, 90);
+        }
+        // The bound method wrote into its own self, not the caller's.
+        EXPECT_EQ(toReal(Object(owner)[turn]), 10.0);
+        EXPECT_EQ(other.raw()->obj->FindSlot(turn.id()), nullptr);
+    });
+}
+
+}  // namespace
