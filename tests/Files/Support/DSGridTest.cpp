@@ -120,7 +120,9 @@ TEST_F(DsGridTest, AddAndMultiplyFollowTheKindsOfBothSides)
         const RValue* cell = grid.Cell(0, 0);
         std::string got = RValue_Kind(cell) == VALUE_STRING ? RValue_StringText(cell) : std::to_string(int(cell->real));
         EXPECT_EQ(got, c.result);
-        if (RValue_Kind(cell) != VALUE_STRING && c.op != 7) EXPECT_EQ(cell->kind, VALUE_REAL);
+        if (RValue_Kind(cell) != VALUE_STRING && c.op != 7) {
+            EXPECT_EQ(cell->kind, VALUE_REAL);
+        }
     }
 
     CDS_Grid grid(2, 2);

@@ -147,8 +147,11 @@ TEST_F(DsMapTest, SizedMapUsesBucketsUnderItsMask)
         RValue key = Real(i), value = Real(i * 2);
         ASSERT_TRUE(map.Add(&key, &value));
     }
-    for (int b = 0; b < 100; ++b)
-        if ((b & ~99) != 0) EXPECT_EQ(map.m_hash->buckets[b].first, nullptr) << b;
+    for (int b = 0; b < 100; ++b) {
+        if ((b & ~99) != 0) {
+            EXPECT_EQ(map.m_hash->buckets[b].first, nullptr) << b;
+        }
+    }
     for (int i = 0; i < 500; ++i) {
         RValue key = Real(i);
         ASSERT_EQ(ValueOf(map.Find(&key)), i * 2);
