@@ -17,32 +17,11 @@ VQObjectBase* g_LastElementOwner = nullptr;
 
 namespace {
 
-// A temporary value, released at every exit.
-struct LocalValue {
-    LocalValue()
-    {
-        v.bits = 0;
-        v.flags = 0;
-        v.kind = VALUE_UNDEFINED;
-    }
-    ~LocalValue() { RValue_ReleaseIfRef(&v); }
-    LocalValue(const LocalValue&) = delete;
-    LocalValue& operator=(const LocalValue&) = delete;
-    RValue v;
-};
-
 // The holder a new or cloned array is recorded against.
 VQObjectBase* BarrierHolder()
 {
     VQObjectBase* top = ContextStack_Top();
     return top != nullptr ? top : g_GlobalObject;
-}
-
-void SetUndefined(RValue* value)
-{
-    value->bits = 0;
-    value->flags = 0;
-    value->kind = VALUE_UNDEFINED;
 }
 
 void SetRealZero(RValue* value)
@@ -249,7 +228,7 @@ void RValueArray_Resize(ArrayRef* array, int32_t length)
     if (length < array->length) {
         for (int32_t i = length; i < array->length; ++i) {
             RValue_ReleaseIfRef(&array->items[i]);
-            SetUndefined(&array->items[i]);
+            RValue_InitUndefined(&array->items[i]);
         }
         SetLength(array, length);
     } else if (length > array->length) {
@@ -445,7 +424,7 @@ void RValue_LoadViaAccessor(RValue* out, RValue* source, CInstance* self, int32_
         if (!PrepareAccessorCall(source->obj, 1, self, "Unable to get property", &call)) return;
         if (call.self->m_kind == OBJECT_KIND_PROTOTYPE) return;
         RValue_ReleaseIfRef(out);
-        SetUndefined(out);
+        RValue_InitUndefined(out);
         RValue indexValue;
         indexValue.flags = 0;
         RValue_InitInt64(&indexValue, index);

@@ -9,13 +9,6 @@
 
 namespace {
 
-void SetUndefined(RValue* value)
-{
-    value->bits = 0;
-    value->flags = 0;
-    value->kind = VALUE_UNDEFINED;
-}
-
 // The call itself, once the entry is known.
 RValue* CallEntry(const BuiltinFunctionEntry* entry, CInstance* self, CInstance* other, RValue* result, int32_t argc,
                   RValue** args)
@@ -24,9 +17,9 @@ RValue* CallEntry(const BuiltinFunctionEntry* entry, CInstance* self, CInstance*
     int32_t slots = entry->argCount > argc ? entry->argCount : argc;
     auto* values = static_cast<RValue*>(__builtin_alloca(sizeof(RValue) * size_t(slots + 1)));
     for (int32_t i = 0; i < argc; ++i) values[i] = *args[i];
-    for (int32_t i = argc; i < slots; ++i) SetUndefined(&values[i]);
+    for (int32_t i = argc; i < slots; ++i) RValue_InitUndefined(&values[i]);
     RValue_ReleaseIfRef(result);
-    SetUndefined(result);
+    RValue_InitUndefined(result);
     BuiltinNameScope current(entry->name);
     entry->function(*result, self, other, argc, values);
     return result;
@@ -61,7 +54,7 @@ RValue* Extension_CallFunction(CInstance* self, CInstance* other, RValue* result
     if (argc < 0) argc = 0;
     auto* values = static_cast<RValue*>(__builtin_alloca(sizeof(RValue) * size_t(argc + 1)));
     for (int32_t i = 0; i < argc; ++i) {
-        SetUndefined(&values[i]);
+        RValue_InitUndefined(&values[i]);
         RValue_CopyInto(&values[i], args[i]);
     }
     struct Release {
@@ -71,7 +64,7 @@ RValue* Extension_CallFunction(CInstance* self, CInstance* other, RValue* result
         {
             for (int32_t i = 0; i < count; ++i) {
                 RValue_ReleaseIfRef(&values[i]);
-                SetUndefined(&values[i]);
+                RValue_InitUndefined(&values[i]);
             }
         }
     } release{values, argc};
@@ -94,7 +87,7 @@ void ScriptArguments_Init(ScriptArguments* arguments, int32_t argc, int32_t decl
         if (i < argc)
             RValue_CopyConstruct(&values[i], args[i]);
         else
-            SetUndefined(&values[i]);
+            RValue_InitUndefined(&values[i]);
         pointers[i] = &values[i];
     }
     arguments->pointers = pointers;
@@ -104,7 +97,7 @@ void ScriptArguments_Free(ScriptArguments* arguments)
 {
     for (int32_t i = 0; i < arguments->count; ++i) {
         RValue_ReleaseIfRef(arguments->pointers[i]);
-        SetUndefined(arguments->pointers[i]);
+        RValue_InitUndefined(arguments->pointers[i]);
     }
     MemoryManager_Free(arguments->pointers);
     arguments->pointers = nullptr;

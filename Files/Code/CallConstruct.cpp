@@ -18,21 +18,6 @@
 
 namespace {
 
-void SetUndefined(RValue* value)
-{
-    value->bits = 0;
-    value->flags = 0;
-    value->kind = VALUE_UNDEFINED;
-}
-
-struct LocalValue {
-    LocalValue() { SetUndefined(&v); }
-    ~LocalValue() { RValue_ReleaseIfRef(&v); }
-    LocalValue(const LocalValue&) = delete;
-    LocalValue& operator=(const LocalValue&) = delete;
-    RValue v;
-};
-
 // Restores the pending constructor count however the call ends.
 class PendingConstructorScope {
 public:
@@ -55,7 +40,7 @@ const RValue* ScriptConstructor(int32_t scriptId, CInstance* self, CInstance* ot
     BuiltinFunction method = Builtin_MethodFunction();
     if (method == nullptr) return &made->v;
     RValue arguments[2];
-    SetUndefined(&arguments[0]);
+    RValue_InitUndefined(&arguments[0]);
     arguments[1].flags = 0;
     RValue_InitReal(&arguments[1], double(scriptId));
     {
@@ -133,7 +118,7 @@ void NewPKXObject(RValue& result, CInstance* self, CInstance* other, int32_t arg
         }
     } release{copies, 0};
     for (int32_t i = 0; i < count; ++i, ++release.n) {
-        SetUndefined(&copies[i]);
+        RValue_InitUndefined(&copies[i]);
         RValue_CopyInto(&copies[i], &rest[i]);
     }
     Method_RunFunctionObject(AsInstance(object), callOther, &discarded.v, function, count, copies);
@@ -142,7 +127,7 @@ void NewPKXObject(RValue& result, CInstance* self, CInstance* other, int32_t arg
 void NewPKXArray(RValue& result, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
     RValue_ReleaseIfRef(&result);
-    SetUndefined(&result);
+    RValue_InitUndefined(&result);
     RValue_InitNewArray(&result, 0);
     int64_t savedStamp = g_ArrayCurrentOwnerStamp;
     g_ArrayCurrentOwnerStamp = 0;

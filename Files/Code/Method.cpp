@@ -46,29 +46,13 @@ void MakeMethod(RValue* out, CScriptRef* method)
     RValue_InitObject(out, method);
 }
 
-void SetUndefined(RValue* value)
-{
-    value->bits = 0;
-    value->flags = 0;
-    value->kind = VALUE_UNDEFINED;
-}
-
-// A temporary value, released at every exit.
-struct LocalValue {
-    LocalValue() { SetUndefined(&v); }
-    ~LocalValue() { RValue_ReleaseIfRef(&v); }
-    LocalValue(const LocalValue&) = delete;
-    LocalValue& operator=(const LocalValue&) = delete;
-    RValue v;
-};
-
 // Copies of argument values that hold their own references, released at every exit.
 class ArgumentCopies {
 public:
     ArgumentCopies(RValue* storage, int32_t argc, RValue* const* args) : m_values(storage), m_count(argc)
     {
         for (int32_t i = 0; i < argc; ++i) {
-            SetUndefined(&m_values[i]);
+            RValue_InitUndefined(&m_values[i]);
             RValue_CopyInto(&m_values[i], args[i]);
         }
     }
@@ -76,7 +60,7 @@ public:
     {
         for (int32_t i = 0; i < m_count; ++i) {
             RValue_ReleaseIfRef(&m_values[i]);
-            SetUndefined(&m_values[i]);
+            RValue_InitUndefined(&m_values[i]);
         }
     }
     ArgumentCopies(const ArgumentCopies&) = delete;
@@ -200,7 +184,7 @@ void Method_RunFunctionObject(CInstance* self, CInstance* other, RValue* result,
                 if (i < argc)
                     values[i] = args[i];
                 else
-                    SetUndefined(&values[i]);
+                    RValue_InitUndefined(&values[i]);
             }
         }
         ContextStackScope holder(AsObject(self));
@@ -236,7 +220,7 @@ RValue* Method_Call(CInstance* self, CInstance* other, RValue* result, int32_t a
         }
         LocalValue made;
         RValue arguments[2];
-        SetUndefined(&arguments[0]);
+        RValue_InitUndefined(&arguments[0]);
         arguments[1].flags = 0;
         RValue_InitReal(&arguments[1], double(index));
         {
@@ -255,7 +239,7 @@ RValue* Method_Call(CInstance* self, CInstance* other, RValue* result, int32_t a
         return result;
     }
     RValue_ReleaseIfRef(result);
-    SetUndefined(result);
+    RValue_InitUndefined(result);
     VQObjectBase* bound = BoundSelf(method);
     if (bound != nullptr) {
         if (g_MethodCallOtherIsCaller) other = self;

@@ -54,13 +54,6 @@ void SetUnset(RValue* value)
     value->kind = VALUE_UNSET;
 }
 
-void SetUndefined(RValue* value)
-{
-    value->bits = 0;
-    value->flags = 0;
-    value->kind = VALUE_UNDEFINED;
-}
-
 void SetBool(RValue* value, bool truth)
 {
     RValue_InitBool(value, truth);
@@ -229,7 +222,7 @@ void AppendMember(TextOut* out, bool* first, VQObjectBase* self, int32_t slotId,
     }
     // The value as it reads: an accessor member gives its getter's result.
     Local copy;
-    SetUndefined(&copy.v);
+    RValue_InitUndefined(&copy.v);
     RValue_LoadViaAccessor(&copy.v, cell, AsInstance(self), ARRAY_INDEX_NONE);
     if (nested) ++g_ValueTextNesting;
     struct Lower {
@@ -501,7 +494,7 @@ void JS_DeleteProperty(VQObjectBase* object, RValue* out, const char* name, bool
         if (inRange) {
             RValue* cell = storage->GetOrCreateSlot(int32_t(number));
             RValue_ReleaseIfRef(cell);
-            SetUndefined(cell);
+            RValue_InitUndefined(cell);
         }
         SetBool(out, inRange);
         return;
@@ -518,7 +511,7 @@ void JS_DeleteProperty(VQObjectBase* object, RValue* out, const char* name, bool
         return;
     }
     RValue undefined;
-    SetUndefined(&undefined);
+    RValue_InitUndefined(&undefined);
     RValue_ReleaseIfRef(cell);
     RValue_CopyInto(cell, &undefined);
     SetUnset(cell);
@@ -577,7 +570,7 @@ bool JS_GetMember(const RValue* structValue, const RValue* nameValue, RValue* ou
 void JS_CallGetter(VQObjectBase* holder, RValue* result, const RValue* property)
 {
     RValue_ReleaseIfRef(result);
-    SetUndefined(result);
+    RValue_InitUndefined(result);
     if (!JS_IsAccessorPair(property)) return;
     CScriptRef* getter = AccessorFunction(property->obj->FindSlot(kGetterSlot));
     if (getter != nullptr) CallAccessor(getter, holder, result, nullptr);
@@ -589,7 +582,7 @@ void JS_CallSetter(VQObjectBase* holder, RValue* value, const RValue* property)
     CScriptRef* setter = AccessorFunction(property->obj->FindSlot(kSetterSlot));
     if (setter == nullptr) return;
     Local result;
-    SetUndefined(&result.v);
+    RValue_InitUndefined(&result.v);
     CallAccessor(setter, holder, &result.v, value);
 }
 

@@ -31,20 +31,6 @@ namespace {
 constexpr size_t kMessageBytes = 1024;
 char g_lastError[kMessageBytes];
 
-// A temporary value, released at every exit.
-struct LocalValue {
-    LocalValue()
-    {
-        v.bits = 0;
-        v.flags = 0;
-        v.kind = VALUE_UNDEFINED;
-    }
-    ~LocalValue() { RValue_ReleaseIfRef(&v); }
-    LocalValue(const LocalValue&) = delete;
-    LocalValue& operator=(const LocalValue&) = delete;
-    RValue v;
-};
-
 // A memory-manager copy of a formatted text.
 char* FormatOwned(const char* format, ...) __attribute__((format(printf, 1, 2)));
 char* FormatOwned(const char* format, ...)

@@ -33,20 +33,6 @@ constexpr int32_t kGetterSlot = 0;
 constexpr int32_t kSetterSlot = 1;
 constexpr char kScriptPrefix[] = "pkx_Script_";
 
-// A value released at scope exit; starts undefined.
-struct Local {
-    Local()
-    {
-        v.bits = 0;
-        v.flags = 0;
-        v.kind = VALUE_UNDEFINED;
-    }
-    ~Local() { RValue_ReleaseIfRef(&v); }
-    Local(const Local&) = delete;
-    Local& operator=(const Local&) = delete;
-    RValue v;
-};
-
 void SetStruct(RValue* out, VQObjectBase* object)
 {
     RValue_ReleaseIfRef(out);
@@ -112,30 +98,6 @@ private:
     RValue** m_pointers;
 };
 
-// Restores the pending constructor count on every exit.
-class PendingConstructorScope {
-public:
-    PendingConstructorScope() : m_saved(g_PendingConstructorCount) { g_PendingConstructorCount = 1; }
-    ~PendingConstructorScope() { g_PendingConstructorCount = m_saved; }
-    PendingConstructorScope(const PendingConstructorScope&) = delete;
-    PendingConstructorScope& operator=(const PendingConstructorScope&) = delete;
-
-private:
-    int32_t m_saved;
-};
-
-// Restores the array owner stamp on every exit.
-class OwnerStampScope {
-public:
-    OwnerStampScope() : m_saved(g_ArrayCurrentOwnerStamp) { g_ArrayCurrentOwnerStamp = 0; }
-    ~OwnerStampScope() { g_ArrayCurrentOwnerStamp = m_saved; }
-    OwnerStampScope(const OwnerStampScope&) = delete;
-    OwnerStampScope& operator=(const OwnerStampScope&) = delete;
-
-private:
-    int64_t m_saved;
-};
-
 void SetPending(const RValue* value)
 {
     RValue copy;
@@ -176,11 +138,11 @@ void VM_UnwindException()
     VQObjectBase* object = RValue_Kind(pending) == VALUE_OBJECT ? pending->obj : nullptr;
     if (object != nullptr && object->m_className != nullptr && std::strcmp(object->m_className, "VQPKXException") == 0)
         throw VQPKXException(*pending);
-    Local text;
+    LocalValue text;
     if (JS_ToString(&text.v, pending) != JS_STATUS_OK || RValue_Kind(&text.v) != VALUE_STRING) return;
     RValue callstack;
     if (object != nullptr && JS_GetProperty(object, &callstack, "callstack") != VALUE_UNSET) {
-        Local callstackText;
+        LocalValue callstackText;
         const char* stackText = "";
         if (JS_ToString(&callstackText.v, &callstack) == JS_STATUS_OK) stackText = RValue_StringTextOrEmpty(&callstackText.v);
         RuntimeError("Unable to find a handler for exception %s\n%s\n", RValue_StringTextOrEmpty(&text.v), stackText);
@@ -191,8 +153,8 @@ void VM_UnwindException()
 
 void JS_ThrowReferenceError(const char* message)
 {
-    Local error;
-    Local text;
+    LocalValue error;
+    LocalValue text;
     RValue_InitString(&text.v, message != nullptr ? message : "");
     text.v.flags = 0;
     JS_MakeError("ReferenceError", JS_InitRootPrototypes(), &error.v, 1, &text.v);
@@ -373,7 +335,7 @@ void F_InstanceOf(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* 
 
 void exception_unhandled_handler(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
 {
-    Local handler;
+    LocalValue handler;
     if (argc > 0) RValue_Assign(&handler.v, &args[0]);
     if (IsNumberLike(RValue_Kind(&handler.v))) {
         int32_t index = RValue_ToInt32(&handler.v);

@@ -113,6 +113,14 @@ inline void RValue_InitObject(RValue* value, VQObjectBase* object)
 // top byte, index in the low 24 bits; type 14 names an instance.
 void RValue_InitAssetRef(RValue* value, int32_t assetConstant);
 
+// Fresh storage made undefined with flags 0; nothing is released.
+inline void RValue_InitUndefined(RValue* value)
+{
+    value->bits = 0;
+    value->flags = 0;
+    value->kind = VALUE_UNDEFINED;
+}
+
 // ---- Release
 
 // Drops the reference the value holds. A string value keeps kind 1 with payload
@@ -146,6 +154,16 @@ inline void RValue_ReleaseIfRef(RValue* value)
 {
     if (RValue_IsRefKind(value->kind)) RValue_Release(value);
 }
+
+// A value owned by a C++ scope of the runner: starts undefined and is
+// released at every exit, exceptions included.
+struct LocalValue {
+    LocalValue() { RValue_InitUndefined(&v); }
+    ~LocalValue() { RValue_ReleaseIfRef(&v); }
+    LocalValue(const LocalValue&) = delete;
+    LocalValue& operator=(const LocalValue&) = delete;
+    RValue v;
+};
 
 // ---- Set: release first, then as the initialise operation.
 

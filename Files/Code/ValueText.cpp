@@ -49,19 +49,6 @@ struct BeingPrinted {
 };
 
 // A temporary value, released at scope exit.
-struct LocalValue {
-    LocalValue()
-    {
-        value.bits = 0;
-        value.flags = 0;
-        value.kind = VALUE_UNDEFINED;
-    }
-    ~LocalValue() { RValue_ReleaseIfRef(&value); }
-    LocalValue(const LocalValue&) = delete;
-    LocalValue& operator=(const LocalValue&) = delete;
-    RValue value;
-};
-
 // Makes room for the piece and its NUL: a capacity below the need becomes the
 // larger of twice the capacity and need + 1.
 void Append(const Output& out, const char* piece, size_t length)
@@ -141,8 +128,8 @@ void AppendArray(const Output& out, const RValue* value)
     for (int32_t i = 0; i < array->length; ++i) {
         if (i > 0) Append(out, ",");
         LocalValue element;
-        RValueArray_GetElement(&element.value, source, nullptr, i, false, false);
-        RValue_AppendText(out.position, out.start, out.capacity, &element.value);
+        RValueArray_GetElement(&element.v, source, nullptr, i, false, false);
+        RValue_AppendText(out.position, out.start, out.capacity, &element.v);
     }
     Append(out, " ]");
 }
@@ -165,11 +152,11 @@ void AppendStruct(const Output& out, const RValue* value)
     {
         // The struct's own text decides its quoting afresh.
         NestingCleared topLevel;
-        called = Struct_CallToString(object, &result.value);
+        called = Struct_CallToString(object, &result.v);
     }
     if (!called) return;
-    const char* text = RValue_StringText(&result.value);
-    if (text != nullptr) Append(out, text, size_t(result.value.str->Length()));
+    const char* text = RValue_StringText(&result.v);
+    if (text != nullptr) Append(out, text, size_t(result.v.str->Length()));
 }
 
 void AppendRef(const Output& out, const RValue* value)

@@ -27,20 +27,6 @@ const InstanceTargetServices* g_services = nullptr;
 constexpr uint32_t kGoneFlags = INSTANCE_FLAG_MARKED_FOR_DELETION | INSTANCE_FLAG_DESTROY_PENDING;
 constexpr uint32_t kNotLiveFlags = kGoneFlags | INSTANCE_FLAG_DEACTIVATED;
 
-// A temporary value, released at every exit.
-struct LocalValue {
-    LocalValue()
-    {
-        v.bits = 0;
-        v.flags = 0;
-        v.kind = VALUE_UNDEFINED;
-    }
-    ~LocalValue() { RValue_ReleaseIfRef(&v); }
-    LocalValue(const LocalValue&) = delete;
-    LocalValue& operator=(const LocalValue&) = delete;
-    RValue v;
-};
-
 // Publishes the object whose member is being worked on, restored on exit.
 class MemberOwnerScope {
 public:

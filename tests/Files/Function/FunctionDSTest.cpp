@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Files/Code/BuiltinContext.h"
+#include "Files/Code/Function.h"
+#include "Files/Code/Nursery.h"
+#include "Files/Function/Function_DS.h"
+#include "Files/Support/DSTestSupport.h"
+#include "Files/Support/DS_Grid.h"
+#include "Files/Support/FileTestSandbox.h"
+
+namespace {
+
+class DsBuiltinTest : public DsTest {
+protected:
+    void SetUp() override
+    {
+        DsTest::SetUp();
+        Function_FreeTable();
+        DS_RegisterFunctions();
+    }
+    void TearDown() override
+    {
+        Function_FreeTable();
+        DsTest::TearDown();
+    }
+
+    // Calls the built-in the table holds under that name now, as compiled code
+    // would: the result arrives undefined, the name is current.
+    static void Call(const char* name, RValue* result, std::vector<RValue> arguments)
+    {
+        int32_t id = -1;
+        ASSERT_TRUE(Function_Lookup(name, &id)) << name;
+        const BuiltinFunctionEntry* entry = Function_Entry(id);
+        RValue_ReleaseIfRef(result);
+        *result = Undefined();
+        BuiltinNameScope scope(name);
+        entry->function(*result, nullptr, nullptr, int32_t(arguments.size()), arguments.data());
+        Nursery_Reset();
+    }
+    static RValue GridHandle(int32_t index)
+    {
+        RValue v{};
+        DS_InitHandle(&v, DS_TAG_GRID, index);
+        return v;
+    }
+};
+
+TEST_F(DsBuiltinTest, RegistrationOrderAndCounts)
+{
+    const char* names[] = {"ds_set_precision", "ds_exists", "ds_grid_set", "ds_grid_get", "load_csv"};
+    const int32_t counts[] = {1, 2, 4, 3, 1};
+    ASSERT_EQ(Function_Count(), 5);
+    for (int32_t i = 0; i < 5; ++i) {
+        EXPECT_STREQ(Function_Entry(i)->name, names[i]);
+        EXPECT_EQ(Function_Entry(i)->argCount, counts[i]);
+    }
+}
+
+TEST_F(DsBuiltinTest, PrecisionAndExistence)
+{
+    TestValue result;
+    Call("ds_set_precision", &result.v, {Real(-0.5)});
+    EXPECT_EQ(DsPrecision, 0.5);
+
+    DS_CreateList();
+    DS_CreateList();
+    RValue listHandle{};
+    DS_InitHandle(&listHandle, DS_TAG_LIST, 1);
+    RValue mapHandle{};
+    DS_InitHandle(&mapHandle, DS_TAG_MAP, 1);
+    Call("ds_exists", &result.v, {listHandle, Real(2)});
+    EXPECT_EQ(result.v.kind, VALUE_BOOL);
+    EXPECT_EQ(result.v.real, 1);
+    Call("ds_exists", &result.v, {mapHandle, Real(2)});
+    EXPECT_EQ(result.v.real, 0);
+    Call("ds_exists", &result.v, {Real(1), Real(2)});
+    EXPECT_EQ(result.v.real, 1);
+    Call("ds_exists", &result.v, {Undefined(), Real(2)});
+    EXPECT_EQ(result.v.kind, VALUE_BOOL);
+    EXPECT_EQ(result.v.real, 0);
+    Call("ds_exists", &result.v, {Real(1), Real(9)});
+    EXPECT_EQ(result.v.real, 0);
+    EXPECT_EQ(TakeError(), "");
+}
+
+TEST_F(DsBuiltinTest, GridAccessorsCheckingAndFast)
+{
+    int32_t index = DS_CreateGrid(2, 3);
+    RValue grid = GridHandle(index);
+    TestValue result;
+    Call("ds_grid_set", &result.v, {grid, Real(1), Real(2), Real(42)});
+    Call("ds_grid_get", &result.v, {grid, Real(1), Real(2)});
+    EXPECT_EQ(result.v.real, 42);
+
+    Call("ds_grid_get", &result.v, {grid, Real(2), Real(0)});
+    EXPECT_EQ(result.v.kind, VALUE_UNDEFINED);
+    EXPECT_EQ(TakeConsole(), "Grid 0, index out of bounds reading [2,0] - size is [2,3]\n");
+    Call("ds_grid_get", &result.v, {grid, Real(-1), Real(0)});
+    EXPECT_EQ(TakeConsole(), "Grid 0, index out of bounds reading [-1,0] - size is [2,3]\n");
+    Call("ds_grid_set", &result.v, {grid, Real(0), Real(3), Real(7)});
+    EXPECT_EQ(TakeConsole(), "Grid 0, index out of bounds writing [0,3] - size is [2,3]\n");
+
+    // Release mode: the fast forms still test the range, quietly.
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 0)
+            DS_SelectGridAccessors(false);
+        else
+            Function_SetReleaseMode(false);
+        SCOPED_TRACE(pass);
+        Call("ds_grid_get", &result.v, {grid, Real(5), Real(-9)});
+        EXPECT_EQ(result.v.kind, VALUE_UNDEFINED);
+        Call("ds_grid_set", &result.v, {grid, Real(1000000), Real(1000000), Real(7)});
+        Call("ds_grid_set", &result.v, {grid, Real(0), Real(0), Real(8)});
+        Call("ds_grid_get", &result.v, {grid, Real(0), Real(0)});
+        EXPECT_EQ(result.v.real, 8);
+        EXPECT_EQ(TakeConsole(), "");
+        DS_SelectGridAccessors(true);
+        Function_SetReleaseMode(true);
+    }
+
+    // Both forms validate the handle.
+    DS_SelectGridAccessors(false);
+    EXPECT_EQ(FirstError([&] { Call("ds_grid_get", &result.v, {GridHandle(5), Real(0), Real(0)}); }),
+              "ds_grid_get argument 1 invalid reference to (ds_grid) - requested 5 max is 1");
+}
+
+TEST_F(DsBuiltinTest, DirectGridEntries)
+{
+    TestValue handle;
+    DsGridCreate(&handle.v, 0, 5);
+    EXPECT_EQ(handle.v.bits, (uint64_t(DS_TAG_GRID) << 32) | 0u);
+    DsGridCreate(&handle.v, -1, 5);
+    EXPECT_EQ(TakeError(), "ds_grid_create :: invalid ds_grid size (-1, 5)");
+    TakeConsole();
+    EXPECT_EQ(handle.v.bits, (uint64_t(DS_TAG_GRID) << 32) | 0xFFFFFFFFu);
+    DsGridCreate(&handle.v, 3, 3);
+    int32_t index = int32_t(uint32_t(handle.v.bits));
+    EXPECT_EQ(index, 1);
+
+    TestString text("cell");
+    DsGridSet(index, 2, 2, &text.v);
+    TestValue out;
+    DsGridGet(&out.v, index, 2, 2);
+    EXPECT_STREQ(RValue_StringText(&out.v), "cell");
+    DsGridGet(&out.v, index, 3, 0);
+    EXPECT_EQ(out.v.kind, VALUE_UNDEFINED);
+    EXPECT_EQ(TakeConsole(), "Grid 1, index out of bounds reading [3,0] - size is [3,3]\n");
+    DS_DestroyGrid(0);
+    DsGridGet(&out.v, 0, 0, 0);
+    EXPECT_EQ(TakeError(), "Data structure with index does not exist.");
+    TakeConsole();
+
+    Function_SetReleaseMode(false);
+    DsGridGet(&out.v, 0, 0, 0);  // a destroyed grid
+    DsGridGet(&out.v, index, -1, 0);
+    EXPECT_EQ(out.v.kind, VALUE_UNDEFINED);
+    DsGridSet(99, 0, 0, &text.v);
+    DsGridSet(index, 0, 7, &text.v);
+    EXPECT_EQ(TakeError(), "");
+    EXPECT_EQ(TakeConsole(), "");
+    EXPECT_EQ(text.v.str->m_refCount, 2);  // only the cell (2, 2) holds it
+}
+
+TEST_F(DsBuiltinTest, LoadCsvReadsQuotedFieldsIntoAGridOfStrings)
+{
+    FileTestSandbox sandbox;
+    FileTestSandbox::Write(sandbox.bundle + "table.csv",
+                           "\xEF\xBB\xBFname,text\r\n"
+                           "a,\"x, \"\"quoted\"\"\"\n"
+                           "b,\"two\nlines\"\n"
+                           "c\n");
+    TestValue result;
+    TestString name("table.csv");
+    Call("load_csv", &result.v, {name.v});
+    ASSERT_EQ(result.v.kind, VALUE_REF);
+    int32_t index = int32_t(uint32_t(result.v.bits));
+    EXPECT_EQ(uint32_t(result.v.bits >> 32), DS_TAG_GRID);
+    CDS_Grid* grid = DS_GridAt(index);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->Width(), 2);
+    EXPECT_EQ(grid->Height(), 4);
+    EXPECT_STREQ(RValue_StringText(grid->Cell(0, 0)), "name");
+    EXPECT_STREQ(RValue_StringText(grid->Cell(1, 1)), "x, \"quoted\"");
+    EXPECT_STREQ(RValue_StringText(grid->Cell(1, 2)), "two\nlines");
+    EXPECT_STREQ(RValue_StringText(grid->Cell(0, 3)), "c");
+    EXPECT_EQ(grid->Cell(1, 3)->kind, VALUE_REAL);  // a short row leaves its cells 0
+
+    // The save area wins over the bundle.
+    FileTestSandbox::Write(sandbox.save + "table.csv", "saved\n");
+    Call("load_csv", &result.v, {name.v});
+    EXPECT_EQ(DS_GridAt(int32_t(uint32_t(result.v.bits)))->Height(), 1);
+
+    TestString missing("missing.csv");
+    Call("load_csv", &result.v, {missing.v});
+    EXPECT_EQ(int32_t(uint32_t(result.v.bits)), -1);
+    FileTestSandbox::Write(sandbox.bundle + "empty.csv", "");
+    TestString empty("empty.csv");
+    Call("load_csv", &result.v, {empty.v});
+    EXPECT_EQ(int32_t(uint32_t(result.v.bits)), -1);
+
+    Call("load_csv", &result.v, {Real(3)});
+    EXPECT_EQ(TakeError(), "load_csv - parameter should be a filename");
+    EXPECT_EQ(result.v.bits, (uint64_t(DS_TAG_GRID) << 32) | 0xFFFFFFFFu);
+}
+
+}  // namespace
