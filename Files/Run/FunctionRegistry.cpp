@@ -3,6 +3,7 @@
 #include "Files/Code/SpecialBuiltins.h"
 #include "Files/Function/Function_BinaryFile.h"
 #include "Files/Function/Function_Core.h"
+#include "Files/Function/Function_DS.h"
 #include "Files/Function/Function_File.h"
 #include "Files/Function/Function_Ini.h"
 #include "Files/Function/Function_TextFile.h"
@@ -33,7 +34,7 @@ const Family kFamilies[] = {
     {"Particle..", {nullptr}},
     {"Misc..", {nullptr}},
     {"Time..", {nullptr}},
-    {"DS..", {nullptr}},
+    {"DS..", {&DS_RegisterFunctions}},
     {"Sound..", {nullptr}},
     {"Physics..", {nullptr}},
     {"Gamepad..", {nullptr}},

@@ -35,6 +35,7 @@
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/BinaryFile.h"
+#include "Files/Support/DS_Handles.h"
 #include "Files/Support/IniFile.h"
 #include "Files/Support/RunnerFolders.h"
 #include "Files/Support/TextFile.h"
@@ -232,6 +233,9 @@ void ShutdownRunner()
         Window_Destroy();
         DeleteTempDirectory();
         GC_ClearRoots();
+        DS_Lock();
+        DS_DestroyAll();
+        DS_Unlock();
         GC_CollectFull();
         GC_Reset();
     } catch (const VQPKXException& e) {
