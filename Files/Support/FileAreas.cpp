@@ -224,7 +224,13 @@ const char* GetSavePrePend()
     bool roaming = (GameIdentity_OptionFlags() & GAME_OPTION_ROAMING_SAVE) != 0;
     std::string base = roaming ? XdgFolder("XDG_CONFIG_HOME", ".config") : XdgFolder("XDG_DATA_HOME", ".local/share");
     if (base.empty()) return "";
-    g_saveFolder = WithSeparator(Path_Normalise(nullptr, base.c_str())) + name + "/";
+    // The project name comes from the game data file: it names one folder and
+    // never climbs out of (or reaches across) the data folder.
+    std::string folderName = name;
+    for (char& c : folderName)
+        if (c == '/' || c == '\\') c = '_';
+    if (folderName.empty() || folderName == "." || folderName == "..") folderName = "_";
+    g_saveFolder = WithSeparator(Path_Normalise(nullptr, base.c_str())) + folderName + "/";
     g_saveKnown = true;
     DebugConsole().Output("SavePrePend = %s\n", g_saveFolder.c_str());
     return g_saveFolder.c_str();

@@ -95,6 +95,26 @@ TEST_F(FileAreasTest, SaveFolderFollowsTheGameNameAndTheRoamingBit)
     EXPECT_STREQ(GetSavePrePend(), "");
 }
 
+TEST_F(FileAreasTest, AProjectNameNamesOneFolderInsideTheDataFolder)
+{
+    ScopedEnv data("XDG_DATA_HOME", box.root + "data");
+    const struct {
+        const char* name;
+        const char* folder;
+    } cases[] = {
+        {"../../etc", ".._.._etc/"},  // one folder, no climbing out
+        {"..", "_/"},
+        {".", "_/"},
+        {"a/b\\c", "a_b_c/"},
+    };
+    for (const auto& c : cases) {
+        GameIdentity_SetName(c.name);
+        FileAreas_SetSaveFolder(nullptr);
+        EXPECT_EQ(std::string(GetSavePrePend()), box.root + "data/" + c.folder) << c.name;
+    }
+    GameIdentity_SetName("Halvane");
+}
+
 TEST_F(FileAreasTest, SaveResolverKeepsEveryNameInsideTheSaveArea)
 {
     std::string cwd = Cwd();
