@@ -2,6 +2,7 @@
 
 #include "Files/Code/Collector.h"
 #include "Files/Object/Object.h"
+#include "Files/Object/RoomLink.h"
 
 int64_t g_InstancePassCounter = 0;
 InstanceList g_ActivationChangeList = {0, 0, nullptr};
@@ -183,4 +184,45 @@ void CInstance::Activate()
     if ((m_Instflags & INSTANCE_IN_DEACTIVATED_LIST) != 0) InstanceList_AddUnique(&g_ActivationChangeList, this);
     m_Instflags &= ~INSTANCE_DEACTIVATED;
     if (m_Instflags != before) g_InstanceListsChanged = g_InstanceListsChangedForDraw = true;
+}
+
+// ---- What the variable layer reaches through its services.
+
+uint32_t Instance_FlagsOf(CInstance* instance) { return instance->m_Instflags; }
+int32_t Instance_ObjectIndexOf(CInstance* instance) { return instance->i_objectindex; }
+int32_t Instance_IdOf(CInstance* instance) { return instance->id; }
+bool Instance_RoomExists() { return g_RoomLink.exists; }
+
+// 0: the object's own and descendants' instances; 1: queued object changes;
+// 2: queued activation changes; 3: the room's active list.
+void Instance_ForEachListed(int32_t list, int32_t objectIndex, bool (*visit)(CInstance*, void*), void* user)
+{
+    switch (list) {
+    case 0: {
+        CObject* object = Object_Get(objectIndex);
+        if (object == nullptr) return;
+        for (InstanceListNode* node = object->instancesRecursive.head; node != nullptr;) {
+            InstanceListNode* next = node->next;
+            if (!visit(node->instance, user)) return;
+            node = next;
+        }
+        return;
+    }
+    case 1:
+    case 2: {
+        InstanceList& pending = list == 1 ? g_ObjectChangeList : g_ActivationChangeList;
+        for (int32_t i = 0; i < pending.count; ++i)
+            if (!visit(pending.items[i], user)) return;
+        return;
+    }
+    case 3:
+        if (!g_RoomLink.exists) return;
+        for (CInstance* instance = g_RoomLink.activeHead; instance != nullptr;) {
+            CInstance* next = instance->next;
+            if (!visit(instance, user)) return;
+            instance = next;
+        }
+        return;
+    default: return;
+    }
 }
