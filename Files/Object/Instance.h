@@ -62,6 +62,27 @@ public:
     void RelinkObjectLists();
     void Deactivate();
     void Activate();
+    void SetDeactivatedFlag(bool deactivate);
+
+    // ---- Motion and image properties (single precision throughout).
+    void SetDirection(float direction);
+    void SetSpeed(float speed);
+    void SetHSpeed(float hspeed);
+    void SetVSpeed(float vspeed);
+    void UpdateDirectionFromHV();
+    void UpdateHVFromDirection();
+    void SetPosition(float x, float y);
+    void ApplyFrictionGravity();
+    void AddMotion(float direction, float amount);
+    void SetImageAngle(float angle);
+    void SetImageXScale(float scale);
+    void SetImageYScale(float scale);
+    void UpdateSimpleDrawFlag();
+    void SetMaskIndex(int32_t mask);
+    void SetAlarm(int32_t index, int32_t value);
+    int32_t GetAlarm(int32_t index) const;
+    // The collision tree is told the instance moved or changed shape.
+    void MarkCollisionDirty();
 
     int64_t passStamp;
     CObject* object = nullptr;
@@ -130,5 +151,8 @@ extern bool g_InstanceListsChangedForDraw;
 void CInstance_AddToIdMap(CInstance* instance);
 void CInstance_RemoveFromIdMap(CInstance* instance);
 CInstance* CInstance_FindById(int32_t id);
+// The motion pass of a step: friction and gravity, then integration, for each
+// active instance of the current room.
+void Instances_MotionPass();
 // Empties the pending lists (game end and tests).
 void Instance_ClearPendingLists();
