@@ -103,3 +103,22 @@ void PerformEventAsync(CInstance* self, CInstance* other, int32_t objectIndex, i
 {
     Dispatch(self, other, objectIndex, type, number);
 }
+
+void PerformEventPass(int32_t type, int32_t number)
+{
+    const EventObjectList* list = EventObjectList_Get(type, number);
+    if (list == nullptr) return;
+    int64_t pass = g_InstancePassCounter++;
+    for (int32_t i = 0; i < list->count; ++i) {
+        CObject* object = Object_Get(list->indices[i]);
+        if (object == nullptr) continue;
+        // Object lists only grow during a pass (unlinking waits for the sweep
+        // and the pending-list processing), so the walk may follow `next`
+        // after each event.
+        for (InstanceListNode* node = object->instances.head; node != nullptr; node = node->next) {
+            CInstance* instance = node->instance;
+            if ((instance->m_Instflags & INSTANCE_GONE) != 0 || instance->passStamp > pass) continue;
+            PerformEventSafe(instance, instance, type, number);
+        }
+    }
+}

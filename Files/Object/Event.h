@@ -24,3 +24,8 @@ bool PerformEventSafe(CInstance* self, CInstance* other, int32_t type, int32_t n
 void PerformEventAllInstances(int32_t type, int32_t number);
 // Asynchronous events: no instance, room or room-change checks.
 void PerformEventAsync(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t number);
+// One dispatch pass of the frame update: for every object on the event's
+// object list, each of its own instances that takes part in the game and
+// existed when the pass began (instances created during the pass are left
+// for the next one).
+void PerformEventPass(int32_t type, int32_t number);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Files/Code/FunctionTypes.h"
@@ -140,6 +141,64 @@ TEST_F(EventTest, NestingStopsAtTheLimitAndNonInstancesAreNotDispatched)
     EXPECT_FALSE(PerformEvent(AsInstance(notInstance), c, 1, EVENT_STEP, 0, false));
     EXPECT_TRUE(g_ErrorPending);
     EXPECT_TRUE(g_seen.empty());
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<CInstance*> g_made;
+std::vector<int32_t> g_visits;
+
+void ChurnStep(CInstance* self, CInstance*)
+{
+    g_visits.push_back(self->id);
+    if (self->id != 100001) return;
+    // Create two (one of each object), destroy, deactivate and change the object of others.
+    g_made.push_back(new CInstance(0, 0, 100010, 0, true));
+    g_made.push_back(new CInstance(0, 0, 100011, 1, true));
+    for (CInstance* other : g_made) {
+        // Still ahead in this pass: destroyed and deactivated.
+        if (other->id == 100005) other->m_Instflags |= INSTANCE_DELETED;
+        if (other->id == 100003) other->Deactivate();
+        // Already visited: moved into the object whose list is walked next.
+        if (other->id == 100004 || other->id == 100006) other->ChangeObjectCore(1);
+    }
+}
+const CompiledCodeEntry kChurn{"pkx_Object_churn", reinterpret_cast<CompiledFunction>(&ChurnStep), nullptr};
+
+TEST_F(EventTest, StepPassVisitsEachInstanceOnceWhileTheListsChange)
+{
+    Object_Get(0)->GetEvent(EVENT_STEP, 0)->code->m_functionEntry = &kChurn;
+    EventObjectLists_Build();
+    g_made.clear();
+    g_visits.clear();
+    for (int32_t id = 100001; id <= 100006; ++id) g_made.push_back(new CInstance(0, 0, id, id % 2, true));
+    PerformEventPass(EVENT_STEP, 0);
+    std::sort(g_visits.begin(), g_visits.end());
+    // Object 0 (100002, 100004, 100006) is walked before object 1 (100001, 100003, 100005).
+    EXPECT_EQ(g_visits, (std::vector<int32_t>{100001, 100002, 100004, 100006}));
+
+    // Relinking completes the changes; every list holds each instance once.
+    for (int32_t i = 0; i < g_ObjectChangeList.count; ++i) {
+        g_ObjectChangeList.items[i]->RelinkObjectLists();
+        g_ObjectChangeList.items[i]->m_Instflags &= ~INSTANCE_OBJECT_CHANGED;
+    }
+    g_ObjectChangeList.count = 0;
+    EXPECT_EQ(Object_Get(0)->instancesRecursive.count, 8);
+    EXPECT_EQ(Object_Get(0)->instances.count, 2);
+    EXPECT_EQ(Object_Get(1)->instances.count, 6);
+    for (CInstance* instance : g_made) {
+        EXPECT_TRUE(instance->object->instances.Contains(instance)) << instance->id;
+        EXPECT_EQ(instance->object->index, instance->i_objectindex);
+    }
+
+    g_visits.clear();
+    PerformEventPass(EVENT_STEP, 0);
+    std::sort(g_visits.begin(), g_visits.end());
+    EXPECT_EQ(g_visits, (std::vector<int32_t>{100001, 100002, 100004, 100006, 100010, 100011}));
+    Instance_ClearPendingLists();
+    EventObjectLists_Free();
 }
 
 }  // namespace
