@@ -91,8 +91,24 @@ CInstance::CInstance(float x, float y, int32_t instanceId, int32_t objectIndex, 
     Register();
 }
 
+namespace {
+
+// A freed instance must not stay behind in a pending list.
+void DropFromPending(InstanceList& list, CInstance* instance)
+{
+    int32_t kept = 0;
+    for (int32_t i = 0; i < list.count; ++i)
+        if (list.items[i] != instance) list.items[kept++] = list.items[i];
+    list.count = kept;
+}
+
+}  // namespace
+
 CInstance::~CInstance()
 {
+    DropFromPending(g_ActivationChangeList, this);
+    DropFromPending(g_ObjectChangeList, this);
+    DropFromPending(g_DepthChangeList, this);
     // Whatever is still attached goes with the instance.
     if (object != nullptr) CObject::RemoveInstance(object, this);
     if (previousObject != nullptr) CObject::RemoveInstance(previousObject, this);

@@ -93,8 +93,10 @@ TEST_F(InstanceTest, ChangeOfObjectCompletesOnRelinkAndActivationQueuesOnce)
     EXPECT_EQ(g_ActivationChangeList.count, 1);
     a->Activate();  // not yet in the deactivated list: nothing more to queue
     EXPECT_EQ(g_ActivationChangeList.count, 1);
-    Instance_ClearPendingLists();
+    // Freed while still queued: the queues forget it.
     AsObject(a)->FreeObject(false);
+    EXPECT_EQ(g_ActivationChangeList.count, 0);
+    EXPECT_EQ(g_ObjectChangeList.count, 0);
     EXPECT_EQ(Object_Get(0)->instancesRecursive.count, 0);
 }
 
