@@ -47,11 +47,11 @@
 // self[x] or v[i]: it refers to temporaries of its expression); call the
 // runtime's RValue operations only through this layer.
 //
-// Not here yet: with-blocks over instances (they need the instance lists; the
-// frame's self and other are kept in pkx::g_Context so that a with-block can
-// switch them), and instance ids as `self` values.
+// With-blocks: pkx::With(target, [&] { ... }) (CompiledWith.h) switches the
+// self and other kept in pkx::g_Context for each target.
 #include "Files/Compiled/CompiledAccess.h"
 #include "Files/Compiled/CompiledCalls.h"
 #include "Files/Compiled/CompiledFunctions.h"
 #include "Files/Compiled/CompiledProgram.h"
 #include "Files/Compiled/CompiledValue.h"
+#include "Files/Compiled/CompiledWith.h"

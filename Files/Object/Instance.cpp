@@ -1,0 +1,244 @@
+#include "Files/Object/Instance.h"
+
+#include "Files/Code/Collector.h"
+#include "Files/Object/Object.h"
+#include "Files/Object/RoomLink.h"
+
+int64_t g_InstancePassCounter = 0;
+InstanceList g_ActivationChangeList = {0, 0, nullptr};
+InstanceList g_ObjectChangeList = {0, 0, nullptr};
+InstanceList g_DepthChangeList = {0, 0, nullptr};
+bool g_InstanceListsChanged = false;
+bool g_InstanceListsChangedForDraw = false;
+
+namespace {
+
+void SetFlag(uint32_t& word, uint32_t bit, bool on)
+{
+    if (on) word |= bit;
+    else word &= ~bit;
+}
+
+void Unlinked(InstanceLink& link)
+{
+    link.next = &link;
+    link.previous = &link;
+    link.list = nullptr;
+}
+
+// ---- The id map: 512 chained buckets, new nodes at a bucket's tail.
+struct IdNode {
+    IdNode* previous;
+    IdNode* next;
+    int32_t id;
+    CInstance* instance;
+};
+struct IdBucket {
+    IdNode* first;
+    IdNode* last;
+};
+IdBucket g_IdMap[512];
+
+}  // namespace
+
+void CInstance_AddToIdMap(CInstance* instance)
+{
+    IdBucket& bucket = g_IdMap[instance->id & 511];
+    auto* node = new IdNode{bucket.last, nullptr, instance->id, instance};
+    if (bucket.last != nullptr) bucket.last->next = node;
+    else bucket.first = node;
+    bucket.last = node;
+}
+
+void CInstance_RemoveFromIdMap(CInstance* instance)
+{
+    IdBucket& bucket = g_IdMap[instance->id & 511];
+    for (IdNode* node = bucket.first; node != nullptr; node = node->next) {
+        if (node->instance != instance) continue;
+        if (node->previous != nullptr) node->previous->next = node->next;
+        else bucket.first = node->next;
+        if (node->next != nullptr) node->next->previous = node->previous;
+        else bucket.last = node->previous;
+        delete node;
+        return;
+    }
+}
+
+CInstance* CInstance_FindById(int32_t id)
+{
+    if (id < 0) return nullptr;
+    for (IdNode* node = g_IdMap[id & 511].first; node != nullptr; node = node->next)
+        if (node->id == id) return node->instance;
+    return nullptr;
+}
+
+void Instance_ClearPendingLists()
+{
+    InstanceList_Free(&g_ActivationChangeList);
+    InstanceList_Free(&g_ObjectChangeList);
+    InstanceList_Free(&g_DepthChangeList);
+}
+
+CInstance::CInstance(float x, float y, int32_t instanceId, int32_t objectIndex, bool addToObjectLists)
+    : passStamp(g_InstancePassCounter), id(instanceId), i_objectindex(objectIndex), i_x(x), i_y(y), i_xstart(x),
+      i_ystart(y), i_xprevious(x), i_yprevious(y)
+{
+    Unlinked(collisionCheckLink);
+    Unlinked(bboxRefreshLink);
+    Unlinked(withLink);
+    m_kind = OBJECT_KIND_INSTANCE;
+    SetObjectIndex(objectIndex, addToObjectLists);
+    Register();
+}
+
+namespace {
+
+// A freed instance must not stay behind in a pending list.
+void DropFromPending(InstanceList& list, CInstance* instance)
+{
+    int32_t kept = 0;
+    for (int32_t i = 0; i < list.count; ++i)
+        if (list.items[i] != instance) list.items[kept++] = list.items[i];
+    list.count = kept;
+}
+
+}  // namespace
+
+CInstance::~CInstance()
+{
+    DropFromPending(g_ActivationChangeList, this);
+    DropFromPending(g_ObjectChangeList, this);
+    DropFromPending(g_DepthChangeList, this);
+    // Whatever is still attached goes with the instance.
+    if (object != nullptr) CObject::RemoveInstance(object, this);
+    if (previousObject != nullptr) CObject::RemoveInstance(previousObject, this);
+    object = nullptr;
+    previousObject = nullptr;
+    CInstance_RemoveFromIdMap(this);
+}
+
+void CInstance::Free(bool keepMap)
+{
+    PreFree();
+    FreeSlots(keepMap, nullptr);
+    delete this;
+}
+
+void CInstance::FreeDeferred(bool keepMap, GCDeferralList* deferrals)
+{
+    FreeSlots(keepMap, deferrals);
+    delete this;
+}
+
+void CInstance::PreFree()
+{
+    if (object != nullptr) CObject::RemoveInstance(object, this);
+    if (previousObject != nullptr) CObject::RemoveInstance(previousObject, this);
+    object = nullptr;
+    previousObject = nullptr;
+    VQObjectBase::PreFree();
+}
+
+void CInstance::SetObjectIndex(int32_t objectIndex, bool addToObjectLists)
+{
+    i_objectindex = objectIndex;
+    if (object != nullptr) {
+        CObject::RemoveInstance(object, this);
+        object = nullptr;
+    }
+    if (objectIndex == -1) i_objectindex = 0;
+    CObject* found = Object_Get(i_objectindex);
+    if (found == nullptr) return;
+    object = found;
+    if (addToObjectLists) CObject::AddInstance(found, this);
+    i_maskindex = found->maskIndex;
+    i_depth = float(found->depth);
+    if ((found->flags & OBJECT_SOLID) != 0) m_Instflags |= INSTANCE_SOLID | INSTANCE_BBOX_DIRTY;
+    else m_Instflags &= ~INSTANCE_SOLID;
+    SetFlag(m_Instflags, INSTANCE_VISIBLE, (found->flags & OBJECT_VISIBLE) != 0);
+    SetFlag(m_Instflags, INSTANCE_PERSISTENT, (found->flags & OBJECT_PERSISTENT) != 0);
+    i_spriteindex = found->spriteIndex;
+    SetFlag(m_Instflags, INSTANCE_MANAGED, (found->flags & OBJECT_MANAGED) != 0);
+    m_Instflags |= INSTANCE_BBOX_DIRTY;
+}
+
+void CInstance::ChangeObjectCore(int32_t objectIndex)
+{
+    InstanceList_AddUnique(&g_ObjectChangeList, this);
+    m_Instflags |= INSTANCE_OBJECT_CHANGED;
+    i_objectindex = objectIndex;
+    if (previousObject == nullptr) previousObject = object;
+    CObject* found = Object_Get(objectIndex);
+    object = found;
+    if (found == nullptr) return;
+    i_maskindex = found->maskIndex;
+    SetFlag(m_Instflags, INSTANCE_SOLID, (found->flags & OBJECT_SOLID) != 0);
+    SetFlag(m_Instflags, INSTANCE_VISIBLE, (found->flags & OBJECT_VISIBLE) != 0);
+    SetFlag(m_Instflags, INSTANCE_PERSISTENT, (found->flags & OBJECT_PERSISTENT) != 0);
+    i_spriteindex = found->spriteIndex;
+    m_Instflags |= INSTANCE_BBOX_DIRTY;
+}
+
+void CInstance::RelinkObjectLists()
+{
+    if (previousObject != nullptr) CObject::RemoveInstance(previousObject, this);
+    previousObject = nullptr;
+    if (object != nullptr) CObject::AddInstance(object, this);
+}
+
+void CInstance::Deactivate()
+{
+    uint32_t before = m_Instflags;
+    if ((m_Instflags & INSTANCE_IN_DEACTIVATED_LIST) == 0) InstanceList_AddUnique(&g_ActivationChangeList, this);
+    m_Instflags |= INSTANCE_DEACTIVATED;
+    if (m_Instflags != before) g_InstanceListsChanged = g_InstanceListsChangedForDraw = true;
+}
+
+void CInstance::Activate()
+{
+    uint32_t before = m_Instflags;
+    if ((m_Instflags & INSTANCE_IN_DEACTIVATED_LIST) != 0) InstanceList_AddUnique(&g_ActivationChangeList, this);
+    m_Instflags &= ~INSTANCE_DEACTIVATED;
+    if (m_Instflags != before) g_InstanceListsChanged = g_InstanceListsChangedForDraw = true;
+}
+
+// ---- What the variable layer reaches through its services.
+
+uint32_t Instance_FlagsOf(CInstance* instance) { return instance->m_Instflags; }
+int32_t Instance_ObjectIndexOf(CInstance* instance) { return instance->i_objectindex; }
+int32_t Instance_IdOf(CInstance* instance) { return instance->id; }
+bool Instance_RoomExists() { return g_RoomLink.exists; }
+
+// 0: the object's own and descendants' instances; 1: queued object changes;
+// 2: queued activation changes; 3: the room's active list.
+void Instance_ForEachListed(int32_t list, int32_t objectIndex, bool (*visit)(CInstance*, void*), void* user)
+{
+    switch (list) {
+    case 0: {
+        CObject* object = Object_Get(objectIndex);
+        if (object == nullptr) return;
+        for (InstanceListNode* node = object->instancesRecursive.head; node != nullptr;) {
+            InstanceListNode* next = node->next;
+            if (!visit(node->instance, user)) return;
+            node = next;
+        }
+        return;
+    }
+    case 1:
+    case 2: {
+        InstanceList& pending = list == 1 ? g_ObjectChangeList : g_ActivationChangeList;
+        for (int32_t i = 0; i < pending.count; ++i)
+            if (!visit(pending.items[i], user)) return;
+        return;
+    }
+    case 3:
+        if (!g_RoomLink.exists) return;
+        for (CInstance* instance = g_RoomLink.activeHead; instance != nullptr;) {
+            CInstance* next = instance->next;
+            if (!visit(instance, user)) return;
+            instance = next;
+        }
+        return;
+    default: return;
+    }
+}

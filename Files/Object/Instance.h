@@ -1,0 +1,158 @@
+#pragma once
+// Instances: live copies of objects. An instance is a collected object of
+// kind 1 and derives from VQObjectBase alone, so that an instance pointer and
+// its collected-object pointer are the same address (AsInstance/AsObject).
+#include <cstdint>
+
+#include "Files/Code/InstanceList.h"
+#include "Files/Code/ObjectBase.h"
+
+class CObject;
+class CCode;
+
+// Instance flags (m_Instflags).
+constexpr uint32_t INSTANCE_DELETED = 0x1;
+constexpr uint32_t INSTANCE_DEACTIVATED = 0x2;
+constexpr uint32_t INSTANCE_CREATED = 0x4;
+constexpr uint32_t INSTANCE_BBOX_DIRTY = 0x8;
+constexpr uint32_t INSTANCE_VISIBLE = 0x10;
+constexpr uint32_t INSTANCE_SOLID = 0x20;
+constexpr uint32_t INSTANCE_PERSISTENT = 0x40;
+constexpr uint32_t INSTANCE_DESTROYING = 0x80;
+constexpr uint32_t INSTANCE_PRECISE_BBOX = 0x200;
+constexpr uint32_t INSTANCE_ON_LAYER = 0x400;
+constexpr uint32_t INSTANCE_TIMELINE_RUNNING = 0x800;
+constexpr uint32_t INSTANCE_TIMELINE_LOOPS = 0x1000;
+constexpr uint32_t INSTANCE_OUTSIDE_ROOM = 0x2000;
+constexpr uint32_t INSTANCE_PLAIN_DRAW = 0x4000;
+constexpr uint32_t INSTANCE_IN_COLLISION_TREE = 0x8000;
+constexpr uint32_t INSTANCE_SEQUENCE_CREATED = 0x10000;
+constexpr uint32_t INSTANCE_IN_SEQUENCE = 0x20000;
+constexpr uint32_t INSTANCE_OBJECT_CHANGED = 0x40000;
+constexpr uint32_t INSTANCE_IN_DEACTIVATED_LIST = 0x80000;
+constexpr uint32_t INSTANCE_DESTROY_DEFERRED = 0x100000;
+constexpr uint32_t INSTANCE_MANAGED = 0x200000;
+constexpr uint32_t INSTANCE_DEFERRED_RUNS_DESTROY = 0x400000;
+constexpr uint32_t INSTANCE_SEQUENCE_CREATED2 = 0x800000;
+constexpr uint32_t INSTANCE_DRAWN_BY_SEQUENCE = 0x1000000;
+constexpr uint32_t INSTANCE_COLLISION_SPACE1 = 0x2000000;
+constexpr uint32_t INSTANCE_COLLISION_SPACE2 = 0x4000000;
+// Deleted, deactivated or deferred-destroyed: no longer taking part.
+constexpr uint32_t INSTANCE_GONE = 0x100003;
+
+// An intrusive list link: points to itself while unlinked.
+struct InstanceLink {
+    InstanceLink* next;
+    InstanceLink* previous;
+    void* list;
+};
+
+class CInstance : public VQObjectBase {
+public:
+    CInstance(float x, float y, int32_t id, int32_t objectIndex, bool addToObjectLists);
+    ~CInstance() override;
+
+    void Free(bool keepMap) override;
+    void FreeDeferred(bool keepMap, GCDeferralList* deferrals) override;
+    void PreFree() override;
+
+    // Object pointer, object lists (when asked) and the object's defaults.
+    void SetObjectIndex(int32_t objectIndex, bool addToObjectLists);
+    void ChangeObjectCore(int32_t objectIndex);
+    void RelinkObjectLists();
+    void Deactivate();
+    void Activate();
+    void SetDeactivatedFlag(bool deactivate);
+
+    // ---- Motion and image properties (single precision throughout).
+    void SetDirection(float direction);
+    void SetSpeed(float speed);
+    void SetHSpeed(float hspeed);
+    void SetVSpeed(float vspeed);
+    void UpdateDirectionFromHV();
+    void UpdateHVFromDirection();
+    void SetPosition(float x, float y);
+    void ApplyFrictionGravity();
+    void AddMotion(float direction, float amount);
+    void SetImageAngle(float angle);
+    void SetImageXScale(float scale);
+    void SetImageYScale(float scale);
+    void UpdateSimpleDrawFlag();
+    void SetMaskIndex(int32_t mask);
+    void SetAlarm(int32_t index, int32_t value);
+    int32_t GetAlarm(int32_t index) const;
+    // The collision tree is told the instance moved or changed shape.
+    void MarkCollisionDirty();
+
+    int64_t passStamp;
+    CObject* object = nullptr;
+    void* physicsObject = nullptr;
+    void* spriteSkeleton = nullptr;
+    void* maskSkeleton = nullptr;
+    VQObjectBase* sequenceInstance = nullptr;
+    uint32_t m_Instflags = INSTANCE_DRAWN_BY_SEQUENCE;
+    int32_t id;
+    int32_t i_objectindex;
+    int32_t i_spriteindex = -1;
+    float i_sequencePos = 0.0f;
+    float i_lastSequencePos = 0.0f;
+    float i_sequenceDir = 1.0f;
+    float i_imageindex = 0.0f;
+    float imageWrap = 0.0f;
+    float i_imagespeed = 1.0f;
+    float i_imagescalex = 1.0f;
+    float i_imagescaley = 1.0f;
+    float i_imageangle = 0.0f;
+    float i_imagealpha = 1.0f;
+    uint32_t i_imageblend = 0xFFFFFF;
+    float i_x;
+    float i_y;
+    float i_xstart;
+    float i_ystart;
+    float i_xprevious;
+    float i_yprevious;
+    float i_direction = 0.0f;
+    float i_speed = 0.0f;
+    float i_friction = 0.0f;
+    float i_gravitydir = 270.0f;
+    float i_gravity = 0.0f;
+    float i_hspeed = 0.0f;
+    float i_vspeed = 0.0f;
+    float i_bbox[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    int32_t timer[12] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    int64_t destroyFrame = -1;
+    void* pPath = nullptr;
+    CCode* creationCode = nullptr;
+    CCode* preCreationCode = nullptr;
+    CObject* previousObject = nullptr;
+    int32_t layerId = -1;
+    int32_t i_maskindex = -1;
+    uint16_t m_nMouseOver = 2;
+    CInstance* next = nullptr;
+    CInstance* prev = nullptr;
+    InstanceLink collisionCheckLink;
+    InstanceLink bboxRefreshLink;
+    InstanceLink withLink;
+    float i_depth = 0.0f;
+    float i_lastImageNumber = -1.0f;
+    int32_t collisionPass = -1;
+};
+
+// The dispatch pass counter new instances take as their stamp.
+extern int64_t g_InstancePassCounter;
+// The pending lists and the two list-changed bytes.
+extern InstanceList g_ActivationChangeList;
+extern InstanceList g_ObjectChangeList;
+extern InstanceList g_DepthChangeList;
+extern bool g_InstanceListsChanged;
+extern bool g_InstanceListsChangedForDraw;
+
+// The id map: live instances by id.
+void CInstance_AddToIdMap(CInstance* instance);
+void CInstance_RemoveFromIdMap(CInstance* instance);
+CInstance* CInstance_FindById(int32_t id);
+// The motion pass of a step: friction and gravity, then integration, for each
+// active instance of the current room.
+void Instances_MotionPass();
+// Empties the pending lists (game end and tests).
+void Instance_ClearPendingLists();

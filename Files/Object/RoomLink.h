@@ -1,0 +1,14 @@
+#pragma once
+// What the event and instance layer needs of the current room, until the room
+// module takes it over: whether a room exists, whether it is persistent, and
+// the heads of its active and deactivated instance lists (linked through
+// CInstance::next).
+class CInstance;
+
+struct RoomLink {
+    bool exists = false;
+    bool persistent = false;
+    CInstance* activeHead = nullptr;
+    CInstance* deactivatedHead = nullptr;
+};
+extern RoomLink g_RoomLink;
