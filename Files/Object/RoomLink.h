@@ -3,6 +3,8 @@
 // module takes it over: whether a room exists, whether it is persistent, and
 // the heads of its active and deactivated instance lists (linked through
 // CInstance::next).
+#include <cstdint>
+
 class CInstance;
 
 struct RoomLink {
@@ -10,5 +12,7 @@ struct RoomLink {
     bool persistent = false;
     CInstance* activeHead = nullptr;
     CInstance* deactivatedHead = nullptr;
+    // Instances marked for deletion since the last sweep.
+    int32_t markedCount = 0;
 };
 extern RoomLink g_RoomLink;
