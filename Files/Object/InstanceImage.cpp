@@ -1,0 +1,35 @@
+#include "Files/Object/InstanceImage.h"
+
+#include "Files/Object/Instance.h"
+
+namespace {
+SpriteFrameCountFunction g_SpriteFrameCount = nullptr;
+
+int32_t FrameCount(int32_t spriteIndex)
+{
+    if (g_SpriteFrameCount == nullptr || spriteIndex < 0) return -1;
+    return g_SpriteFrameCount(spriteIndex);
+}
+}  // namespace
+
+void Instance_SetSpriteFrameCount(SpriteFrameCountFunction function) { g_SpriteFrameCount = function; }
+
+float CInstance_GetImageIndex(CInstance* instance)
+{
+    if (instance == nullptr) return 0.0f;
+    int32_t count = FrameCount(instance->i_spriteindex);
+    if (count > 0) {
+        float n = float(count);
+        if (instance->i_lastImageNumber > 0.0f && instance->i_lastImageNumber != n)
+            instance->i_imageindex = instance->i_imageindex * (n / instance->i_lastImageNumber);
+        instance->i_lastImageNumber = n;
+    }
+    return instance->i_imageindex;
+}
+
+float CInstance_GetImageNumber(CInstance* instance)
+{
+    if (instance == nullptr) return 0.0f;
+    int32_t count = FrameCount(instance->i_spriteindex);
+    return count < 0 ? 0.0f : float(count);
+}

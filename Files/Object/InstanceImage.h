@@ -1,0 +1,18 @@
+#pragma once
+// image_index and image_number as scripts read them. The frame count of a
+// sprite comes from the sprite subsystem, which installs its answer here;
+// until then no sprite exists.
+#include <cstdint>
+
+class CInstance;
+
+// Frame count of a sprite, or -1 when the sprite does not exist.
+using SpriteFrameCountFunction = int32_t (*)(int32_t spriteIndex);
+void Instance_SetSpriteFrameCount(SpriteFrameCountFunction function);
+
+// 0 for a null instance. When the sprite's frame count changed since the last
+// read, image_index is scaled by new / old so that it stays at the same point
+// of the animation.
+float CInstance_GetImageIndex(CInstance* instance);
+// 0 without a sprite, else the sprite's frame count.
+float CInstance_GetImageNumber(CInstance* instance);
