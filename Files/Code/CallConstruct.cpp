@@ -1,6 +1,6 @@
 #include "Files/Code/CallConstruct.h"
 
-#include "Files/Code/SpecialBuiltins.h"
+#include "Files/Code/ReservedBuiltins.h"
 
 #include "Files/Code/Array.h"
 #include "Files/Code/BuiltinContext.h"

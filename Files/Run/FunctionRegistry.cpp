@@ -1,6 +1,6 @@
 #include "Files/Run/FunctionRegistry.h"
 
-#include "Files/Code/SpecialBuiltins.h"
+#include "Files/Code/ReservedBuiltins.h"
 #include "Files/Function/Function_BinaryFile.h"
 #include "Files/Function/Function_Core.h"
 #include "Files/Function/Function_DS.h"
@@ -24,7 +24,7 @@ struct Family {
 // The families in registration order. Areas add their registrar to their row
 // as they are built.
 const Family kFamilies[] = {
-    {"Game..", {&SpecialBuiltins_Register, &Core_RegisterBuiltins}},
+    {"Game..", {&ReservedBuiltins_Register, &Core_RegisterBuiltins}},
     {"Math..", {&RegisterBuiltinFunctions}},  // random, math, arrays, strings
     {"Graphic..", {nullptr}},
     {"File..", {&File_RegisterFunctions, &Ini_RegisterFunctions, &FileText_RegisterFunctions, &FileBin_RegisterFunctions}},

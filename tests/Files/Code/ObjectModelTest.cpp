@@ -10,7 +10,7 @@
 #include "Files/Code/JsonConvert.h"
 #include "Files/Code/ObjectModel.h"
 #include "Files/Code/ScriptRef.h"
-#include "Files/Code/SpecialBuiltins.h"
+#include "Files/Code/ReservedBuiltins.h"
 #include "ObjectTestSupport.h"
 
 namespace {

@@ -8,13 +8,13 @@
 #include "Files/Code/ObjectModel.h"
 #include "Files/Code/ScriptRef.h"
 #include "Files/Code/CallConstruct.h"
-#include "Files/Code/SpecialBuiltins.h"
+#include "Files/Code/ReservedBuiltins.h"
 #include "Files/Variable/GlobalObject.h"
 #include "ObjectTestSupport.h"
 
 namespace {
 
-class SpecialBuiltinsTest : public ObjectRuntimeTest {
+class ReservedBuiltinsTest : public ObjectRuntimeTest {
 protected:
     void SetUp() override
     {
@@ -22,7 +22,7 @@ protected:
     }
     void TearDown() override
     {
-        SpecialBuiltins_ResetForTests();
+        ReservedBuiltins_ResetForTests();
         Builtin_SetCallableServices(nullptr, nullptr);
         Function_FreeTable();
         ObjectRuntimeTest::TearDown();
@@ -64,7 +64,7 @@ void MakeConstructor(RValue* out, bool constructorFlag, VQObjectBase* statics)
     function->m_staticStruct = statics;
 }
 
-TEST_F(SpecialBuiltinsTest, RegistersTheReservedNamesInOrder)
+TEST_F(ReservedBuiltinsTest, RegistersTheReservedNamesInOrder)
 {
     const char* names[] = {
         "@@NewPKXObject@@", "@@NewPKXArray@@", "@@This@@",     "@@Global@@",       "@@try_hook@@",
@@ -76,7 +76,7 @@ TEST_F(SpecialBuiltinsTest, RegistersTheReservedNamesInOrder)
     };
     const int32_t counts[] = {0, 0, 0, 0, 2, 0, 1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 0, 0, 0, 1, 0, 0, 0, 1, 1};
     int32_t first = Function_Count();
-    SpecialBuiltins_Register();
+    ReservedBuiltins_Register();
     ASSERT_EQ(Function_Count(), first + 28);
     for (int32_t i = 0; i < 28; ++i) {
         const BuiltinFunctionEntry* entry = Function_Entry(first + i);
@@ -88,7 +88,7 @@ TEST_F(SpecialBuiltinsTest, RegistersTheReservedNamesInOrder)
     EXPECT_EQ(Function_Entry(id)->function, &exception_unhandled_handler);
 }
 
-TEST_F(SpecialBuiltinsTest, TypeOfNamesEveryKind)
+TEST_F(ReservedBuiltinsTest, TypeOfNamesEveryKind)
 {
     TestValue method;
     Method_CreateEmpty(&method.v);
@@ -115,7 +115,7 @@ TEST_F(SpecialBuiltinsTest, TypeOfNamesEveryKind)
     }
 }
 
-TEST_F(SpecialBuiltinsTest, ArrayLiteralsHoldTheirValuesInOrder)
+TEST_F(ReservedBuiltinsTest, ArrayLiteralsHoldTheirValuesInOrder)
 {
     TestArrays arrays;
     TestValue empty;
@@ -139,7 +139,7 @@ TEST_F(SpecialBuiltinsTest, ArrayLiteralsHoldTheirValuesInOrder)
     g_ArrayCopyOnWrite = false;
 }
 
-TEST_F(SpecialBuiltinsTest, NewBuildsTheStructAndRunsTheConstructor)
+TEST_F(ReservedBuiltinsTest, NewBuildsTheStructAndRunsTheConstructor)
 {
     g_call = ConstructorCall{};
     TestValue statics;
@@ -206,7 +206,7 @@ TEST_F(SpecialBuiltinsTest, NewBuildsTheStructAndRunsTheConstructor)
 // The function table's services, for a table with 10 built-ins and script 3.
 bool NamesFunction(int32_t index) { return (index >= 0 && index < 10) || index == 100003; }
 
-TEST_F(SpecialBuiltinsTest, ConstructHooksOfNew)
+TEST_F(ReservedBuiltinsTest, ConstructHooksOfNew)
 {
     CScriptRef* constructible = JS_MakeNativeFunction(&F_Null, 0, true);
     RValue function{};
@@ -239,7 +239,7 @@ TEST_F(SpecialBuiltinsTest, ConstructHooksOfNew)
     }
 }
 
-TEST_F(SpecialBuiltinsTest, InstanceOfFollowsThePrototypeChain)
+TEST_F(ReservedBuiltinsTest, InstanceOfFollowsThePrototypeChain)
 {
     CScriptRef* function = JS_MakeNativeFunction(&F_Null, 0, true);
     RValue functionValue{};
@@ -294,7 +294,7 @@ TEST_F(SpecialBuiltinsTest, InstanceOfFollowsThePrototypeChain)
     EXPECT_NE(LastError().find("rhs of instanceof does not exist"), std::string::npos);
 }
 
-TEST_F(SpecialBuiltinsTest, LiteralsAndValuesOfTheRunningCode)
+TEST_F(ReservedBuiltinsTest, LiteralsAndValuesOfTheRunningCode)
 {
     Variable_CreateGlobalObject(0);
     TestValue text;
@@ -353,7 +353,7 @@ TEST_F(SpecialBuiltinsTest, LiteralsAndValuesOfTheRunningCode)
     RValue_ReleaseIfRef(&message);
 }
 
-TEST_F(SpecialBuiltinsTest, ThrowsWithoutATryBlockFindNoHandler)
+TEST_F(ReservedBuiltinsTest, ThrowsWithoutATryBlockFindNoHandler)
 {
     TestValue thrown;
     RValue_InitString(&thrown.v, "boom");
@@ -396,7 +396,7 @@ void HandlerServices(RValue& result, CInstance*, CInstance*, int32_t argc, RValu
     if (argc == 2 && RValue_Kind(&args[0]) == VALUE_UNDEFINED) Method_CreateEmpty(&result);
 }
 
-TEST_F(SpecialBuiltinsTest, HandlerInstallationReturnsThePreviousHandler)
+TEST_F(ReservedBuiltinsTest, HandlerInstallationReturnsThePreviousHandler)
 {
     Variable_CreateGlobalObject(0);
     Builtin_SetCallableServices(&NamesFunction, &HandlerServices);
@@ -443,7 +443,7 @@ RValue* ExitSeven(CInstance*, CInstance*, RValue* result, int32_t argc, RValue**
     return result;
 }
 
-TEST_F(SpecialBuiltinsTest, TheInstalledHandlersResultIsTheExitCode)
+TEST_F(ReservedBuiltinsTest, TheInstalledHandlersResultIsTheExitCode)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     Variable_CreateGlobalObject(0);

@@ -17,11 +17,7 @@
 class CInstance;
 
 // Registers the 28 reserved built-ins in their fixed order.
-void SpecialBuiltins_Register();
-
-// Raised by `new` around a constructor call (set to 1, restored afterwards);
-// the constructor's entry step lowers it and reports a constructor that was
-// called without `new`.
+void ReservedBuiltins_Register();
 
 // ---- Interpreter exception state (main thread).
 struct JSExceptionState {
@@ -44,7 +40,7 @@ void JS_ThrowValue(const RValue* value);
 void VM_UnwindException();
 
 // Back to the start state: nothing pending, no constructor count.
-void SpecialBuiltins_ResetForTests();
+void ReservedBuiltins_ResetForTests();
 
 // ---- The built-ins (result, self, other, argument count, arguments).
 void F_This(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* args);

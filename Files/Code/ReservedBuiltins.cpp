@@ -1,4 +1,4 @@
-#include "Files/Code/SpecialBuiltins.h"
+#include "Files/Code/ReservedBuiltins.h"
 
 #include "Files/Code/CallConstruct.h"
 
@@ -23,8 +23,6 @@
 #include "Files/Variable/GlobalObject.h"
 #include "Files/Variable/VariableNames.h"
 
-// The call machinery owns the count (its constructor entry lowers it); this
-// definition stands in only where the machinery does not define it.
 JSExceptionState g_JSException = {{{0}, 0, VALUE_UNDEFINED}, false, false, nullptr};
 
 namespace {
@@ -169,7 +167,7 @@ void JS_ThrowValue(const RValue* value)
     VM_UnwindException();
 }
 
-void SpecialBuiltins_ResetForTests()
+void ReservedBuiltins_ResetForTests()
 {
     RValue_ReleaseIfRef(&g_JSException.pending);
     g_JSException = JSExceptionState{{{0}, 0, VALUE_UNDEFINED}, false, false, nullptr};
@@ -415,7 +413,7 @@ void F_Fail(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
 
 // ---- Registration.
 
-void SpecialBuiltins_Register()
+void ReservedBuiltins_Register()
 {
     Function_Register("@@NewPKXObject@@", &NewPKXObject, 0);
     Function_Register("@@NewPKXArray@@", &NewPKXArray, 0);
