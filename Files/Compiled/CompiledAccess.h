@@ -119,7 +119,7 @@ private:
     RValue* Scratch() const
     {
         if (m_scratchUsed) RValue_ReleaseIfRef(&m_scratch);
-        InitUndefined(&m_scratch);
+        RValue_InitUndefined(&m_scratch);
         m_scratchUsed = true;
         return &m_scratch;
     }
@@ -265,7 +265,7 @@ const RValue* Element<Base>::read() const
     if constexpr (std::is_same_v<Base, Slot>) {
         if (Direct()) {
             if (m_scratchUsed) RValue_ReleaseIfRef(&m_scratch);
-            InitUndefined(&m_scratch);
+            RValue_InitUndefined(&m_scratch);
             m_scratchUsed = true;
             m_base.ReadElement(m_index, &m_scratch);
             return &m_scratch;

@@ -42,13 +42,6 @@ inline void InitNumber(RValue* value, T number)
     }
 }
 
-inline void InitUndefined(RValue* value)
-{
-    value->bits = 0;
-    value->flags = 0;
-    value->kind = VALUE_UNDEFINED;
-}
-
 // A shared undefined value for reads that find nothing.
 extern const RValue g_UndefinedValue;
 
@@ -80,8 +73,8 @@ private:
 
 class Value {
 public:
-    Value() noexcept { InitUndefined(&m_value); }
-    Value(Undefined) noexcept { InitUndefined(&m_value); }
+    Value() noexcept { RValue_InitUndefined(&m_value); }
+    Value(Undefined) noexcept { RValue_InitUndefined(&m_value); }
     template <Arithmetic T>
     Value(T number) noexcept
     {
@@ -91,7 +84,7 @@ public:
     Value(const char* text) { RValue_InitString(&m_value, text); }
     Value(const std::string& text) { RValue_InitString(&m_value, text.c_str()); }
     Value(const Value& other) noexcept { RValue_CopyConstruct(&m_value, &other.m_value); }
-    Value(Value&& other) noexcept : m_value(other.m_value) { InitUndefined(&other.m_value); }
+    Value(Value&& other) noexcept : m_value(other.m_value) { RValue_InitUndefined(&other.m_value); }
     ~Value() { RValue_ReleaseIfRef(&m_value); }
 
     Value& operator=(const Value& other) noexcept
@@ -104,7 +97,7 @@ public:
         if (this != &other) {
             RValue_ReleaseIfRef(&m_value);
             m_value = other.m_value;
-            InitUndefined(&other.m_value);
+            RValue_InitUndefined(&other.m_value);
         }
         return *this;
     }
@@ -127,7 +120,7 @@ public:
     RValue Release() noexcept
     {
         RValue out = m_value;
-        InitUndefined(&m_value);
+        RValue_InitUndefined(&m_value);
         return out;
     }
     // Moves the value into `target`, releasing what the target held.
@@ -136,7 +129,7 @@ public:
         if (target == &m_value) return;
         RValue_ReleaseIfRef(target);
         *target = m_value;
-        InitUndefined(&m_value);
+        RValue_InitUndefined(&m_value);
     }
 
     RValue* raw() { return &m_value; }
@@ -191,7 +184,7 @@ class In {
 public:
     In(const Value& value) : m_value(value.raw()) {}
     In(const Ref& ref) : m_value(ref.get()) {}
-    In(Undefined) : m_value(&m_scratch) { InitUndefined(&m_scratch); }
+    In(Undefined) : m_value(&m_scratch) { RValue_InitUndefined(&m_scratch); }
     template <Arithmetic T>
     In(T number) : m_value(&m_scratch)
     {

@@ -6,19 +6,8 @@
 #include "Files/Code/TextBuffer.h"
 #include "Files/Code/Value.h"
 
-// A temporary value, undefined at first and released at every exit.
-struct ScopedValue {
-    ScopedValue()
-    {
-        v.bits = 0;
-        v.flags = 0;
-        v.kind = VALUE_UNDEFINED;
-    }
-    ~ScopedValue() { RValue_ReleaseIfRef(&v); }
-    ScopedValue(const ScopedValue&) = delete;
-    ScopedValue& operator=(const ScopedValue&) = delete;
-    RValue v;
-};
+// A value owned by a built-in body's scope.
+using ScopedValue = LocalValue;
 
 // The argument array of a built-in as the pointer list the direct entries take.
 class ValuePointers {
