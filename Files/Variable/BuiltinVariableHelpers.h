@@ -1,0 +1,58 @@
+#pragma once
+// Conversions shared by the built-in variables' getters and setters.
+#include <cmath>
+#include <cstdint>
+
+#include "Files/Code/Conversion.h"
+#include "Files/Code/Value.h"
+
+namespace builtin_variables {
+
+// Reference type tags of the values the getters make.
+constexpr uint32_t TAG_OBJECT = 0x1000000;
+constexpr uint32_t TAG_SPRITE = 0x1000001;
+constexpr uint32_t TAG_ROOM = 0x1000003;
+constexpr uint32_t TAG_PATH = 0x1000004;
+constexpr uint32_t TAG_INSTANCE = 0x4000001;
+constexpr uint32_t TAG_DS_MAP = 0x2000002;
+constexpr uint32_t TAG_SURFACE = 0x8000004;
+constexpr uint32_t TAG_LAYER = 0x8000006;
+
+inline void SetRef(RValue* out, uint32_t tag, int32_t index)
+{
+    RValue_ReleaseIfRef(out);
+    out->bits = (uint64_t(tag) << 32) | uint64_t(uint32_t(index));
+    out->kind = VALUE_REF;
+}
+
+inline void SetFlag(RValue* out, bool set) { RValue_SetReal(out, set ? 1.0 : 0.0); }
+
+inline void SetUndefined(RValue* out)
+{
+    RValue_ReleaseIfRef(out);
+    RValue_InitUndefined(out);
+}
+
+inline double Real(const RValue* value) { return RValue_ToReal(value); }
+
+// A whole number into int32 without undefined behaviour: NaN gives 0, values
+// outside the range give the nearest end.
+inline int32_t SaturateInt32(double whole)
+{
+    if (std::isnan(whole)) return 0;
+    if (whole <= -2147483648.0) return INT32_MIN;
+    if (whole >= 2147483647.0) return INT32_MAX;
+    return int32_t(whole);
+}
+
+// Round to nearest, ties to even.
+inline double RoundEven(double value) { return std::nearbyint(value); }
+inline int32_t RoundToInt32(double value) { return SaturateInt32(RoundEven(value)); }
+inline int32_t TruncToInt32(double value) { return SaturateInt32(std::trunc(value)); }
+
+// round(float(value)) != 0: 0.5 clears, 0.6 sets.
+inline bool FloatFlag(const RValue* value) { return std::nearbyintf(float(Real(value))) != 0.0f; }
+// round(value) > 0.5: set by values that round to 1 or more.
+inline bool RoundedFlag(const RValue* value) { return RoundEven(Real(value)) > 0.5; }
+
+}  // namespace builtin_variables
