@@ -28,7 +28,7 @@ constexpr int32_t TARGET_NOONE = -4;
 constexpr int32_t TARGET_GLOBAL = -5;
 
 // The lists an instance walk visits.
-enum InstanceList : int32_t {
+enum InstanceWalkList : int32_t {
     INSTANCE_LIST_OBJECT = 0,         // the object's instances and its descendants' (oldest first)
     INSTANCE_LIST_OBJECT_CHANGE = 1,  // queued object changes
     INSTANCE_LIST_ACTIVATION = 2,     // queued activation changes
