@@ -18,6 +18,7 @@
 #include "Files/Compiled/CompiledCalls.h"
 #include "Files/Compiled/CompiledValue.h"
 #include "Files/Script/CompiledGame.h"
+#include "Files/Variable/BuiltinVariableState.h"
 
 namespace pkx {
 
@@ -76,6 +77,7 @@ inline RValue* RunScript(const char* name, ScriptBody body, CInstance* self, CIn
                          int argc, RValue** args)
 {
     Frame frame(name, self, other);
+    CurrentArgumentsScope arguments(argc, args);
     Value returned = body(Object(self), Object(other), Arguments(argc, args));
     returned.MoveInto(result);
     return result;
@@ -85,6 +87,7 @@ inline RValue* RunProcedure(const char* name, ProcedureBody body, CInstance* sel
                             int argc, RValue** args)
 {
     Frame frame(name, self, other);
+    CurrentArgumentsScope arguments(argc, args);
     body(Object(self), Object(other), Arguments(argc, args));
     return result;
 }
@@ -94,6 +97,7 @@ inline RValue* RunConstructor(const char* name, ProcedureBody body, CompiledScri
                               CInstance* self, CInstance* other, RValue* result, int argc, RValue** args)
 {
     Frame frame(name, self, other);
+    CurrentArgumentsScope arguments(argc, args);
     int32_t id = ref->index >= FUNCTION_ID_SCRIPT_BASE ? ref->index : ScriptId(function);
     Constructor_Enter(AsObject(self), Script_GetStaticStruct(id));
     body(Object(self), Object(other), Arguments(argc, args));
@@ -103,6 +107,7 @@ inline RValue* RunConstructor(const char* name, ProcedureBody body, CompiledScri
 inline void RunEvent(const char* name, EventBody body, CInstance* self, CInstance* other)
 {
     Frame frame(name, self, other);
+    CurrentArgumentsScope arguments(0, nullptr);  // events run without arguments
     body(Object(self), Object(other));
 }
 

@@ -40,6 +40,9 @@
 #include "Files/Support/RunnerFolders.h"
 #include "Files/Support/TextFile.h"
 #include "Files/Support/Timing.h"
+#include "Files/Variable/BuiltinVariableState.h"
+#include "Files/Variable/BuiltinVariables.h"
+#include "Files/Variable/Variable_BuiltIn.h"
 #include "Platform/Crc32.h"
 #include "Platform/JobManager.h"
 #include "Platform/MemoryManager.h"
@@ -112,6 +115,8 @@ bool PreInitRunner()
         std::setlocale(LC_CTYPE, "C.UTF-8");
         std::setlocale(LC_NUMERIC, "C");
         std::setlocale(LC_TIME, "");
+        Runtime_InitLegacyGlobals();
+        BuiltinVariables_Init();
         Particle_Init();
         Object_Init();
         ProcessWindowMessages();
@@ -214,6 +219,7 @@ void ShutdownRunner()
         IO_Free();
         Sequence_Free();
         Function_FreeTable();
+        BuiltinVariable_Clear();
         Code_FreeEntries();
         Room_Free();
         Object_Free();

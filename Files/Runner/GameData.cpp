@@ -33,6 +33,7 @@
 #include "Files/Sequence/Sequence_Main.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "Files/Variable/BuiltinVariableState.h"
 #include "Files/Variable/GlobalObject.h"
 #include "Files/Variable/VariableNames.h"
 #include "Platform/MemoryManager.h"
@@ -235,6 +236,7 @@ bool RunnerLoadGame()
     }
     g_GameFilePath = name;
     RunnerPaths_SetGameFile(name);
+    WorkingDirectory_SetFromGameFile(name.c_str());
 
     RunConsole_Verbose().Output("VQH Game launching. Game file: %s\n", name.c_str());
     g_optionsIni.reset();

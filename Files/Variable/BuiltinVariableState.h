@@ -39,21 +39,25 @@ void WorkingDirectory_SetFromGameFile(const char* gameFilePath);
 const char* WorkingDirectory_Get();
 
 // ---- The argument array of the running script call: count pointers to the
-// call's private argument values. Compiled scripts and the interpreter set it
-// around each call; object events run with none.
+// call's argument values. Compiled scripts and the interpreter set it around
+// each call; object events run with none. Arguments that a call only borrows
+// from its caller (compiled calls pass the caller's own values) are read-only:
+// writing them would change the caller's variables.
 struct CurrentArguments {
     RValue** args = nullptr;
     int32_t count = 0;
+    bool writable = false;
 };
 extern CurrentArguments g_CurrentArguments;
 
 // Makes a call's arguments current for its duration.
 class CurrentArgumentsScope {
 public:
-    CurrentArgumentsScope(int32_t count, RValue** args) : m_saved(g_CurrentArguments)
+    CurrentArgumentsScope(int32_t count, RValue** args, bool writable = false) : m_saved(g_CurrentArguments)
     {
         g_CurrentArguments.args = args;
         g_CurrentArguments.count = count > 0 && args != nullptr ? count : 0;
+        g_CurrentArguments.writable = writable;
     }
     ~CurrentArgumentsScope() { g_CurrentArguments = m_saved; }
     CurrentArgumentsScope(const CurrentArgumentsScope&) = delete;

@@ -71,11 +71,12 @@ bool GetArgument(CInstance*, int32_t arrayIndex, RValue* out)
     return true;
 }
 
-// Arguments the call did not provide are not written: the call's own values
-// stay as they are and nothing outside the argument array is touched.
+// Arguments the call did not provide are not written, nor are arguments the
+// call borrows from its caller: the caller's values stay as they are and
+// nothing outside the argument array is touched.
 bool WriteArgument(CInstance* self, int32_t number, int32_t arrayIndex, RValue* value)
 {
-    if (number < 0 || number >= g_CurrentArguments.count) return true;
+    if (!g_CurrentArguments.writable || number < 0 || number >= g_CurrentArguments.count) return true;
     RValueArray_SetElement(g_CurrentArguments.args[number], value, self, arrayIndex);
     return true;
 }

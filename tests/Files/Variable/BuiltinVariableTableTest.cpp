@@ -481,7 +481,7 @@ TEST_F(BuiltinVariableTableTest, ArgumentsOfTheRunningCall)
     first.v = Real(4);
     RValue_InitString(&second.v, "ship");
     RValue* args[] = {&first.v, &second.v};
-    CurrentArgumentsScope call(2, args);
+    CurrentArgumentsScope call(2, args, true);
 
     EXPECT_EQ(ReadReal("argument_count"), 2.0);
     EXPECT_EQ(ReadReal("argument", 0), 4.0);
@@ -505,6 +505,14 @@ TEST_F(BuiltinVariableTableTest, ArgumentsOfTheRunningCall)
     EXPECT_TRUE(WriteReal("argument", 1, 3));
     EXPECT_TRUE(Read("argument5", &out.v));
     EXPECT_EQ(RValue_Kind(&out.v), uint32_t(VALUE_UNDEFINED));
+
+    // Arguments borrowed from the caller are never written.
+    {
+        CurrentArgumentsScope borrowed(2, args);
+        EXPECT_TRUE(WriteReal("argument", 9, 1));
+        EXPECT_EQ(ReadText("argument1"), "ship");
+    }
+    EXPECT_EQ(ReadReal("argument_count"), 2.0);
 
     EXPECT_EQ(ReadReal("argument_relative"), 0.0);
     g_ArgumentRelative = true;
