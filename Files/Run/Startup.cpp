@@ -219,7 +219,6 @@ void ShutdownRunner()
         IO_Free();
         Sequence_Free();
         Function_FreeTable();
-        BuiltinVariable_Clear();
         Code_FreeEntries();
         Room_Free();
         Object_Free();
@@ -244,6 +243,8 @@ void ShutdownRunner()
         DS_Unlock();
         GC_CollectFull();
         GC_Reset();
+        // Last: clean-up code run above may still read built-in variables.
+        BuiltinVariable_Clear();
     } catch (const VQPKXException& e) {
         Exception_ReportUnhandled(&e.Value());
     }

@@ -312,6 +312,10 @@ TEST_F(BuiltinVariableTableTest, InstanceVariablesReadBackWhatWasWritten)
         EXPECT_EQ(std::string(RuntimeError_LastMessage()), std::string("unable to set built in variable ") + name + "\n");
     }
     EXPECT_EQ(ReadReal("webgl_enabled"), 1.0);
+
+    RuntimeError_ClearLast();
+    WriteReal("image_angle", std::nan(""));
+    EXPECT_STREQ(RuntimeError_LastMessage(), "Attempting to set image angle to NaN");
 }
 
 TEST_F(BuiltinVariableTableTest, AlarmNumbersAboveElevenAddressAlarmZero)
