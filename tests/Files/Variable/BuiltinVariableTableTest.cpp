@@ -11,6 +11,7 @@
 
 #include "Files/Code/Conversion.h"
 #include "Files/Code/FunctionTypes.h"
+#include "Files/Compiled/CompiledFunctions.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Debug/DebugConsole.h"
 #include "Files/Font/Font_Variables.h"
@@ -521,6 +522,34 @@ TEST_F(BuiltinVariableTableTest, ArgumentsOfTheRunningCall)
     EXPECT_EQ(ReadReal("argument_relative"), 0.0);
     g_ArgumentRelative = true;
     EXPECT_EQ(ReadReal("argument_relative"), 1.0);
+}
+
+// What a compiled script sees of its own arguments through the built-in variables.
+double g_seenCount = -1;
+double g_seenFirst = -1;
+pkx::Value ProbeArguments(pkx::Object, pkx::Object, const pkx::Arguments&)
+{
+    TestValue out;
+    BuiltinVariable_Get(nullptr, BuiltinVariable_Find("argument_count"), ARRAY_INDEX_NONE, &out.v);
+    g_seenCount = RValue_ToReal(&out.v);
+    BuiltinVariable_Get(nullptr, BuiltinVariable_Find("argument0"), ARRAY_INDEX_NONE, &out.v);
+    g_seenFirst = RValue_ToReal(&out.v);
+    // Writing a borrowed argument leaves the caller's value alone.
+    RValue nine = Real(9);
+    BuiltinVariable_Set(nullptr, BuiltinVariable_Find("argument0"), ARRAY_INDEX_NONE, &nine);
+    return pkx::Value();
+}
+
+TEST_F(BuiltinVariableTableTest, CompiledScriptsMakeTheirArgumentsCurrent)
+{
+    TestValue first, result;
+    first.v = Real(3);
+    RValue* args[] = {&first.v};
+    pkx::RunScript("probe", &ProbeArguments, nullptr, nullptr, &result.v, 1, args);
+    EXPECT_EQ(g_seenCount, 1.0);
+    EXPECT_EQ(g_seenFirst, 3.0);
+    EXPECT_EQ(first.v.real, 3.0);
+    EXPECT_EQ(g_CurrentArguments.count, 0);  // restored after the call
 }
 
 TEST_F(BuiltinVariableTableTest, LivesAndHealthRaiseTheirEventsOnceWhenTheyRunOut)
