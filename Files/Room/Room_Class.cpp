@@ -274,6 +274,7 @@ void CRoom::RemoveOne(RoomInstanceList& list, CInstance* instance, bool active)
 
 void CRoom::DeleteInstances(RoomInstanceList& list, bool active)
 {
+    Room_AdoptLink(this);
     for (CInstance* instance = list.head; instance != nullptr;) {
         CInstance* next = instance->next;
         RemoveOne(list, instance, active);
@@ -288,6 +289,7 @@ void CRoom::DeleteDeactivatedInstances() { DeleteInstances(deactivatedInstances,
 
 void CRoom::DeleteManagedInstances()
 {
+    Room_AdoptLink(this);
     for (CInstance* instance = activeInstances.head; instance != nullptr;) {
         CInstance* next = instance->next;
         if ((instance->m_Instflags & INSTANCE_MANAGED) != 0) {

@@ -5,6 +5,7 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Object/Event.h"
 #include "Files/Object/Instance.h"
+#include "Files/Object/InstanceDestroy.h"
 #include "Files/Object/Object.h"
 #include "Files/Object/RoomLink.h"
 #include "Files/Room/Room_Class.h"
@@ -149,6 +150,7 @@ protected:
     void TearDown() override
     {
         RoomTable_SetCurrent(nullptr);
+        g_RoomLink = RoomLink{};
         ObjectRuntimeTest::TearDown();
         ScriptError_ResetForTests();
         EventObjectLists_Free();
@@ -236,6 +238,30 @@ TEST_F(RoomInstancesTest, ManagedInstancesAloneLeave)
     EXPECT_EQ(room.activeInstances.tail, plain);
     EXPECT_EQ(CInstance_FindById(100030), nullptr);
     room.Clear();
+}
+
+// The instance layer's sweep unlinks destroyed instances through g_RoomLink;
+// the current room's own lists must follow, or its teardown would free them
+// a second time.
+TEST_F(RoomInstancesTest, TheSweepOnTheCurrentRoomKeepsTheRoomListsSound)
+{
+    auto* room = new CRoom();
+    Add(room->activeInstances, 100040);
+    CInstance* middle = Add(room->activeInstances, 100041);
+    Add(room->activeInstances, 100042);
+    RoomTable_SetCurrent(room);
+    DestroyInstances(nullptr, nullptr, 100042, false, false);
+    DestroyInstances(nullptr, nullptr, 100040, false, false);
+    Instances_RemoveDestroyed();
+    room->DeleteManagedInstances();  // none managed: only takes the lists back
+    EXPECT_EQ(room->activeInstances.count, 1);
+    EXPECT_EQ(room->activeInstances.head, middle);
+    EXPECT_EQ(room->activeInstances.tail, middle);
+    g_cleanedUp.clear();
+    room->Clear();
+    EXPECT_EQ(g_cleanedUp, std::vector<int32_t>{100041});
+    EXPECT_EQ(Room_Current(), nullptr);
+    delete room;
 }
 
 }  // namespace
