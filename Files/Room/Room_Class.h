@@ -196,8 +196,8 @@ public:
     // `createInstances` the placed instances are made.
     void CopyFrom(CRoom* source, bool reset, bool createInstances);
 
-    // Removes an instance's layer element (layer management; the layer code
-    // provides it).
+    // Removes an instance's layer element. Layer management provides the
+    // body (with the other layer hooks of Room_LayerLoad.h).
     void RemoveInstanceFromLayer(CInstance* instance);
 
     CView* View(int32_t index) const { return index >= 0 && index < ROOM_VIEW_COUNT ? views[index] : nullptr; }
