@@ -12,6 +12,8 @@ int32_t FrameCount(int32_t spriteIndex)
 }
 }  // namespace
 
+int32_t Instance_SpriteFrameCount(int32_t spriteIndex) { return FrameCount(spriteIndex); }
+
 void Instance_SetSpriteFrameCount(SpriteFrameCountFunction function) { g_SpriteFrameCount = function; }
 
 float CInstance_GetImageIndex(CInstance* instance)

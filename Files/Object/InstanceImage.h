@@ -9,6 +9,8 @@ class CInstance;
 // Frame count of a sprite, or -1 when the sprite does not exist.
 using SpriteFrameCountFunction = int32_t (*)(int32_t spriteIndex);
 void Instance_SetSpriteFrameCount(SpriteFrameCountFunction function);
+// The installed answer: -1 when the sprite does not exist.
+int32_t Instance_SpriteFrameCount(int32_t spriteIndex);
 
 // 0 for a null instance. When the sprite's frame count changed since the last
 // read, image_index is scaled by new / old so that it stays at the same point
