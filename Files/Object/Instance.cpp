@@ -155,6 +155,14 @@ void CInstance::FreeDeferred(bool keepMap, GCDeferralList* deferrals)
     delete this;
 }
 
+bool CInstance::Mark(uint32_t* bitmap, int32_t bitCount)
+{
+    bool marked = VQObjectBase::Mark(bitmap, bitCount);
+    // The sequence driving the instance lives as long as the instance does.
+    if (marked && sequenceInstance != nullptr) GC_QueueMark(sequenceInstance, false, this);
+    return marked;
+}
+
 void CInstance::PreFree()
 {
     if (physicsObject != nullptr) {
@@ -193,6 +201,7 @@ void CInstance::SetObjectIndex(int32_t objectIndex, bool addToObjectLists)
     SetSpriteIndex(found->spriteIndex);
     SetFlag(m_Instflags, INSTANCE_MANAGED, (found->flags & OBJECT_MANAGED) != 0);
     m_Instflags |= INSTANCE_BBOX_DIRTY;
+    MarkCollisionDirty();
 }
 
 void CInstance::ChangeObjectCore(int32_t objectIndex)
@@ -215,6 +224,7 @@ void CInstance::ChangeObjectCore(int32_t objectIndex)
     }
     if (found->usesPhysics) CreatePhysicsBody(g_RoomLink.room);
     m_Instflags |= INSTANCE_BBOX_DIRTY;
+    MarkCollisionDirty();
 }
 
 void CInstance::RelinkObjectLists()

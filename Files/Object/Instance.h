@@ -74,6 +74,7 @@ public:
     void Free(bool keepMap) override;
     void FreeDeferred(bool keepMap, GCDeferralList* deferrals) override;
     void PreFree() override;
+    bool Mark(uint32_t* bitmap, int32_t bitCount) override;
 
     // Object pointer, object lists (when asked) and the object's defaults.
     void SetObjectIndex(int32_t objectIndex, bool addToObjectLists);

@@ -129,7 +129,11 @@ void CInstance::CopyFrom(const CInstance* source, bool addToObjectLists)
         }
     }
 
-    m_Instflags = source->m_Instflags;
+    // The bits that mirror list membership stay this instance's own: the list
+    // links are not copied, so the copy is in no collision tree, no
+    // deactivated list and no object-change list because its source is.
+    constexpr uint32_t kMembership = INSTANCE_IN_COLLISION_TREE | INSTANCE_OBJECT_CHANGED | INSTANCE_IN_DEACTIVATED_LIST;
+    m_Instflags = (source->m_Instflags & ~kMembership) | (m_Instflags & kMembership);
 
     if (const InstanceMotionState* path = source->pPath) {
         SetPathIndex(path->i_pathindex);

@@ -18,3 +18,5 @@ int32_t Instance_SpriteFrameCount(int32_t spriteIndex);
 float CInstance_GetImageIndex(CInstance* instance);
 // 0 without a sprite, else the sprite's frame count.
 float CInstance_GetImageNumber(CInstance* instance);
+// The instance's depth when self is an instance, else the current drawing depth.
+float CInstance_DrawDepthOf(CInstance* self);

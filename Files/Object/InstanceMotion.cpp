@@ -8,6 +8,7 @@
 #include "Files/Object/Instance.h"
 #include "Files/Object/Object.h"
 #include "Files/Object/RoomLink.h"
+#include "Files/Physics/Physics_Main.h"
 
 namespace {
 
@@ -180,7 +181,8 @@ void CInstance::SetDeactivatedFlag(bool deactivate)
 
 void Instances_MotionPass()
 {
-    if (!g_RoomLink.exists) return;
+    // A room with a physics world moves its instances by the world step.
+    if (!g_RoomLink.exists || Physics_RoomWorld(g_RoomLink.room) != nullptr) return;
     // Instances made during the pass carry a later stamp and get no path end.
     int64_t pass = g_InstancePassCounter++;
     for (CInstance* instance = g_RoomLink.activeHead; instance != nullptr;) {

@@ -48,7 +48,7 @@ TEST_F(InstanceCopyTest, CopyTakesStateAndObjectButKeepsItsOwnVariables)
     source->i_depth = -4.0f;
     source->SetAlarm(11, 9);
     source->layerId = 3;
-    source->m_Instflags |= INSTANCE_ON_LAYER | INSTANCE_CREATED;
+    source->m_Instflags |= INSTANCE_ON_LAYER | INSTANCE_CREATED | INSTANCE_IN_COLLISION_TREE | INSTANCE_OBJECT_CHANGED;
     source->i_bbox[2] = 40.0f;
     source->SetPropertyString("name", "abc", 0);
     source->SetPropertyReal("hp", 7.0, 0);
@@ -85,7 +85,8 @@ TEST_F(InstanceCopyTest, CopyTakesStateAndObjectButKeepsItsOwnVariables)
     EXPECT_EQ(copy->GetAlarm(11), 9);
     EXPECT_EQ(copy->i_bbox[2], 40.0f);
     EXPECT_EQ(copy->layerId, 3);
-    EXPECT_EQ(copy->m_Instflags, source->m_Instflags);
+    // Every flag but those of list membership, which the copy does not share.
+    EXPECT_EQ(copy->m_Instflags, source->m_Instflags & ~(INSTANCE_IN_COLLISION_TREE | INSTANCE_OBJECT_CHANGED));
     EXPECT_EQ(copy->passStamp, 3);
     EXPECT_EQ(copy->i_lastImageNumber, -1.0f);
     ASSERT_NE(copy->pPath, nullptr);

@@ -136,4 +136,13 @@ TEST_F(InstanceMotionTest, SpriteChangeResetsAFrameTheNewSpriteLacks)
     EXPECT_EQ(a->i_imageindex, 0.0f);
 }
 
+TEST_F(InstanceMotionTest, DrawDepthIsTheInstancesOrTheDrawingDepth)
+{
+    CInstance* a = Make();
+    a->i_depth = -12.0f;
+    EXPECT_EQ(CInstance_DrawDepthOf(a), -12.0f);
+    EXPECT_EQ(CInstance_DrawDepthOf(AsInstance(NewStruct())), 16000.0f);
+    EXPECT_EQ(CInstance_DrawDepthOf(nullptr), 16000.0f);
+}
+
 }  // namespace
