@@ -71,6 +71,8 @@ void RemoveEntry(VarSlotMap* map, int32_t slotId)
 
 void CInstance::CopyFrom(const CInstance* source, bool addToObjectLists)
 {
+    // A copy onto itself changes nothing (and must not free the map it reads).
+    if (source == nullptr || source == this) return;
     if (object != nullptr) {
         CObject::RemoveInstance(object, this);
         object = nullptr;
@@ -169,6 +171,7 @@ void CInstance::CopyFrom(const CInstance* source, bool addToObjectLists)
 void CInstance::CopySlotsFromStruct(CInstance* instance, VQObjectBase* source, bool keepExisting)
 {
     if (instance == nullptr || source == nullptr || source->m_slotMap == nullptr) return;
+    if (source == AsObject(instance)) return;
     if (!keepExisting || instance->m_slotMap == nullptr) ReplaceWithEmptyMap(instance);
     VarSlotMap* from = source->m_slotMap;
     ContextStackScope holder(instance);

@@ -118,6 +118,10 @@ TEST_F(InstanceCopyTest, CopyWithoutVariablesOrPathKeepsTheCopysOwn)
     copy->SetPropertyReal("kept", 1.0, 0);
     copy->CopyFrom(source, false);
     EXPECT_EQ(Text(copy, "kept"), "1");
+    // Onto itself: nothing changes, nothing is freed early.
+    copy->CopyFrom(copy, true);
+    CInstance::CopySlotsFromStruct(copy, AsObject(copy), false);
+    EXPECT_EQ(Text(copy, "kept"), "1");
     EXPECT_EQ(copy->pPath, nullptr);
     EXPECT_EQ(Object_Get(0)->instances.count, 0);
 }
