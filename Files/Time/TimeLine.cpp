@@ -24,10 +24,17 @@ TimeLineAction CTimeLine::GetMomentAction(int32_t index) const
     return m_actions[size_t(index)];
 }
 
-void CTimeLine::AddMoment(int32_t time, TimeLineAction action)
+void CTimeLine::AddMoment(int32_t time, int32_t scriptId) { AddMomentAction(time, TimeLine_TagFunction(scriptId)); }
+
+void CTimeLine::AddMomentAction(int32_t time, TimeLineAction action)
 {
     size_t at = 0;
-    while (at < m_times.size() && m_times[at] <= time) ++at;
+    while (at < m_times.size() && m_times[at] < time) ++at;
+    if (at < m_times.size() && m_times[at] == time) {
+        // One moment per time: an owned action that is not stored is deleted.
+        if (!TimeLine_IsTagged(action)) delete action;
+        return;
+    }
     m_times.insert(m_times.begin() + ptrdiff_t(at), time);
     m_actions.insert(m_actions.begin() + ptrdiff_t(at), action);
 }

@@ -36,9 +36,12 @@ public:
     int32_t GetMomentTime(int32_t index) const;
     // Null for an index outside the moments.
     TimeLineAction GetMomentAction(int32_t index) const;
-    // Inserts a moment in time order (after moments of the same time); the
-    // timeline owns an untagged CEvent action from now on.
-    void AddMoment(int32_t time, TimeLineAction action);
+    // A new moment running the script, in time order; nothing when a moment
+    // with that time exists.
+    void AddMoment(int32_t time, int32_t scriptId);
+    // As AddMoment with any action (what loading stores); the timeline owns
+    // an untagged CEvent from now on.
+    void AddMomentAction(int32_t time, TimeLineAction action);
 
 private:
     std::vector<TimeLineAction> m_actions;

@@ -63,10 +63,11 @@ TEST_F(TimelineMomentTest, TaggedIdsAndEventsRunWithTheMomentGlobals)
     code.m_functionEntry = &kEventMoment;
     auto* event = new CEvent;
     event->code = &code;
-    timeLine->AddMoment(30, event);
-    timeLine->AddMoment(10, TimeLine_TagFunction(5));
-    timeLine->AddMoment(20, TimeLine_TagFunction(100007));
-    timeLine->AddMoment(25, nullptr);
+    timeLine->AddMomentAction(30, event);
+    timeLine->AddMoment(10, 5);
+    timeLine->AddMoment(20, 100007);
+    timeLine->AddMoment(10, 6);  // the time is taken: nothing changes
+    timeLine->AddMomentAction(25, nullptr);
     ASSERT_EQ(timeLine->GetMomentCount(), 4);
     EXPECT_EQ(timeLine->GetMomentTime(2), 25);
     EXPECT_EQ(timeLine->GetMomentTime(4), 0);
