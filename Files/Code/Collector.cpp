@@ -19,6 +19,9 @@
 #include "Files/Variable/VariableNames.h"
 #include "Platform/MemoryManager.h"
 
+// The instances' shared prototype (Files/Object/Instance.h).
+void Instance_DropPrototypeHolder();
+
 uint32_t g_GCCycle = 0;
 bool g_GCForceNext = false;
 int32_t g_GCQueueFilterGeneration = 5;
@@ -773,6 +776,7 @@ void GC_ClearRoots()
     GC_DropRootContainer();
     JS_DropRootPrototype();
     StructObject_DropPrototypeHolder();
+    Instance_DropPrototypeHolder();
 }
 
 int32_t GC_State() { return g_gc.state; }

@@ -13,6 +13,9 @@
 #include "Files/Script/Script.h"
 #include "Files/Variable/GlobalObject.h"
 
+// The instances' shared prototype (Files/Object/Instance.h).
+void Instance_DropPrototypeHolder();
+
 void Objects_DestroyAllForTests()
 {
     // Objects the collector thread is freeing are finished first.
@@ -35,6 +38,7 @@ void Objects_DestroyAllForTests()
     GC_DropRootContainer();
     JS_DropRootPrototype();
     StructObject_DropPrototypeHolder();
+    Instance_DropPrototypeHolder();
     g_LastElementOwner = nullptr;
     g_PendingIndexError = PendingIndexError{0, 0, 0, 0, -1};
     g_ArrayCurrentOwnerStamp = 0;

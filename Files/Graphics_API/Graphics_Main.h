@@ -20,3 +20,6 @@ inline void GR_D3D_SetTextureFiltering(bool /*on*/) {}
 // Pushes every render state once (the end of the game's preparation).
 inline void RenderStateManager_SaveStates() {}
 inline void RenderStateManager_Free() {}
+// The depth of drawing done outside an instance's own depth; 16000 until
+// drawing is built.
+inline float GetDrawDepth() { return 16000.0f; }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+class IBuffer;
+
 struct InputSnapshot {
     uint8_t bytes[2560];
 };
@@ -20,3 +22,6 @@ inline void IO_Clear() {}
 inline void IO_Free() {}
 inline void InputSnapshot_Clear() { std::memset(&g_InputSnapshot, 0, sizeof g_InputSnapshot); }
 inline void InputSnapshot_CopyToWorking() { g_InputWorking = g_InputSnapshot; }
+// The last block of a saved game: marker 854 and the virtual key table.
+// Not readable until the input devices are built.
+inline bool VirtualKeys_ReadState(IBuffer* /*buffer*/) { return false; }

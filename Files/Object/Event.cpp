@@ -7,6 +7,8 @@
 #include "Files/Object/Object.h"
 #include "Files/Object/RoomLink.h"
 #include "Files/Run/RunnerState.h"
+#include "Files/Script/Script.h"
+#include "Files/Time/TimeLine.h"
 
 int32_t g_EventObject = -1;
 int32_t g_EventType = 0;
@@ -120,5 +122,34 @@ void PerformEventPass(int32_t type, int32_t number)
             if ((instance->m_Instflags & INSTANCE_GONE) != 0 || instance->passStamp > pass) continue;
             PerformEventSafe(instance, instance, type, number);
         }
+    }
+}
+
+void PerformTimelineMoment(CInstance* self, CInstance* other, int32_t timelineIndex, int32_t momentIndex)
+{
+    if (PendingRoom != -1) return;
+    CTimeLine* timeLine = TimeLine_Find(timelineIndex);
+    if (timeLine == nullptr) return;
+    TimeLineAction action = timeLine->GetMomentAction(momentIndex);
+    if (action == nullptr) return;
+    struct Restore {
+        int32_t object, type, number;
+        ~Restore()
+        {
+            g_EventType = type;
+            g_EventNumber = number;
+            g_EventObject = object;
+        }
+    } restore{g_EventObject, g_EventType, g_EventNumber};
+    g_EventType = EVENT_TIMELINE_MOMENT;
+    g_EventObject = timelineIndex;
+    g_EventNumber = timeLine->GetMomentTime(momentIndex);
+    if (TimeLine_IsTagged(action)) {
+        // Ids below 100000 name scripts by their index.
+        int32_t id = TimeLine_TaggedId(action);
+        LocalValue result;
+        Script_Call(id > 99999 ? id : id + 100000, self, other, 0, &result.v, nullptr);
+    } else {
+        action->Run(self, other);
     }
 }

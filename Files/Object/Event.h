@@ -12,6 +12,8 @@ extern int32_t g_EventNumber;
 // How many dispatches are running one inside the other.
 extern int32_t g_EventDepth;
 constexpr int32_t EVENT_DEPTH_LIMIT = 32;
+// Other event raised when an instance's path reaches an end.
+constexpr int32_t EVENT_OTHER_PATH_END = 8;
 
 // False when refused (no room, CleanUp refused, filtered during a room
 // change, self not an instance); true otherwise, also when the object or the
@@ -29,3 +31,8 @@ void PerformEventAsync(CInstance* self, CInstance* other, int32_t objectIndex, i
 // existed when the pass began (instances created during the pass are left
 // for the next one).
 void PerformEventPass(int32_t type, int32_t number);
+// Runs one moment of a timeline on self as an event of type 100000 (event
+// object = the timeline, event number = the moment's step time). Nothing
+// while a room change is pending or when the timeline or the moment's action
+// is missing. Moments do not count towards the nesting depth.
+void PerformTimelineMoment(CInstance* self, CInstance* other, int32_t timelineIndex, int32_t momentIndex);

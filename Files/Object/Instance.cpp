@@ -1,8 +1,11 @@
 #include "Files/Object/Instance.h"
 
 #include "Files/Code/Collector.h"
+#include "Files/Code/Method.h"
 #include "Files/Object/Object.h"
 #include "Files/Object/RoomLink.h"
+#include "Files/Particle/SkeletonAnimation.h"
+#include "Files/Physics/Physics_Main.h"
 
 int64_t g_InstancePassCounter = 0;
 InstanceList g_ActivationChangeList = {0, 0, nullptr};
@@ -89,7 +92,25 @@ CInstance::CInstance(float x, float y, int32_t instanceId, int32_t objectIndex, 
     m_kind = OBJECT_KIND_INSTANCE;
     SetObjectIndex(objectIndex, addToObjectLists);
     Register();
+    m_prototype = Instance_PrototypeHolder();
+    GC_WriteBarrier(this, m_prototype);
 }
+
+namespace {
+VQObjectBase* g_InstancePrototypeHolder = nullptr;
+}  // namespace
+
+VQObjectBase* Instance_PrototypeHolder()
+{
+    if (g_InstancePrototypeHolder == nullptr) {
+        // A method holder like any other, kept alive by the root container.
+        g_InstancePrototypeHolder = StaticStruct_Create();
+        g_InstancePrototypeHolder->m_className = "[[Instance]]";
+    }
+    return g_InstancePrototypeHolder;
+}
+
+void Instance_DropPrototypeHolder() { g_InstancePrototypeHolder = nullptr; }
 
 namespace {
 
@@ -115,6 +136,10 @@ CInstance::~CInstance()
     object = nullptr;
     previousObject = nullptr;
     CInstance_RemoveFromIdMap(this);
+    if (physicsObject != nullptr) PhysicsObject_DestroyAndFree(physicsObject);
+    SkeletonAnimation_Free(spriteSkeleton);
+    SkeletonAnimation_Free(maskSkeleton);
+    delete pPath;
 }
 
 void CInstance::Free(bool keepMap)
@@ -130,8 +155,24 @@ void CInstance::FreeDeferred(bool keepMap, GCDeferralList* deferrals)
     delete this;
 }
 
+bool CInstance::Mark(uint32_t* bitmap, int32_t bitCount)
+{
+    bool marked = VQObjectBase::Mark(bitmap, bitCount);
+    // The sequence driving the instance lives as long as the instance does.
+    if (marked && sequenceInstance != nullptr) GC_QueueMark(sequenceInstance, false, this);
+    return marked;
+}
+
 void CInstance::PreFree()
 {
+    if (physicsObject != nullptr) {
+        PhysicsObject_DestroyAndFree(physicsObject);
+        physicsObject = nullptr;
+    }
+    SkeletonAnimation_Free(spriteSkeleton);
+    SkeletonAnimation_Free(maskSkeleton);
+    spriteSkeleton = nullptr;
+    maskSkeleton = nullptr;
     if (object != nullptr) CObject::RemoveInstance(object, this);
     if (previousObject != nullptr) CObject::RemoveInstance(previousObject, this);
     object = nullptr;
@@ -157,9 +198,10 @@ void CInstance::SetObjectIndex(int32_t objectIndex, bool addToObjectLists)
     else m_Instflags &= ~INSTANCE_SOLID;
     SetFlag(m_Instflags, INSTANCE_VISIBLE, (found->flags & OBJECT_VISIBLE) != 0);
     SetFlag(m_Instflags, INSTANCE_PERSISTENT, (found->flags & OBJECT_PERSISTENT) != 0);
-    i_spriteindex = found->spriteIndex;
+    SetSpriteIndex(found->spriteIndex);
     SetFlag(m_Instflags, INSTANCE_MANAGED, (found->flags & OBJECT_MANAGED) != 0);
     m_Instflags |= INSTANCE_BBOX_DIRTY;
+    MarkCollisionDirty();
 }
 
 void CInstance::ChangeObjectCore(int32_t objectIndex)
@@ -175,8 +217,14 @@ void CInstance::ChangeObjectCore(int32_t objectIndex)
     SetFlag(m_Instflags, INSTANCE_SOLID, (found->flags & OBJECT_SOLID) != 0);
     SetFlag(m_Instflags, INSTANCE_VISIBLE, (found->flags & OBJECT_VISIBLE) != 0);
     SetFlag(m_Instflags, INSTANCE_PERSISTENT, (found->flags & OBJECT_PERSISTENT) != 0);
-    i_spriteindex = found->spriteIndex;
+    SetSpriteIndex(found->spriteIndex);
+    if (physicsObject != nullptr) {
+        PhysicsObject_DestroyAndFree(physicsObject);
+        physicsObject = nullptr;
+    }
+    if (found->usesPhysics) CreatePhysicsBody(g_RoomLink.room);
     m_Instflags |= INSTANCE_BBOX_DIRTY;
+    MarkCollisionDirty();
 }
 
 void CInstance::RelinkObjectLists()

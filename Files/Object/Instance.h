@@ -9,6 +9,25 @@
 
 class CObject;
 class CCode;
+class CRoom;
+
+// Path and timeline state of an instance, made the first time one of its
+// properties is written and kept until the instance is freed.
+struct InstanceMotionState {
+    int32_t i_pathindex = -1;
+    float i_pathposition = 0.0f;
+    float i_pathpositionprevious = 0.0f;
+    float i_pathspeed = 0.0f;
+    float i_pathscale = 0.0f;  // a path start sets it
+    float i_pathorientation = 0.0f;
+    int32_t i_pathend = 0;  // 0 stop, 1 restart, 2 continue, 3 reverse
+    float i_pathxstart = 0.0f;
+    float i_pathystart = 0.0f;
+    int32_t i_timelineindex = -1;
+    float i_timelineprevposition = 0.0f;
+    float i_timelineposition = 0.0f;
+    float i_timelinespeed = 1.0f;
+};
 
 // Instance flags (m_Instflags).
 constexpr uint32_t INSTANCE_DELETED = 0x1;
@@ -55,6 +74,7 @@ public:
     void Free(bool keepMap) override;
     void FreeDeferred(bool keepMap, GCDeferralList* deferrals) override;
     void PreFree() override;
+    bool Mark(uint32_t* bitmap, int32_t bitCount) override;
 
     // Object pointer, object lists (when asked) and the object's defaults.
     void SetObjectIndex(int32_t objectIndex, bool addToObjectLists);
@@ -63,6 +83,38 @@ public:
     void Deactivate();
     void Activate();
     void SetDeactivatedFlag(bool deactivate);
+
+    // ---- Copy, sprite, paths, timelines and physics.
+    // Makes this instance a copy of `source` (its id included; the caller puts
+    // its own back). Physics, sequence, pass stamp and list links stay.
+    void CopyFrom(const CInstance* source, bool addToObjectLists);
+    // Every member of the struct becomes a named variable of the instance;
+    // without keepExisting the instance's own variables are dropped first.
+    static void CopySlotsFromStruct(CInstance* instance, VQObjectBase* source, bool keepExisting);
+    void SetSpriteIndex(int32_t sprite);
+    // The skeleton animation of a skeleton sprite, made on first request.
+    void* GetSkeletonAnimation();
+    // The path state, made with its initial values when absent.
+    InstanceMotionState* MotionState();
+    void SetPathIndex(int32_t index);
+    void SetPathPosition(float position);
+    void SetPathPositionPrevious(float position);
+    void SetPathSpeed(float speed);
+    void SetPathScale(float scale);
+    void SetPathOrientation(float orientation);
+    void SetPathEndAction(int32_t action);
+    void SetPathOriginX(float x);
+    void SetPathOriginY(float y);
+    void SetTimelineIndex(int32_t index);
+    void SetTimelinePrevPosition(float position);
+    void SetTimelinePosition(float position);
+    void SetTimelineSpeed(float speed);
+    // path_start / path_end (index -1).
+    void StartPath(int32_t pathIndex, float speed, float scale, float orientation, bool relative, int32_t endAction);
+    // One path step; true when an end was reached with a non-zero path speed.
+    bool AdvancePath();
+    void CreatePhysicsBody(CRoom* room);
+    void RecreatePhysicsBody(CRoom* room);
 
     // ---- Motion and image properties (single precision throughout).
     void SetDirection(float direction);
@@ -121,7 +173,7 @@ public:
     float i_bbox[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     int32_t timer[12] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     int64_t destroyFrame = -1;
-    void* pPath = nullptr;
+    InstanceMotionState* pPath = nullptr;
     CCode* creationCode = nullptr;
     CCode* preCreationCode = nullptr;
     CObject* previousObject = nullptr;
@@ -147,12 +199,21 @@ extern InstanceList g_DepthChangeList;
 extern bool g_InstanceListsChanged;
 extern bool g_InstanceListsChangedForDraw;
 
+// The prototype every instance shares: a method holder of class
+// "[[Instance]]", made on first use. Dropped (not freed) when the runtime's
+// roots are cleared; the collector owns it.
+VQObjectBase* Instance_PrototypeHolder();
+void Instance_DropPrototypeHolder();
+
 // The id map: live instances by id.
 void CInstance_AddToIdMap(CInstance* instance);
 void CInstance_RemoveFromIdMap(CInstance* instance);
 CInstance* CInstance_FindById(int32_t id);
-// The motion pass of a step: friction and gravity, then integration, for each
-// active instance of the current room.
+// The motion pass of a step, for each active instance of the current room:
+// friction and gravity, the path step (with the path-end event), integration.
 void Instances_MotionPass();
+// At the start of every update, before any Begin Step event: each active
+// instance remembers its position and path position as the previous ones.
+void Instances_SavePreviousPositions();
 // Empties the pending lists (game end and tests).
 void Instance_ClearPendingLists();

@@ -1,5 +1,6 @@
 #include "Files/Object/InstanceImage.h"
 
+#include "Files/Graphics_API/Graphics_Main.h"
 #include "Files/Object/Instance.h"
 
 namespace {
@@ -11,6 +12,8 @@ int32_t FrameCount(int32_t spriteIndex)
     return g_SpriteFrameCount(spriteIndex);
 }
 }  // namespace
+
+int32_t Instance_SpriteFrameCount(int32_t spriteIndex) { return FrameCount(spriteIndex); }
 
 void Instance_SetSpriteFrameCount(SpriteFrameCountFunction function) { g_SpriteFrameCount = function; }
 
@@ -32,4 +35,10 @@ float CInstance_GetImageNumber(CInstance* instance)
     if (instance == nullptr) return 0.0f;
     int32_t count = FrameCount(instance->i_spriteindex);
     return count < 0 ? 0.0f : float(count);
+}
+
+float CInstance_DrawDepthOf(CInstance* self)
+{
+    if (self != nullptr && AsObject(self)->m_kind == OBJECT_KIND_INSTANCE) return self->i_depth;
+    return GetDrawDepth();
 }

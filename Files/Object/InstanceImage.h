@@ -9,6 +9,8 @@ class CInstance;
 // Frame count of a sprite, or -1 when the sprite does not exist.
 using SpriteFrameCountFunction = int32_t (*)(int32_t spriteIndex);
 void Instance_SetSpriteFrameCount(SpriteFrameCountFunction function);
+// The installed answer: -1 when the sprite does not exist.
+int32_t Instance_SpriteFrameCount(int32_t spriteIndex);
 
 // 0 for a null instance. When the sprite's frame count changed since the last
 // read, image_index is scaled by new / old so that it stays at the same point
@@ -16,3 +18,5 @@ void Instance_SetSpriteFrameCount(SpriteFrameCountFunction function);
 float CInstance_GetImageIndex(CInstance* instance);
 // 0 without a sprite, else the sprite's frame count.
 float CInstance_GetImageNumber(CInstance* instance);
+// The instance's depth when self is an instance, else the current drawing depth.
+float CInstance_DrawDepthOf(CInstance* self);

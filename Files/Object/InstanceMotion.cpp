@@ -4,8 +4,11 @@
 #include <cmath>
 
 #include "Files/Code/ScriptError.h"
+#include "Files/Object/Event.h"
 #include "Files/Object/Instance.h"
+#include "Files/Object/Object.h"
 #include "Files/Object/RoomLink.h"
+#include "Files/Physics/Physics_Main.h"
 
 namespace {
 
@@ -84,8 +87,8 @@ void CInstance::UpdateHVFromDirection()
 
 void CInstance::SetPosition(float x, float y)
 {
-    // Skeleton animations (which would force the update) are not attached yet.
-    if (x == i_x && y == i_y) return;
+    // An instance with a skeleton animation is marked on every call.
+    if (GetSkeletonAnimation() == nullptr && x == i_x && y == i_y) return;
     m_Instflags |= INSTANCE_BBOX_DIRTY;
     i_x = x;
     i_y = y;
@@ -178,13 +181,26 @@ void CInstance::SetDeactivatedFlag(bool deactivate)
 
 void Instances_MotionPass()
 {
-    if (!g_RoomLink.exists) return;
-    ++g_InstancePassCounter;
+    // A room with a physics world moves its instances by the world step.
+    if (!g_RoomLink.exists || Physics_RoomWorld(g_RoomLink.room) != nullptr) return;
+    // Instances made during the pass carry a later stamp and get no path end.
+    int64_t pass = g_InstancePassCounter++;
     for (CInstance* instance = g_RoomLink.activeHead; instance != nullptr;) {
         CInstance* next = instance->next;
         instance->ApplyFrictionGravity();
-        // Paths join here once path assets exist.
+        if (instance->AdvancePath() && pass >= instance->passStamp)
+            PerformEventSafe(instance, instance, EVENT_OTHER, EVENT_OTHER_PATH_END);
         instance->SetPosition(instance->i_x + instance->i_hspeed, instance->i_y + instance->i_vspeed);
         instance = next;
+    }
+}
+
+void Instances_SavePreviousPositions()
+{
+    if (!g_RoomLink.exists) return;
+    for (CInstance* instance = g_RoomLink.activeHead; instance != nullptr; instance = instance->next) {
+        instance->i_xprevious = instance->i_x;
+        instance->i_yprevious = instance->i_y;
+        if (instance->pPath != nullptr) instance->pPath->i_pathpositionprevious = instance->pPath->i_pathposition;
     }
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class CInstance;
+class CRoom;
 
 struct RoomLink {
     bool exists = false;
@@ -14,5 +15,7 @@ struct RoomLink {
     CInstance* deactivatedHead = nullptr;
     // Instances marked for deletion since the last sweep.
     int32_t markedCount = 0;
+    // The room object itself, for what needs its physics world.
+    CRoom* room = nullptr;
 };
 extern RoomLink g_RoomLink;

@@ -89,6 +89,7 @@ void RoomTable_SetCurrent(CRoom* room)
     Room_AdoptLink(g_currentRoom);
     g_currentRoom = room;
     g_RoomLink.exists = room != nullptr;
+    g_RoomLink.room = room;
     g_RoomLink.persistent = room != nullptr && room->persistent != 0;
     g_RoomLink.activeHead = room != nullptr ? room->activeInstances.head : nullptr;
     g_RoomLink.deactivatedHead = room != nullptr ? room->deactivatedInstances.head : nullptr;

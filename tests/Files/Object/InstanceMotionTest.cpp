@@ -4,6 +4,7 @@
 
 #include "Files/Code/ScriptError.h"
 #include "Files/Object/Instance.h"
+#include "Files/Object/InstanceImage.h"
 #include "Files/Object/RoomLink.h"
 #include "tests/Files/Code/ObjectTestSupport.h"
 
@@ -14,6 +15,7 @@ protected:
     void TearDown() override
     {
         g_RoomLink = RoomLink{};
+        Instance_SetSpriteFrameCount(nullptr);
         ScriptError_ResetForTests();
         ObjectRuntimeTest::TearDown();
     }
@@ -102,6 +104,45 @@ TEST_F(InstanceMotionTest, ImagePropertiesKeepThePlainDrawFlag)
     g_ErrorReportsSuppressed = true;
     a->SetImageAngle(NAN);
     EXPECT_TRUE(g_ErrorPending);
+}
+
+int32_t Frames(int32_t sprite) { return sprite == 0 ? 4 : sprite == 1 ? 2 : -1; }
+
+TEST_F(InstanceMotionTest, SpriteChangeResetsAFrameTheNewSpriteLacks)
+{
+    Instance_SetSpriteFrameCount(&Frames);
+    CInstance* a = Make();
+    a->SetSpriteIndex(0);
+    a->i_imageindex = 3.5f;
+    a->imageWrap = 2.0f;
+    a->i_lastImageNumber = 4.0f;
+    a->m_Instflags &= ~INSTANCE_BBOX_DIRTY;
+    a->SetSpriteIndex(0);  // unchanged: nothing happens
+    EXPECT_EQ(a->i_imageindex, 3.5f);
+    EXPECT_EQ(a->imageWrap, 2.0f);
+    EXPECT_EQ(a->m_Instflags & INSTANCE_BBOX_DIRTY, 0u);
+
+    a->SetSpriteIndex(1);  // frame 3 is past its 2 frames
+    EXPECT_EQ(a->i_spriteindex, 1);
+    EXPECT_EQ(a->i_imageindex, 0.0f);
+    EXPECT_EQ(a->imageWrap, 0.0f);
+    EXPECT_EQ(a->i_lastImageNumber, -1.0f);
+    EXPECT_NE(a->m_Instflags & INSTANCE_BBOX_DIRTY, 0u);
+
+    a->i_imageindex = 1.9f;
+    a->SetSpriteIndex(0);
+    EXPECT_EQ(a->i_imageindex, 1.9f);
+    a->SetSpriteIndex(7);  // no such sprite: no frames
+    EXPECT_EQ(a->i_imageindex, 0.0f);
+}
+
+TEST_F(InstanceMotionTest, DrawDepthIsTheInstancesOrTheDrawingDepth)
+{
+    CInstance* a = Make();
+    a->i_depth = -12.0f;
+    EXPECT_EQ(CInstance_DrawDepthOf(a), -12.0f);
+    EXPECT_EQ(CInstance_DrawDepthOf(AsInstance(NewStruct())), 16000.0f);
+    EXPECT_EQ(CInstance_DrawDepthOf(nullptr), 16000.0f);
 }
 
 }  // namespace

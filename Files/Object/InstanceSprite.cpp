@@ -1,0 +1,33 @@
+// The sprite of an instance and what changes with it.
+#include <cmath>
+
+#include "Files/Object/Instance.h"
+#include "Files/Object/InstanceImage.h"
+#include "Files/Particle/SkeletonAnimation.h"
+
+void* CInstance::GetSkeletonAnimation()
+{
+    if (spriteSkeleton == nullptr) spriteSkeleton = SkeletonAnimation_InitForSprite(i_spriteindex);
+    return spriteSkeleton;
+}
+
+void CInstance::SetSpriteIndex(int32_t sprite)
+{
+    if (sprite == i_spriteindex) return;
+    i_lastImageNumber = -1.0f;
+    i_spriteindex = sprite;
+    SkeletonAnimation_Free(spriteSkeleton);
+    spriteSkeleton = nullptr;
+    float frames = 0.0f;
+    int32_t count = Instance_SpriteFrameCount(sprite);
+    if (count >= 0) {
+        frames = float(count);
+        GetSkeletonAnimation();
+    }
+    // Sprites played through an attached sequence also move the sequence head
+    // here; no sprite has one until sequences are built.
+    if (std::trunc(i_imageindex) >= frames) i_imageindex = 0.0f;
+    m_Instflags |= INSTANCE_BBOX_DIRTY;
+    imageWrap = 0.0f;
+    MarkCollisionDirty();
+}
