@@ -20,3 +20,13 @@ inline void GR_D3D_SetTextureFiltering(bool /*on*/) {}
 // Pushes every render state once (the end of the game's preparation).
 inline void RenderStateManager_SaveStates() {}
 inline void RenderStateManager_Free() {}
+
+struct Matrix44;
+namespace Graphics {
+// Sets the world, view and projection matrices at once (null keeps that one)
+// and uploads the combined matrices to the current shader.
+inline void SetMatrices(const Matrix44* /*world*/, const Matrix44* /*view*/, const Matrix44* /*projection*/) {}
+}  // namespace Graphics
+// Recomputes the frame draw's cull rectangle from a camera's matrices.
+inline void Camera_UpdateCullRect(const Matrix44& /*view*/, const Matrix44& /*projection*/,
+                                  const Matrix44& /*inverseView*/, const Matrix44& /*inverseViewProjection*/) {}

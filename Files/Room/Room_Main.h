@@ -2,9 +2,10 @@
 // Rooms, the room order and the cameras as loading and shutdown use them.
 //
 // Least form until rooms are built: the tables are empty ("ROOM" is accepted
-// and skipped by the loader), there is no camera and preparing rooms succeeds.
+// and skipped by the loader) and preparing rooms succeeds. The camera manager's
+// reset and the default camera are the camera manager's own.
+#include "Files/Graphics/Graphics_Support/CameraManager.h"
+
 inline void Room_Init() {}
 inline bool Room_Prepare() { return true; }
 inline void Room_Free() {}
-inline void CameraManager_Reset() {}
-inline void Camera_CreateDefault() {}
