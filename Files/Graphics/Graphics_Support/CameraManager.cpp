@@ -8,21 +8,11 @@
 #include "Files/Graphics/Graphics_Support/CameraRoom.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/Object.h"
+#include "Files/Room/Room_Class.h"
 #include "Platform/MemoryManager.h"
 
 CameraManager g_CameraManager;
 int32_t g_DefaultCameraId = -1;
-
-namespace {
-
-int32_t ReadS32(const uint8_t* record, int32_t offset)
-{
-    uint32_t v = uint32_t(record[offset]) | (uint32_t(record[offset + 1]) << 8) |
-                 (uint32_t(record[offset + 2]) << 16) | (uint32_t(record[offset + 3]) << 24);
-    return int32_t(v);
-}
-
-}  // namespace
 
 void CameraManager::EnsureTable()
 {
@@ -116,19 +106,19 @@ void CameraManager::Destroy(int32_t id)
     RefreshViewCameras();
 }
 
-CCamera* CameraManager::CreateFromView(const uint8_t* viewRecord)
+CCamera* CameraManager::CreateFromView(const CView& view)
 {
     CCamera* camera = Create();
-    camera->viewX = float(ReadS32(viewRecord, 4));
-    camera->viewY = float(ReadS32(viewRecord, 8));
-    camera->viewWidth = float(ReadS32(viewRecord, 12));
-    camera->viewHeight = float(ReadS32(viewRecord, 16));
-    camera->speedX = float(ReadS32(viewRecord, 44));
-    camera->speedY = float(ReadS32(viewRecord, 48));
-    camera->borderX = float(ReadS32(viewRecord, 36));
-    camera->borderY = float(ReadS32(viewRecord, 40));
+    camera->viewX = view.xview;
+    camera->viewY = view.yview;
+    camera->viewWidth = view.wview;
+    camera->viewHeight = view.hview;
+    camera->speedX = float(view.hspeed);
+    camera->speedY = float(view.vspeed);
+    camera->borderX = float(view.hborder);
+    camera->borderY = float(view.vborder);
     camera->angle = 0.0f;
-    camera->target = ReadS32(viewRecord, 52);
+    camera->target = view.object;
     camera->BuildOrtho(camera->viewX + camera->viewWidth * 0.5f, camera->viewY + camera->viewHeight * 0.5f);
     return camera;
 }
@@ -223,5 +213,9 @@ void CameraManager::Free()
 void CameraManager_Reset() { g_CameraManager.Clear(); }
 
 void Camera_CreateDefault() { g_DefaultCameraId = g_CameraManager.Create()->id; }
+
+int32_t CameraManager_CreateFromView(const CView* view) { return g_CameraManager.CreateFromView(*view)->id; }
+
+void CameraManager_EndRoomLoading() { g_CameraManager.MarkAssetCamerasLoaded(); }
 
 void CameraManager_Free() { g_CameraManager.Free(); }

@@ -13,12 +13,9 @@
 #include "Files/Graphics/Graphics_Support/Camera.h"
 
 class CInstance;
+struct CView;
 
 constexpr int32_t CAMERA_VIEW_ENTRIES = 9;
-// Size of a view record of the ROOM chunk (little-endian s32 fields:
-// visible, xview, yview, wview, hview, xport, yport, wport, hport, hborder,
-// vborder, hspeed, vspeed, object).
-constexpr int32_t CAMERA_VIEW_RECORD_SIZE = 56;
 
 class CameraManager {
 public:
@@ -42,10 +39,9 @@ public:
     CCamera* GetFallbackCamera();
     // Nothing for -1 or an unknown id.
     void Destroy(int32_t id);
-    // A camera from a view record of the ROOM chunk (CAMERA_VIEW_RECORD_SIZE
-    // bytes): its rectangle, speeds, borders and followed object, built
-    // orthographic.
-    CCamera* CreateFromView(const uint8_t* viewRecord);
+    // A camera from a view as read from the ROOM chunk: its rectangle,
+    // speeds, borders and followed object, angle 0, built orthographic.
+    CCamera* CreateFromView(const CView& view);
     // A copy of the camera with that id (null when none): view values,
     // scripts and matrices, marked as a clone.
     CCamera* CloneCamera(int32_t id);
@@ -94,5 +90,9 @@ extern int32_t g_DefaultCameraId;
 // default camera made.
 void CameraManager_Reset();
 void Camera_CreateDefault();
+// Room loading: the camera of a loaded view (its id), and the end of the ROOM
+// chunk, after which the cameras made so far belong to the room assets.
+int32_t CameraManager_CreateFromView(const CView* view);
+void CameraManager_EndRoomLoading();
 // Shutdown.
 void CameraManager_Free();
