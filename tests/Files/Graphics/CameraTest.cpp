@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "Files/Code/Conversion.h"
 #include "Files/Code/Method.h"
 #include "Files/Code/ObjectContainer.h"
 #include "Files/Code/ScriptError.h"
