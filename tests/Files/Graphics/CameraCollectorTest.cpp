@@ -11,6 +11,13 @@ void Nothing(RValue&, CInstance*, CInstance*, int32_t, RValue*) {}
 
 class CameraCollectorTest : public CollectorTest {
 protected:
+    void SetUp() override
+    {
+        CollectorTest::SetUp();
+        // Cameras left by earlier tests of this process; their objects are gone.
+        g_CameraManager.scriptInstance = nullptr;
+        CameraManager_Free();
+    }
     void TearDown() override
     {
         CameraManager_Free();

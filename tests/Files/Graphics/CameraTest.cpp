@@ -119,6 +119,11 @@ protected:
     void SetUp() override
     {
         ObjectRuntimeTest::SetUp();
+        // Cameras left by earlier tests of this process (loading makes the
+        // default camera); their objects are gone already.
+        g_CameraManager.scriptInstance = nullptr;
+        CameraManager_Free();
+        g_DefaultCameraId = -1;
         // The root container that proxies and the script instance enter.
         m_global = NewStruct();
         GC_CreateRootContainer(m_global);
