@@ -9,7 +9,6 @@
 #include "Files/Object/Instance.h"
 #include "Files/Object/Object.h"
 #include "Files/Room/Room_Class.h"
-#include "Platform/MemoryManager.h"
 
 CameraManager g_CameraManager;
 int32_t g_DefaultCameraId = -1;

@@ -4,8 +4,9 @@
 // (entry 0 the default camera, entries 1..8 views 0..7), knows the camera
 // active for drawing, and creates and destroys cameras as rooms start and end.
 //
-// Slots below firstDynamicSlot hold the view cameras of the room assets, made
-// while rooms load; they live until the manager is cleared. Room starts clone
+// The slots up to firstDynamicSlot hold the default camera and the view
+// cameras of the room assets, made while the game data loads; they live until
+// the manager is cleared. Room starts clone
 // them; room ends destroy the clones not kept. Cameras made by scripts live
 // until destroyed. Main thread only.
 #include <cstdint>
@@ -66,6 +67,8 @@ public:
     CCamera* CameraInSlot(int32_t slot) const;
 
     CCamera* activeCamera = nullptr;
+    // Self and other of camera scripts: made at room start (internal object,
+    // id 0, in no object list), kept in the root container until dropped.
     CInstance* scriptInstance = nullptr;
     CCamera** cameras = nullptr;  // made with one slot on first use
     int32_t capacity = 1;
