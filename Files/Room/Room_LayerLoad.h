@@ -1,7 +1,8 @@
 #pragma once
 // What rooms need of the layer code: reading a room record's layer list,
 // destroying every layer of a room, and removing an instance's layer element.
-// The layer code provides these (Room_LayerLoad.cpp holds its bodies).
+// The layer code provides these, with CRoom::RemoveInstanceFromLayer; until
+// layers exist Room_LayerLoad.cpp holds bodies that do nothing harmful.
 #include <cstdint>
 
 class CRoom;

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Files/Code/ScriptError.h"
+#include "Files/Debug/ErrorReport.h"
 #include "Files/Code/String.h"
 #include "Files/Physics/Physics_Main.h"
 #include "Files/Room/Room_Class.h"
@@ -38,6 +38,10 @@ bool ListCount(ChunkReader& chunk, uint32_t offset, uint32_t itemSize, uint32_t&
     if (!chunk.FileU32(offset, count, what)) return false;
     return chunk.FileRange(uint64_t(offset) + 4, uint64_t(count) * itemSize, what);
 }
+
+// The two things a room record must not hold are reported and loading goes
+// on. The game does not run yet, so the report is shown and never thrown.
+void ReportAndGoOn(const char* message) { ShowRuntimeError(message, 0, 1); }
 
 int32_t ReadI32(const uint8_t* p) { return int32_t(ReadLE32(p)); }
 
@@ -106,7 +110,7 @@ bool CRoom::LoadFromRecord(RoomRecord* r, ChunkReader& chunk)
 
     uint32_t n = 0;
     if (!ListCount(chunk, r->backgroundList, 4, n, "room background list")) return false;
-    if (n > 0) RuntimeError("Background found");
+    if (n > 0) ReportAndGoOn("Background found");
 
     // Views: at most eight entries are used.
     uint8_t* image = chunk.Image();
@@ -158,7 +162,7 @@ bool CRoom::LoadFromRecord(RoomRecord* r, ChunkReader& chunk)
     }
 
     if (!ListCount(chunk, r->tileList, 4, n, "room tile list")) return false;
-    if (n > 0) RuntimeError("Room tiles found\n");
+    if (n > 0) ReportAndGoOn("Room tiles found\n");
 
     if (version >= 4) {
         if (!ListCount(chunk, r->creationOrderList, 4, n, "room creation order")) return false;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Files/Code/String.h"
+#include "Files/Object/Instance.h"
 #include "Files/Object/RoomLink.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Runner/ChunkReader.h"
@@ -83,6 +84,9 @@ void Room_SetCurrentIndex(int32_t index) { g_currentRoomIndex = index; }
 
 void RoomTable_SetCurrent(CRoom* room)
 {
+    // The room that stops being current keeps what the instance layer did
+    // to its lists meanwhile.
+    Room_AdoptLink(g_currentRoom);
     g_currentRoom = room;
     g_RoomLink.exists = room != nullptr;
     g_RoomLink.persistent = room != nullptr && room->persistent != 0;
@@ -92,7 +96,29 @@ void RoomTable_SetCurrent(CRoom* room)
 
 void Room_SyncLink(CRoom* room)
 {
-    if (room != nullptr && room == g_currentRoom) RoomTable_SetCurrent(room);
+    if (room == nullptr || room != g_currentRoom) return;
+    g_RoomLink.persistent = room->persistent != 0;
+    g_RoomLink.activeHead = room->activeInstances.head;
+    g_RoomLink.deactivatedHead = room->deactivatedInstances.head;
+}
+
+void Room_AdoptLink(CRoom* room)
+{
+    if (room == nullptr || room != g_currentRoom) return;
+    auto adopt = [](RoomInstanceList& list, CInstance* head) {
+        CInstance* previous = nullptr;
+        int32_t count = 0;
+        for (CInstance* instance = head; instance != nullptr; instance = instance->next) {
+            instance->prev = previous;
+            previous = instance;
+            ++count;
+        }
+        list.head = head;
+        list.tail = previous;
+        list.count = count;
+    };
+    adopt(room->activeInstances, g_RoomLink.activeHead);
+    adopt(room->deactivatedInstances, g_RoomLink.deactivatedHead);
 }
 
 // ---- Room assets.

@@ -20,9 +20,14 @@ void Room_SetCurrentIndex(int32_t index);
 // Makes a room the current room. The instance layer reads the current room's
 // lists through g_RoomLink, which follows.
 void RoomTable_SetCurrent(CRoom* room);
-// Brings g_RoomLink up to date after the lists of `room` changed, when it is
+// The instance layer reads and changes the current room's lists through
+// g_RoomLink (its sweep unlinks destroyed instances there). Room_SyncLink
+// hands the lists of `room` to g_RoomLink after the room changed them;
+// Room_AdoptLink takes g_RoomLink's lists back into `room` (tail and count
+// recounted) before the room walks them. Both do nothing unless `room` is
 // the current room.
 void Room_SyncLink(CRoom* room);
+void Room_AdoptLink(CRoom* room);
 
 // Set by the first room copy of the game (room instantiation); placements
 // added to the first room before then join its creation order.
