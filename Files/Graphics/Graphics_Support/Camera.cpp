@@ -320,6 +320,12 @@ void CCamera::Follow()
 
 void CCamera::Update()
 {
-    if (!RunScriptValue(&updateScript)) Follow();
+    int32_t ownId = id;
+    if (RunScriptValue(&updateScript)) {
+        // The script may have destroyed this very camera.
+        if (ownId >= 0 && g_CameraManager.CameraInSlot(ownId) != this) return;
+    } else {
+        Follow();
+    }
     if (viewDirty) Rebuild();
 }

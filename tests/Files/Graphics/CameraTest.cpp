@@ -474,6 +474,24 @@ TEST_F(CameraTest, UpdateScriptReplacesFollowing)
     EXPECT_EQ(camera->viewX, 12.0f);
 }
 
+void DestroyingScript(RValue&, CInstance*, CInstance*, int32_t, RValue*)
+{
+    g_CameraManager.Destroy(g_EventObject);  // the running camera's id
+}
+
+TEST_F(CameraTest, AnUpdateScriptMayDestroyItsOwnCamera)
+{
+    CCamera* camera = NewCamera(0, 0, 640, 480);
+    int32_t id = camera->id;
+    g_CameraManager.RoomStart();
+    TestValue method;
+    Method_CreateNative(&method.v, &DestroyingScript, 0);
+    camera->SetUpdateScript(&method.v, "camera_set_update_script");
+    camera->viewDirty = true;
+    camera->Update();  // touches nothing of the freed camera
+    EXPECT_EQ(g_CameraManager.GetCamera(id), nullptr);
+}
+
 TEST_F(CameraTest, ScriptIndicesRunScriptsWithTheScriptInstance)
 {
     TestGame game;
