@@ -23,3 +23,13 @@ inline void RenderStateManager_Free() {}
 // The depth of drawing done outside an instance's own depth; 16000 until
 // drawing is built.
 inline float GetDrawDepth() { return 16000.0f; }
+
+struct Matrix44;
+namespace Graphics {
+// Sets the world, view and projection matrices at once (null keeps that one)
+// and uploads the combined matrices to the current shader.
+inline void SetMatrices(const Matrix44* /*world*/, const Matrix44* /*view*/, const Matrix44* /*projection*/) {}
+}  // namespace Graphics
+// Recomputes the frame draw's cull rectangle from a camera's matrices.
+inline void Camera_UpdateCullRect(const Matrix44& /*view*/, const Matrix44& /*projection*/,
+                                  const Matrix44& /*inverseView*/, const Matrix44& /*inverseViewProjection*/) {}

@@ -80,10 +80,6 @@ inline void Room_Free() { Room_FreeAll(); }
 // such a carry-over list, none is waiting.
 inline void Room_DetachPersistentInstances(CRoom* /*room*/) {}
 
-// Cameras: least form until the camera manager is built. There is no camera;
-// a view made from a room record gets none (-1); after the rooms are read the
-// manager is told that the cameras made so far belong to the room assets.
-inline void CameraManager_Reset() {}
-inline void Camera_CreateDefault() {}
-inline int32_t CameraManager_CreateFromView(const CView* /*view*/) { return -1; }
-inline void CameraManager_EndRoomLoading() {}
+// Cameras (the camera manager's reset, the default camera, the cameras of
+// loaded views and the end of room loading) are the camera manager's own.
+#include "Files/Graphics/Graphics_Support/CameraManager.h"

@@ -1,0 +1,11 @@
+#pragma once
+// Drawing and surfaces as rooms and cameras use them.
+//
+// Least form until drawing is built: no surface target stack exists, so no
+// entry remembers a camera. The drawing area replaces these bodies, keeping
+// the names.
+#include <cstdint>
+
+// Every entry of the surface target stack that saved this camera id forgets
+// it (gets -2, no camera).
+inline void Surface_ForgetCamera(int32_t /*cameraId*/) {}
