@@ -759,7 +759,7 @@ Window* SetCapture(Window* window)
     g_capture = window;
     // Drivers without a desktop pointer can't capture; the window still counts as capturing.
     SDL_CaptureMouse(SDL_TRUE);
-    if (old != nullptr) SendMessage(old, WM_CAPTURECHANGED, 0, 0);
+    if (old != nullptr) SendMessage(old, WM_CAPTURECHANGED, 0, reinterpret_cast<intptr_t>(window));
     return old;
 }
 

@@ -14,6 +14,10 @@
 //
 // Sizes are client sizes: the window manager draws decorations outside the
 // client area, so a window's outer rectangle is its client rectangle here.
+// A new window reports its size once with WM_SIZE (sent during CreateWindow);
+// later sizes are reported when they change. The platform doesn't say when the
+// user's drag of the frame ends, so each size the user gives comes as a whole
+// size/move: WM_SIZING, WM_SIZE, WM_EXITSIZEMOVE.
 #include <cstdint>
 
 struct SDL_Window;
@@ -303,8 +307,8 @@ void ClearMessageQueue();
 Window* GetFocus();
 Window* SetFocus(Window* window);
 // Mouse capture: the window keeps receiving mouse messages while buttons are
-// held outside it. Releasing sends WM_CAPTURECHANGED (lParam null) to the
-// window that had it.
+// held outside it. A change sends WM_CAPTURECHANGED to the window that had it,
+// with the new capturing window (null on release) in lParam.
 Window* GetCapture();
 Window* SetCapture(Window* window);
 bool ReleaseCapture();

@@ -369,6 +369,33 @@ TEST_F(GameWindowTest, MouseGoesToTheInputLayerWithCapture)
     EXPECT_EQ(Pump(), (Calls{"enumerate 0"}));
 }
 
+TEST_F(GameWindowTest, FullScreenActivationAndSizeLimits)
+{
+    WindowBlock b = WindowBlock_Load();
+    b.fullScreen = 1;
+    b.hasFocus = 0;
+    b.minWidth = 100;
+    b.maxHeight = 600;
+    b.maxWidth = 0;  // no limit
+    WindowBlock_Store(b);
+    wnd::Window* window = GameWindow_Get();
+    SendMessage(window, WM_NCACTIVATE, 1, 0);
+    EXPECT_NE(log.find("Trying to reset display as we're not in fullscreen\n"), std::string::npos);
+    EXPECT_EQ(g_WindowResizeCountdown, 10);
+    EXPECT_EQ(WindowBlock_Load().hasFocus, 1);
+    EXPECT_EQ(GetFocus(), window);
+
+    MinMaxInfo info{{1, 2}, {3, 4}};
+    SendMessage(window, WM_GETMINMAXINFO, 0, reinterpret_cast<intptr_t>(&info));
+    EXPECT_EQ(info.minTrackSize.x, 100);
+    EXPECT_EQ(info.minTrackSize.y, 2);
+    EXPECT_EQ(info.maxTrackSize.x, 3);
+    EXPECT_EQ(info.maxTrackSize.y, 600);
+
+    EXPECT_EQ(SendMessage(window, WM_MENUCHAR, 0, 0), 0x10000);
+    EXPECT_EQ(SendMessage(window, WM_ERASEBKGND, 0, 0), 1);
+}
+
 TEST_F(GameWindowTest, TouchRecordsMirrorTheFirstTen)
 {
     for (int64_t finger = 0; finger < 11; ++finger) PushFinger(SDL_FINGERDOWN, 100 + finger, 0.25f, 0.5f);
