@@ -4,6 +4,7 @@
 #include "Files/Object/BoundingBox.h"
 
 #include <cmath>
+#include <utility>
 
 #include "Files/Code/ScriptError.h"
 #include "Files/Debug/Profiler.h"

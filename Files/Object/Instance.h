@@ -9,7 +9,6 @@
 
 class CObject;
 class CCode;
-struct RotatedBox;
 
 // Instance flags (m_Instflags).
 constexpr uint32_t INSTANCE_DELETED = 0x1;
@@ -99,7 +98,7 @@ public:
     bool CollisionRectangle(float x1, float y1, float x2, float y2, bool precise);
     bool CollisionLine(float x1, float y1, float x2, float y2, bool precise);
     bool CollisionEllipse(float x1, float y1, float x2, float y2, bool precise);
-    void GetRotatedBox(RotatedBox& out) const;
+    void GetRotatedBox(struct RotatedBox& out) const;
     bool UsesSkeletonCollision() const;
     // ---- End of the collision block.
 

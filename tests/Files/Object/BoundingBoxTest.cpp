@@ -253,3 +253,31 @@ TEST_F(BoundingBoxTest, RotatedKindConfirmsTheBroadPhase)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BoundingBoxTest, ChangingASpriteMaskRefreshesTheInstancesShowingIt)
+{
+    Object_Get(0)->flags |= OBJECT_IN_COLLISION_QUERIES;
+    const int32_t first = AddSprite(0, 0, 15, 15, 8, 8);
+    const int32_t second = AddSprite(0, 0, 15, 15, 8, 8);
+    CInstance* a = MakeWith(first, 100, 100);
+    CInstance* masked = MakeWith(second, 200, 100);
+    masked->i_maskindex = first;  // collides as the first sprite
+    CInstance* b = MakeWith(second, 300, 100);
+    Collision_ProcessDirty();
+    for (CInstance* instance : {a, masked, b}) instance->ComputeBoundingBox(true);
+
+    Sprite_Get(first)->bboxRight = 31;
+    InvalidateInstanceMasksForSprite(first);
+    EXPECT_TRUE(Collision_IsQueuedForRefresh(a));
+    EXPECT_TRUE(Collision_IsQueuedForRefresh(masked));
+    EXPECT_FALSE(Collision_IsQueuedForRefresh(b));
+    Collision_ProcessDirty();
+    EXPECT_EQ(a->i_bbox[2], 124.0f);
+    EXPECT_EQ(b->i_bbox[2], 308.0f);
+    const float at[2] = {120, 100};
+    EXPECT_EQ(Collision_GetTree(0)->Search(at, at, nullptr, nullptr), 1);
+}
+
+}  // namespace
