@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
 #include "Files/Object/BoundingBox.h"
 #include "tests/Files/Object/CollisionTestSupport.h"
 
@@ -233,6 +238,71 @@ TEST_F(ManagedCollisionTest, ManagedInstancesStayOutOfTheTreesAndCollideThroughT
     EXPECT_EQ(SeenEvents()[0].self, a->id);
     EXPECT_EQ(SeenEvents()[0].other, b->id);
     EXPECT_EQ(b->i_x, 130.0f);  // solid partner moved back
+}
+
+}  // namespace
+
+namespace {
+
+bool CollectInstance(CInstance* instance, void* user)
+{
+    static_cast<std::vector<CInstance*>*>(user)->push_back(instance);
+    return true;
+}
+
+TEST_F(CollisionTest, TreeEntriesFollowRandomMovesScalesAndRemovals)
+{
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<float> pos(0.0f, 800.0f);
+    std::vector<CInstance*> instances;
+    for (int32_t i = 0; i < 300; ++i) instances.push_back(Make(i % 2, pos(rng), pos(rng)));
+    Collision_RebuildTrees(true);
+    std::vector<bool> removed(instances.size(), false);
+    for (int32_t round = 0; round < 40; ++round) {
+        for (size_t i = 0; i < instances.size(); ++i) {
+            CInstance* instance = instances[i];
+            switch (rng() % 8) {
+            case 0: instance->SetPosition(pos(rng), pos(rng)); break;
+            case 1: instance->SetImageXScale(float(int32_t(rng() % 5)) - 2.0f); break;
+            case 2: instance->SetImageAngle(float(rng() % 360)); break;
+            case 3:
+                if (rng() % 4 == 0) {
+                    instance->RemoveFromCollisionTree();
+                    removed[i] = true;
+                }
+                break;
+            default: break;
+            }
+        }
+        Collision_ProcessDirty();
+        for (int32_t q = 0; q < 20; ++q) {
+            float x = pos(rng), y = pos(rng);
+            const float min[2] = {x, y};
+            const float max[2] = {x + 50.0f, y + 30.0f};
+            std::vector<CInstance*> found;
+            Collision_GetTree(0)->Search(min, max, &CollectInstance, &found);
+            std::vector<CInstance*> expected;
+            for (size_t i = 0; i < instances.size(); ++i) {
+                const float* b = instances[i]->i_bbox;
+                bool inTree = (instances[i]->m_Instflags & INSTANCE_IN_COLLISION_TREE) != 0;
+                if (!inTree) continue;
+                if (std::fmin(b[0], b[2]) <= max[0] && std::fmax(b[0], b[2]) >= min[0] &&
+                    std::fmin(b[1], b[3]) <= max[1] && std::fmax(b[1], b[3]) >= min[1])
+                    expected.push_back(instances[i]);
+            }
+            std::sort(found.begin(), found.end());
+            std::sort(expected.begin(), expected.end());
+            ASSERT_EQ(found, expected) << "round " << round;
+        }
+        // Instances taken out stay out until their next change puts them back.
+        for (size_t i = 0; i < instances.size(); ++i) {
+            if (removed[i]) {
+                EXPECT_EQ(instances[i]->m_Instflags & INSTANCE_IN_COLLISION_TREE, 0u);
+            }
+            removed[i] = false;
+        }
+        ASSERT_TRUE(Collision_GetTree(0)->Validate());
+    }
 }
 
 }  // namespace
