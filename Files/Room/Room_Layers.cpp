@@ -276,7 +276,16 @@ void LayerPools_Init()
 
 bool LayerPools_Ready() { return ThePools().ready; }
 
-void LayerPools_Shutdown() { ThePools().ClearAll(); }
+void LayerPools_Shutdown()
+{
+    while (g_ParkedLayers.head != nullptr) {
+        CLayer* layer = g_ParkedLayers.head;
+        g_ParkedLayers.Unlink(layer);
+        Layer_Destroy(layer, false);
+        LayerPool_ReturnLayer(layer);
+    }
+    ThePools().ClearAll();
+}
 
 CLayer* LayerPool_NewLayer() { return ThePools().layers.Take(); }
 

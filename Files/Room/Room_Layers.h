@@ -422,8 +422,8 @@ void Layer_DropScriptInstance();
 // Prepares the pools once; every call resets the global tile mask.
 void LayerPools_Init();
 bool LayerPools_Ready();
-// Frees every record on the free lists and clears the ready flag (program
-// exit; tests). Records in use are not touched.
+// Releases the parked layers, frees every record on the free lists and
+// clears the ready flag (program exit; tests). Records in rooms are not touched.
 void LayerPools_Shutdown();
 
 CLayer* LayerPool_NewLayer();

@@ -117,6 +117,12 @@ void Layers_InsertOrdered(RoomLayerList& layers, CLayer* layer)
 }
 
 // ---- Making and finding.
+//
+// Walks by depth stop early at the first room layer deeper than the depth
+// sought. UI layers (types 2 and 4) stand ahead of every room layer whatever
+// their depth, so they never end a walk: a UI layer at a great depth would
+// otherwise hide every room layer behind it, and each instance placed by
+// depth would get an automatic layer of its own.
 
 CLayer* CRoom_CreateLayer(CRoom* room, int32_t depth, const char* name, int32_t layerType)
 {
@@ -166,7 +172,7 @@ CLayer* CRoom_FindLayerAtDepth(CRoom* room, int32_t depth, bool automaticOnly)
 {
     if (room == nullptr) return nullptr;
     for (CLayer* layer = room->layers.head; layer != nullptr; layer = layer->next) {
-        if (layer->depth > depth) break;
+        if (layer->depth > depth && layer->layerType == LAYER_TYPE_ROOM) break;
         if (layer->depth == depth && (!automaticOnly || layer->automatic != 0)) return layer;
     }
     return nullptr;
@@ -220,7 +226,7 @@ int32_t CRoom_AddLayerElementAtDepth(CRoom* room, int32_t depth, CLayerElement* 
     if (room == nullptr || element == nullptr) return -1;
     CLayer* found = nullptr;
     for (CLayer* layer = room->layers.head; layer != nullptr; layer = layer->next) {
-        if (layer->depth > depth) break;
+        if (layer->depth > depth && layer->layerType == LAYER_TYPE_ROOM) break;
         if (layer->depth == depth && (!automatic || layer->automatic != 0)) {
             found = layer;
             break;
@@ -249,7 +255,7 @@ void CRoom_AddInstanceToLayer(CRoom* room, CInstance* instance)
         else if (depth <= -2147483648.0f) d = INT32_MIN;
         else if (depth == depth) d = int32_t(depth);
         for (CLayer* q = room->layers.head; q != nullptr; q = q->next) {
-            if (q->depth > d) break;
+            if (q->depth > d && q->layerType == LAYER_TYPE_ROOM) break;
             if (q->depth == d && q->automatic != 0) {
                 layer = q;
                 break;
