@@ -373,7 +373,7 @@ const ChunkRoute kSecondPass[] = {
     {ChunkTag("OPTN"), &ReadOptions},
     {ChunkTag("NINE"), &ReportNineSlice},
     {ChunkTag("TPAG"), nullptr}, {ChunkTag("TXTR"), nullptr}, {ChunkTag("BGND"), nullptr},
-    {ChunkTag("ROOM"), nullptr}, {ChunkTag("SPRT"), nullptr}, {ChunkTag("TGIN"), nullptr},
+    {ChunkTag("ROOM"), &Room_LoadChunk}, {ChunkTag("SPRT"), nullptr}, {ChunkTag("TGIN"), nullptr},
     {ChunkTag("EMBI"), nullptr}, {ChunkTag("FONT"), nullptr}, {ChunkTag("SHDR"), nullptr},
     {ChunkTag("FEDS"), nullptr}, {ChunkTag("SCPT"), &ReadScripts}, {ChunkTag("OBJT"), nullptr},
     {ChunkTag("PATH"), nullptr}, {ChunkTag("TMLN"), nullptr}, {ChunkTag("SOND"), nullptr},

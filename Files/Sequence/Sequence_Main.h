@@ -3,5 +3,12 @@
 //
 // Least form until sequences are built: none are loaded ("SEQN" and "ACRV" are
 // accepted and skipped by the loader) and preparing them succeeds.
+#include <cstdint>
+
+class CRoom;
+
 inline bool Sequence_Prepare() { return true; }
 inline void Sequence_Free() {}
+// The sequence list of a room record: `count` little-endian sequence indices
+// at `indices`. Least form: no sequence exists, so the room gets nothing.
+inline void SequenceManager_AddRoomSequences(CRoom* /*room*/, int32_t /*count*/, const uint8_t* /*indices*/) {}

@@ -291,6 +291,68 @@ DataFileWriter::Chunk DataFileWriter::BuildFeatures() const
     return c;
 }
 
+DataFileWriter::Chunk DataFileWriter::BuildRooms() const
+{
+    Chunk c;
+    const size_t n = rooms->size();
+    c.U32(uint32_t(n));
+    for (size_t i = 0; i < n; ++i) {
+        if ((*rooms)[i].has_value()) c.OffsetOf("r" + std::to_string(i));
+        else c.U32(0);
+    }
+    auto listOf = [&c](const std::string& prefix, size_t count) {
+        c.U32(uint32_t(count));
+        for (size_t k = 0; k < count; ++k) c.OffsetOf(prefix + std::to_string(k));
+    };
+    for (size_t i = 0; i < n; ++i) {
+        if (!(*rooms)[i].has_value()) continue;
+        const Room& r = *(*rooms)[i];
+        const std::string id = "r" + std::to_string(i);
+        c.Label(id);
+        c.TextOrNull(r.name).TextOrNull(r.caption);
+        c.U32(r.width).U32(r.height).U32(r.speed).U32(r.persistent ? 1 : 0).U32(0).U32(0);
+        c.I32(r.creationCodeId).U16(r.flags).U16(uint16_t(r.version));
+        c.OffsetOf(id + "bg").OffsetOf(id + "views").OffsetOf(id + "places").OffsetOf(id + "tiles");
+        c.OffsetOf(id + "order");
+        c.U32(r.physicsWorld ? 1 : 0).U32(0).U32(0).U32(0).U32(0);
+        c.F32(r.gravityX).F32(r.gravityY).F32(r.pixToMeters);
+        c.OffsetOf(id + "layers").OffsetOf(id + "seqs");
+
+        // The background and tile lists name no records (none may exist).
+        c.Label(id + "bg").U32(r.backgroundCount);
+        for (uint32_t k = 0; k < r.backgroundCount; ++k) c.U32(0);
+        c.Label(id + "views");
+        listOf(id + "v", r.views.size());
+        for (size_t k = 0; k < r.views.size(); ++k) {
+            const RoomView& v = r.views[k];
+            c.Label(id + "v" + std::to_string(k)).U32(v.visible ? 1 : 0);
+            c.I32(v.xview).I32(v.yview).I32(v.wview).I32(v.hview);
+            c.I32(v.xport).I32(v.yport).I32(v.wport).I32(v.hport);
+            c.I32(v.hborder).I32(v.vborder).I32(v.hspeed).I32(v.vspeed).I32(v.object);
+        }
+        c.Label(id + "places");
+        listOf(id + "p", r.placements.size());
+        for (size_t k = 0; k < r.placements.size(); ++k) {
+            const RoomPlacement& p = r.placements[k];
+            c.Label(id + "p" + std::to_string(k));
+            c.I32(p.x).I32(p.y).I32(p.objectIndex).I32(p.instanceId).I32(p.creationCode);
+            c.F32(p.scaleX).F32(p.scaleY).F32(p.imageSpeed).I32(p.imageIndex).U32(p.colour).F32(p.angle);
+            c.I32(p.preCreationCode);
+        }
+        c.Label(id + "tiles").U32(r.tileCount);
+        for (uint32_t k = 0; k < r.tileCount; ++k) c.U32(0);
+        c.Label(id + "order").U32(uint32_t(r.creationOrder.size()));
+        for (int32_t v : r.creationOrder) c.I32(v);
+        c.Label(id + "layers");
+        if (r.writeLayers) r.writeLayers(c, id + "L");
+        else c.U32(0);
+        while (c.Position() % 4 != 0) c.U8(0);
+        c.Label(id + "seqs").U32(uint32_t(r.sequences.size()));
+        for (int32_t v : r.sequences) c.I32(v);
+    }
+    return c;
+}
+
 void DataFileWriter::AddChunk(const std::string& tag, const Chunk& payload) { m_extra.emplace_back(tag, payload); }
 
 void DataFileWriter::AddRawChunk(const std::string& tag, const std::vector<uint8_t>& payload)
@@ -313,6 +375,7 @@ std::vector<uint8_t> DataFileWriter::Build()
     if (variables.has_value()) chunks.emplace_back("VARI", BuildVariables());
     if (functions.has_value()) chunks.emplace_back("FUNC", BuildFunctions());
     if (features.has_value()) chunks.emplace_back("FEAT", BuildFeatures());
+    if (rooms.has_value()) chunks.emplace_back("ROOM", BuildRooms());
     for (const auto& extra : m_extra) chunks.push_back(extra);
 
     // STRG: every text once, in order of first use.
@@ -395,6 +458,12 @@ uint32_t DataFileWriter::TextOffset(const std::string& text) const
 {
     const auto found = m_textOffsets.find(text);
     return found == m_textOffsets.end() ? 0 : found->second;
+}
+
+uint32_t DataFileWriter::LabelOffset(const std::string& tagAndLabel) const
+{
+    const auto found = m_labelOffsets.find(tagAndLabel);
+    return found == m_labelOffsets.end() ? 0 : found->second;
 }
 
 uint32_t DataFileWriter::CodeWordOffset(int32_t entry, int32_t word) const

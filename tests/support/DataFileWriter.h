@@ -10,6 +10,7 @@
 // New chunk kinds join as further descriptions; Chunk is the low-level builder
 // they use (fields, pooled texts, labels for offsets inside the same chunk).
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -132,6 +133,49 @@ public:
         std::vector<Language> languages;
     };
 
+    // ---- Rooms ("ROOM").
+    struct RoomView {
+        bool visible = false;
+        int32_t xview = 0, yview = 0, wview = 640, hview = 480;
+        int32_t xport = 0, yport = 0, wport = 640, hport = 480;
+        int32_t hborder = 32, vborder = 32;
+        int32_t hspeed = -1, vspeed = -1;
+        int32_t object = -1;
+    };
+    struct RoomPlacement {
+        int32_t x = 0, y = 0;
+        int32_t objectIndex = 0;
+        int32_t instanceId = 100001;
+        int32_t creationCode = -1;     // code id
+        float scaleX = 1.0f, scaleY = 1.0f;
+        float imageSpeed = 1.0f;
+        int32_t imageIndex = 0;
+        uint32_t colour = 0xFFFFFFFFu;
+        float angle = 0.0f;
+        int32_t preCreationCode = -1;  // code id
+    };
+    struct Room {
+        std::optional<std::string> name = std::string("room");
+        std::optional<std::string> caption;
+        uint32_t width = 640, height = 480, speed = 30;
+        bool persistent = false;
+        int32_t creationCodeId = -1;
+        uint16_t flags = 0;   // bit 0 views, bit 1 clear viewport, bit 2 keep the display
+        int16_t version = 5;
+        uint32_t backgroundCount = 0;  // entries in the background list (they must not exist)
+        std::vector<RoomView> views;
+        std::vector<RoomPlacement> placements;
+        uint32_t tileCount = 0;        // entries in the tile list (they must not exist)
+        std::vector<int32_t> creationOrder;
+        bool physicsWorld = false;
+        float gravityX = 0.0f, gravityY = 0.0f, pixToMeters = 0.0f;
+        std::vector<int32_t> sequences;
+        // Writes the layer list at the chunk's current position (the record's
+        // layer field points there); labels it makes must start with
+        // `labelPrefix`. Without it an empty list is written.
+        std::function<void(Chunk& chunk, const std::string& labelPrefix)> writeLayers;
+    };
+
     std::optional<Header> header = Header();
     std::optional<Options> options;
     std::optional<Languages> languages;
@@ -142,6 +186,7 @@ public:
     std::optional<Variables> variables;
     std::optional<std::vector<FunctionRef>> functions;
     std::optional<std::vector<std::optional<std::string>>> features;
+    std::optional<std::vector<std::optional<Room>>> rooms;  // empty slot: offset 0
     // Texts that go into STRG whether or not a chunk refers to them.
     std::vector<std::string> strings;
 
@@ -165,6 +210,10 @@ public:
     const Placed* Find(const std::string& tag) const;
     // The absolute offset of a pooled text in the last Build (0 when absent).
     uint32_t TextOffset(const std::string& text) const;
+    // The absolute offset of a label of a chunk ("TAG:label") in the last
+    // Build (0 when absent). Room records are "ROOM:r<i>", their view and
+    // placement records "ROOM:r<i>v<k>" and "ROOM:r<i>p<k>".
+    uint32_t LabelOffset(const std::string& tagAndLabel) const;
     // The absolute offset of an instruction word of a code entry in the last Build.
     uint32_t CodeWordOffset(int32_t entry, int32_t word) const;
 
@@ -178,6 +227,7 @@ private:
     Chunk BuildVariables() const;
     Chunk BuildFunctions() const;
     Chunk BuildFeatures() const;
+    Chunk BuildRooms() const;
 
     std::vector<std::pair<std::string, Chunk>> m_extra;
     std::vector<Placed> m_layout;
