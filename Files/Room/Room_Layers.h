@@ -563,3 +563,6 @@ void CRoom_CopyLayers(CRoom* destination, const CRoom* source);
 // ---- The room the layer built-ins act on: -1 the current room.
 void Layer_SetTargetRoomIndex(int32_t index);
 int32_t Layer_TargetRoomIndex();
+// With no target the current room; else the target's running room when it is
+// persistent, else its room asset, else the current room.
+CRoom* Layer_GetTargetRoom();

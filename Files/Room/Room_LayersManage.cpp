@@ -7,6 +7,7 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Layers.h"
+#include "Files/Room/Room_Main.h"
 #include "Files/Run/RunConsoles.h"
 #include "Files/Runner/GameData.h"
 #include "Platform/MemoryManager.h"
@@ -638,3 +639,14 @@ void CRoom_UninstantiateLayerElement(CRoom* room, CLayerElement* element)
 
 void Layer_SetTargetRoomIndex(int32_t index) { g_TargetRoomIndex = index; }
 int32_t Layer_TargetRoomIndex() { return g_TargetRoomIndex; }
+
+CRoom* Layer_GetTargetRoom()
+{
+    if (g_TargetRoomIndex == -1) return Room_Current();
+    if (g_TargetRoomIndex >= 0 && g_TargetRoomIndex < Room_RunningCount()) {
+        CRoom* running = Room_GetRunning(g_TargetRoomIndex);
+        if (running != nullptr && running->persistent != 0) return running;
+    }
+    CRoom* asset = Room_Get(g_TargetRoomIndex);
+    return asset != nullptr ? asset : Room_Current();
+}
