@@ -125,12 +125,24 @@ CRoom::~CRoom()
     pendingCreation.Free();
     sequenceElementIds.Free();
     effectLayerIds.Free();
-    if (ownsPlacementBlock) MemoryManager_Free(placements);
-    if (ownsRuntimeRecord) MemoryManager_Free(record);
+    ReleaseOwnBlocks();
     MemoryManager_Free(caption);
     MemoryManager_Free(creationCodeText);
     MemoryManager_Free(name);
     Physics_DestroyWorld(physics);
+}
+
+void CRoom::ReleaseOwnBlocks()
+{
+    // A duplicate owns its record and placements; a room made at run time
+    // its record; a room to which a script added placements its block.
+    const bool duplicate = ownsRecord && record != nullptr;
+    if (duplicate || ownsPlacementBlock) MemoryManager_Free(placements);
+    if (duplicate || ownsRuntimeRecord) MemoryManager_Free(record);
+    placements = nullptr;
+    record = nullptr;
+    ownsPlacementBlock = 0;
+    ownsRuntimeRecord = 0;
 }
 
 RoomPlacement* CRoom::Placement(int32_t index) const
@@ -148,13 +160,12 @@ void CRoom::ResetToDefaults()
     enableViews = 0;
     clearViewportBackground = 0;
     clearDisplayBuffer = 0;
-    // Forgotten, not freed: the caller has freed or handed on what was its own.
+    // What the room owns goes with it; what it shares is only forgotten.
+    MemoryManager_Free(caption);
+    MemoryManager_Free(creationCodeText);
     caption = nullptr;
     creationCodeText = nullptr;
-    record = nullptr;
-    placements = nullptr;
-    ownsPlacementBlock = 0;
-    ownsRuntimeRecord = 0;
+    ReleaseOwnBlocks();
     physicsWorld = 0;
 
     for (CView* view : views)
@@ -200,15 +211,7 @@ void CRoom::Clear()
     // being released.
     Room_DetachPersistentInstances(this);
 
-    // Own record and placements (a duplicate, a room made at run time, or
-    // placements a script added).
-    if ((ownsRecord && record != nullptr) || ownsPlacementBlock) MemoryManager_Free(placements);
-    if ((ownsRecord && record != nullptr) || ownsRuntimeRecord) MemoryManager_Free(record);
-    placements = nullptr;
-    record = nullptr;
-    ownsPlacementBlock = 0;
-    ownsRuntimeRecord = 0;
-
+    ReleaseOwnBlocks();
     MemoryManager_Free(caption);
     MemoryManager_Free(creationCodeText);
     caption = nullptr;

@@ -155,6 +155,7 @@ public:
 
     // Every field back to its default; instances removed, layers destroyed,
     // id maps emptied (their capacity stays). Views keep their surface_id.
+    // Texts and blocks the room owns are released, shared ones forgotten.
     void ResetToDefaults();
     // Teardown before the room is released: CleanUp events of its own
     // instances, persistent instances detached, own record freed, texts
@@ -243,6 +244,7 @@ public:
     uint8_t ownsPlacementBlock = 0;
 
 private:
+    void ReleaseOwnBlocks();
     void DeleteInstances(RoomInstanceList& list, bool active);
     void RemoveOne(RoomInstanceList& list, CInstance* instance, bool active);
 };

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Files/Code/ScriptError.h"
+#include "Files/Code/String.h"
 #include "Files/Object/Event.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/InstanceDestroy.h"
@@ -10,6 +11,7 @@
 #include "Files/Object/RoomLink.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
+#include "Files/Runner/GameHeader.h"
 #include "Files/Script/CompiledGame.h"
 #include "Files/Script/Code.h"
 #include "tests/Files/Code/ObjectTestSupport.h"
@@ -124,6 +126,23 @@ TEST(RoomModelTest, ResetKeepsSurfacesAndGrownMapCapacity)
     EXPECT_EQ(room.elementIds.capacity, 16);
     EXPECT_EQ(room.elementIds.Get(3), nullptr);
     room.Clear();
+}
+
+TEST(RoomModelTest, ResetReleasesWhatTheRoomOwns)
+{
+    const uint32_t lastId = g_GameHeader.lastInstanceId;
+    CRoom room;
+    room.CreateRuntimeRecord();
+    room.AddPlacement(1.0f, 2.0f, 0);
+    room.caption = String_Duplicate("caption");
+    room.creationCodeText = String_Duplicate("");
+    room.ResetToDefaults();
+    EXPECT_EQ(room.record, nullptr);
+    EXPECT_EQ(room.placements, nullptr);
+    EXPECT_EQ(room.caption, nullptr);
+    EXPECT_EQ(room.creationCodeText, nullptr);
+    room.Clear();
+    g_GameHeader.lastInstanceId = lastId;
 }
 
 // ---- Instances in a room.
