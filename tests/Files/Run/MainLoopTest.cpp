@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "Files/Code/ObjectBase.h"
 #include "Files/Code/ScriptError.h"
+#include "Files/Code/Value.h"
 #include "Files/Debug/ErrorReport.h"
 #include "Files/Object/RoomLink.h"
 #include "Files/Run/Frame.h"
@@ -210,6 +212,83 @@ TEST_F(MainLoopTest, AStoppedGamePacesOnceAndRunsNoFrame)
     g_GameRunning = false;
     EXPECT_EQ(MainLoopStep(), 60);
     EXPECT_EQ(phases, (std::vector<FramePhase>{FramePhase::TimingWait}));
+}
+
+TEST_F(MainLoopTest, AQuitDuringTheFramePresentsItAndEndsTheLoop)
+{
+    std::vector<FramePhase> phases;
+    static std::vector<FramePhase>* seen;
+    seen = &phases;
+    StartRun(60.0);
+    // The message pump sees the quit message while the frame runs.
+    Frame_SetPhaseObserver([](FramePhase p) {
+        seen->push_back(p);
+        if (p == FramePhase::Step) g_GameRunning = false;
+    });
+    EXPECT_EQ(MainLoopStep(), 60);
+    ASSERT_GE(phases.size(), 2u);
+    EXPECT_EQ(phases[phases.size() - 2], FramePhase::Present);
+    EXPECT_EQ(phases.back(), FramePhase::RoomChange);
+    phases.clear();
+    MainLoopStep();
+    EXPECT_EQ(phases, (std::vector<FramePhase>{FramePhase::TimingWait}));
+}
+
+TEST_F(MainLoopTest, WaitingForTheDebuggerRunsNoFrameAndResizesCountDown)
+{
+    static int applied, resets;
+    applied = resets = 0;
+    MainLoop_SetResizeSteps([] { ++applied; }, [] { ++resets; });
+    std::vector<FramePhase> phases;
+    static std::vector<FramePhase>* seen;
+    seen = &phases;
+    StartRun(60.0);
+    Frame_SetPhaseObserver([](FramePhase p) { seen->push_back(p); });
+
+    g_WaitingForDebugger = true;
+    g_PendingResizeCountdown.store(3);
+    MainLoopStep();
+    EXPECT_EQ(phases, (std::vector<FramePhase>{FramePhase::TimingWait, FramePhase::AudioTick}));
+    EXPECT_EQ(g_PendingResizeCountdown.load(), 3);
+
+    // The pending size is applied while the countdown is above 1; at 1 the
+    // graphics are reset once.
+    g_WaitingForDebugger = false;
+    for (int i = 0; i < 4; ++i) MainLoopStep();
+    EXPECT_EQ(applied, 2);
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(g_PendingResizeCountdown.load(), 0);
+    MainLoop_SetResizeSteps(nullptr, nullptr);
+}
+
+TEST_F(MainLoopTest, TrimmingPoolsChecksTheClockEveryEighthObject)
+{
+    static int calls;
+    calls = 0;
+    // Every clock reading is 10 µs later than the one before.
+    RunnerClock_Set([] { return int64_t(10 * calls++); }, TestSleep);
+    const auto pool = [](int n) {
+        for (int i = 0; i < n; ++i) {
+            VQObjectBase* object = new VQObjectBase(0, VALUE_UNSET);
+            object->m_kind = OBJECT_KIND_ACCESSOR;
+            ObjectPool_Push(object);
+        }
+    };
+    const auto pooled = [] {
+        int n = 0;
+        for (VQObjectBase* o = ObjectPool_Head(OBJECT_KIND_ACCESSOR); o != nullptr; o = o->m_poolNext) ++n;
+        return n;
+    };
+    ObjectPool_Clear();
+    pool(20);
+    // Readings: 0 at the start, 10 after 8 objects (within 15), 20 after 16
+    // (over): 4 objects stay for later. Left: 15 + 0 - 30, so nothing.
+    EXPECT_EQ(TrimObjectPools(15), 0);
+    EXPECT_EQ(pooled(), 4);
+    // A large budget empties every pool and returns what is left of it.
+    calls = 0;
+    EXPECT_EQ(TrimObjectPools(1000), 1000 - 10);
+    EXPECT_EQ(pooled(), 0);
 }
 
 TEST_F(MainLoopTest, GameSpeedBuiltinsAndTheirErrors)
