@@ -3,8 +3,8 @@
 // room, and the end of the game; the carry-over list of instances between rooms.
 //
 // Least form until room changes are built: no room is ever entered or left, the
-// carry-over list stays empty, and a pending change is consumed. A request to
-// end or stop the game stops the main loop.
+// carry-over list stays empty, and a pending room index is consumed. A request
+// to end or stop the game stops the main loop; a restart starts the game again.
 #include <cstdint>
 
 #include "Files/Run/RunnerState.h"
@@ -18,6 +18,9 @@ inline void Room_Start(int32_t /*room*/, bool /*first*/) { PendingRoom = -1; }
 // Ends the current room and starts the given one.
 inline void RoomGotoInternal(int32_t room) { Room_Start(room, false); }
 
+// The game start (the main loop's); a restart runs it again.
+bool StartGame(bool restarting);
+
 // Ends the game: the last room end, the running rooms and the game's state.
 inline void EndGame() {}
 
@@ -29,6 +32,11 @@ inline bool HandleRoomChange()
     if (pending == -100 || pending == -400) {
         g_GameRunning = false;
         return true;
+    }
+    if (pending == -200) {
+        EndGame();
+        StartGame(true);
+        return false;
     }
     PendingRoom = -1;
     return false;

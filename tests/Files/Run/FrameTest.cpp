@@ -18,6 +18,7 @@
 #include "Files/Run/RunConsoles.h"
 #include "Files/Run/RunnerState.h"
 #include "Files/Run/Startup.h"
+#include "Files/Runner/GameHeader.h"
 #include "tests/Files/Code/ObjectTestSupport.h"
 
 namespace {
@@ -146,6 +147,18 @@ TEST_F(FrameTest, ARoomChangeSkipsTheRestOfTheFrame)
         EXPECT_EQ(PendingRoom, -1);
     }
     EXPECT_EQ(g_DrawnFrameCount, 0);
+
+    // A restart starts the game again in its first room.
+    g_GameHeader.roomOrder = {0};
+    g_roomChangeAt = FramePhase::Alarms;
+    g_roomAsked = -200;
+    console.clear();
+    EXPECT_EQ(MainLoopStep(), 60);
+    EXPECT_TRUE(g_GameRunning);
+    EXPECT_EQ(PendingRoom, -1);
+    EXPECT_NE(console.find("Done ObjectLists\nDone Extension_Initialize\nAbout to startroom\n"), std::string::npos)
+        << console;
+    GameHeader_Reset();
 
     // Ending the game: the turn says so and the game stops.
     g_log.clear();
