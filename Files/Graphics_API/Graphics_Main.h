@@ -37,6 +37,9 @@ inline void Camera_UpdateCullRect(const Matrix44& /*view*/, const Matrix44& /*pr
 // vertical blank when a frame is not presented, the dirty render states, the
 // playing video and the effects manager (start and per-step layer effects).
 inline void GR_D3D_SetSwapInterval(int32_t /*interval*/) {}
+// Whether a present with a swap interval waits for the vertical blanks, so
+// that it can pace frames; this least form presents without waiting.
+inline bool GR_D3D_CountsVerticalBlanks() { return false; }
 inline void GR_D3D_WaitForVerticalBlank() {}
 inline void RenderStateManager_ApplyDirty() {}
 inline void Video_Draw() {}

@@ -355,6 +355,9 @@ void Run_Start()
     release.Output("Entering main loop.\n");
     release.Output("**********************************.\n");
     g_LastFrameStart = now;
+    // A present that does not wait for the vertical blank cannot pace frames:
+    // the turns then sleep instead.
+    if (!GR_D3D_CountsVerticalBlanks()) g_FramePacing.vblankCountingDisabled = true;
     if (g_GameHeader.debugOffFlags == 0) Profiler_InitFromOptions();
     if (Debugger_WantsWaitAtStart()) {
         g_WaitingForDebugger = true;

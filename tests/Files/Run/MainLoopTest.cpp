@@ -74,6 +74,8 @@ protected:
     {
         g_GameHeader.roomOrder = {0};
         Run_Start();
+        // Tests count vertical blanks as a renderer that waits for them would.
+        g_FramePacing.vblankCountingDisabled = false;
         FrameTimer_SetFPS(speed);
     }
 
@@ -318,6 +320,8 @@ TEST_F(MainLoopTest, StartingTheGameEntersTheFirstRoomOrStopsWithoutOne)
     g_GameHeader.roomOrder = {3, 1};
     Run_Start();
     EXPECT_TRUE(g_GameRunning);
+    // This renderer's present does not wait for vertical blanks: turns sleep.
+    EXPECT_TRUE(g_FramePacing.vblankCountingDisabled);
     for (const char* line : {"Done g_EffectsManager.Init()\n", "Done RenderStateManager\n", "Done ObjectLists\n",
                              "Done Extension_Initialize\n", "About to startroom\n",
                              "**********************************.\nEntering main loop.\n"}) {
