@@ -18,6 +18,7 @@
 #include "Files/Room/Room_Frame.h"
 #include "Files/Run/CommandLine.h"
 #include "Files/Run/EventPasses.h"
+#include "Files/Run/FrameStats.h"
 #include "Files/Run/FrameTimer.h"
 #include "Files/Run/GameSave.h"
 #include "Files/Run/RoomChange.h"
@@ -294,6 +295,7 @@ void FramePiece_Start(FrameContext* /*context*/)
     Frame_NotePhase(FramePhase::FrameStart);
     const int64_t now = RunnerClock_Now();
     g_DeltaTime = now - g_LastFrameStart;
+    g_FrameStats.deltaMicros = g_DeltaTime;
     g_LastFrameStart = now;
     FrameTiming_Begin("Garbage Collector", 0xFFFF0000u);
     FrameTiming_End();

@@ -20,6 +20,7 @@
 #include "Files/Run/CommandLine.h"
 #include "Files/Run/Frame.h"
 #include "Files/Run/FrameCounter.h"
+#include "Files/Run/FrameStats.h"
 #include "Files/Run/FrameTimer.h"
 #include "Files/Run/GameWindow.h"
 #include "Files/Run/RunConsoles.h"
@@ -29,6 +30,7 @@
 #include "Files/Runner/GameHeader.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Time/TimeSource_Main.h"
+#include "Files/Variable/BuiltinVariableState.h"
 #include "Platform/JobManager.h"
 #include "Platform/Mutex.h"
 
@@ -57,7 +59,6 @@ WallpaperState g_wallpaper;
 
 ResizeStep g_applyPendingSize = nullptr;
 ResizeStep g_resetGraphics = nullptr;
-GameLegacyReset g_legacyReset = nullptr;
 
 // The frame lock: the buffer lock, which threads filling buffers and extension
 // calls take too, so that none of them runs during a frame.
@@ -193,8 +194,6 @@ void MainLoop_SetResizeSteps(ResizeStep applyPendingSize, ResizeStep resetGraphi
 bool WallpaperOcclusion_Test() { return false; }
 bool Wallpaper_IsOccluded() { return g_wallpaper.occluded; }
 
-void Game_SetLegacyReset(GameLegacyReset reset) { g_legacyReset = reset; }
-
 void MainLoop_Reset()
 {
     g_FramePacing = FramePacing{};
@@ -269,6 +268,7 @@ int32_t MainLoopStep()
     g_loop.frameStart = now;
     if (now / 1000000 > g_loop.secondStart / 1000000) {
         g_loop.fps.store(g_loop.framesThisSecond);
+        g_FrameStats.framesLastSecond = g_loop.framesThisSecond;
         g_loop.framesThisSecond = 0;
         g_loop.secondStart = now;
     }
@@ -347,6 +347,7 @@ void Run_Start()
     // The first turn's real-time step starts here, not at the clock's start.
     g_loop.previousTurn = now;
     g_loop.fps.store(0);
+    g_FrameStats.framesLastSecond = 0;
     g_loop.framesThisSecond = 0;
     g_loop.secondStart = now;
     ProcessWindowMessages();
@@ -420,7 +421,7 @@ void Game_Prepare()
 {
     Draw_SetColour(g_GameOptions.drawColour);
     FrameTimer_SetFPS(double(g_GameHeader.gameSpeed));
-    if (g_legacyReset != nullptr) g_legacyReset();
+    LegacyGlobals_ResetForGamePrepare();
     g_DrawnFrameCount = 0;
     Window_SetCursorKind(g_GameOptions.showCursor ? 0 : -1);
 }

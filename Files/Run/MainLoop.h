@@ -96,11 +96,6 @@ bool StartGame(bool restarting);
 // drawn-frame counter, the cursor.
 void Game_Prepare();
 
-// score, lives, cursor_sprite and transition_kind live with the built-in
-// global variables; their owner installs the reset that each preparation runs.
-using GameLegacyReset = void (*)();
-void Game_SetLegacyReset(GameLegacyReset reset);
-
 // Destroys pooled freed objects, kind after kind, checking the clock after
 // every eighth one and stopping once more than `budget` microseconds passed.
 // Returns what is left of the budget, at least 0.
