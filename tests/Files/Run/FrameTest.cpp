@@ -13,6 +13,7 @@
 #include "Files/Object/RoomLink.h"
 #include "Files/Option/Options.h"
 #include "Files/Run/Frame.h"
+#include "Files/Run/FrameStats.h"
 #include "Files/Run/FrameTimer.h"
 #include "Files/Run/MainLoop.h"
 #include "Files/Run/RunConsoles.h"
@@ -195,6 +196,7 @@ TEST_F(FrameTest, DeltaTimeIsTheTimeBetweenFrameStarts)
     g_now += 40000;
     DoFrame();
     EXPECT_EQ(g_DeltaTime, 40000);
+    EXPECT_EQ(g_FrameStats.deltaMicros, 40000);
 }
 
 TEST_F(FrameTest, AFrameRoutineTakesOverTheFrame)

@@ -10,12 +10,14 @@
 #include "Files/Debug/ErrorReport.h"
 #include "Files/Object/RoomLink.h"
 #include "Files/Run/Frame.h"
+#include "Files/Run/FrameStats.h"
 #include "Files/Run/FrameTimer.h"
 #include "Files/Run/MainLoop.h"
 #include "Files/Run/RunConsoles.h"
 #include "Files/Run/RunnerState.h"
 #include "Files/Run/Startup.h"
 #include "Files/Runner/GameHeader.h"
+#include "Files/Variable/BuiltinVariableState.h"
 #include "Platform/JobManager.h"
 #include "tests/Files/Code/ObjectTestSupport.h"
 
@@ -184,6 +186,7 @@ TEST_F(MainLoopTest, FpsCountsTheFramesOfTheLastWholeSecond)
     MainLoopStep();
     EXPECT_EQ(g_now, 6000000);
     EXPECT_EQ(MainLoop_GetFps(), 39);
+    EXPECT_EQ(g_FrameStats.framesLastSecond, 39);
     EXPECT_EQ(MainLoop_FrameCount() - frames, 40);
 }
 
@@ -291,6 +294,20 @@ TEST_F(MainLoopTest, TrimmingPoolsChecksTheClockEveryEighthObject)
     calls = 0;
     EXPECT_EQ(TrimObjectPools(1000), 1000 - 10);
     EXPECT_EQ(pooled(), 0);
+}
+
+TEST_F(MainLoopTest, PreparingTheGameSetsItsSpeedAndLegacyValues)
+{
+    g_GameHeader.gameSpeed = 45.0f;
+    g_LegacyGlobals.score = 10;
+    g_LegacyGlobals.lives = 3;
+    g_DrawnFrameCount = 5;
+    Game_Prepare();
+    EXPECT_EQ(FrameTimer_GetFPS(), 45.0);
+    EXPECT_EQ(g_LegacyGlobals.score, 0);
+    EXPECT_EQ(g_LegacyGlobals.lives, -1);
+    EXPECT_EQ(g_DrawnFrameCount, 0);
+    Runtime_InitLegacyGlobals();
 }
 
 TEST_F(MainLoopTest, GameSpeedBuiltinsAndTheirErrors)
