@@ -45,7 +45,7 @@ inline void RenderStateManager_ApplyDirty() {}
 inline void Video_Draw() {}
 inline void EffectsManager_Init() {}
 inline void EffectsManager_Step() {}
-// Drawing state that each preparation of the game sets: the current draw
-// colour and the window's cursor kind (0 the default, -1 none).
+// The current draw colour, which each preparation of the game sets.
 inline void Draw_SetColour(int32_t /*colour*/) {}
-inline void Window_SetCursorKind(int32_t /*kind*/) {}
+// The display reset once a window resize has settled.
+inline void GR_D3D_ResetAfterResize() {}

@@ -20,6 +20,7 @@
 #include "Files/Run/EventPasses.h"
 #include "Files/Run/FrameStats.h"
 #include "Files/Run/FrameTimer.h"
+#include "Files/Run/GameWindow.h"
 #include "Files/Run/GameSave.h"
 #include "Files/Run/RoomChange.h"
 #include "Files/Run/RunnerState.h"
@@ -58,7 +59,11 @@ bool PhaseEndsUpdate()
     return PendingRoom != -1;
 }
 
-bool GameWindowActive() { return g_windowActive == nullptr || g_windowActive(); }
+bool GameWindowActive()
+{
+    if (g_windowActive != nullptr) return g_windowActive();
+    return GameWindow_Get() == nullptr || WindowBlock_Load().hasFocus != 0;
+}
 
 }  // namespace
 

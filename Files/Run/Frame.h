@@ -71,10 +71,11 @@ void Rollback_SetSyncedFrame(int64_t frame);
 bool Rollback_DeferDestroy();
 void Rollback_SetDeferDestroy(bool defer);
 
-// ---- Services the frame reaches through installed hooks, until their owners
-// wire them: whether the game window is the active window (the frame pauses
-// while it is not and the game pauses when inactive; taken as active until a
-// window installs its answer) and the collision event pass.
+// ---- Whether the game window is the active window (the frame pauses while it
+// is not and the game pauses when inactive): the window's focus, and active
+// while there is no window; tests put their own answer in its place (null
+// goes back to the window's). The collision event pass, installed by its
+// owner until it is wired.
 using WindowActiveQuery = bool (*)();
 void Frame_SetWindowActiveQuery(WindowActiveQuery query);
 using CollisionEventPass = void (*)();

@@ -35,7 +35,6 @@
 #include "Platform/Mutex.h"
 
 FramePacing g_FramePacing;
-std::atomic<int32_t> g_PendingResizeCountdown{0};
 bool g_WaitingForDebugger = false;
 
 namespace {
@@ -57,8 +56,6 @@ struct WallpaperState {
 };
 WallpaperState g_wallpaper;
 
-ResizeStep g_applyPendingSize = nullptr;
-ResizeStep g_resetGraphics = nullptr;
 
 // The frame lock: the buffer lock, which threads filling buffers and extension
 // calls take too, so that none of them runs during a frame.
@@ -185,19 +182,12 @@ int32_t MainLoop_GetFps() { return g_loop.fps.load(); }
 int32_t MainLoop_GetSpeed() { return g_loop.speed.load(); }
 int64_t MainLoop_FrameCount() { return Runner_FrameCounter(); }
 
-void MainLoop_SetResizeSteps(ResizeStep applyPendingSize, ResizeStep resetGraphics)
-{
-    g_applyPendingSize = applyPendingSize;
-    g_resetGraphics = resetGraphics;
-}
-
 bool WallpaperOcclusion_Test() { return false; }
 bool Wallpaper_IsOccluded() { return g_wallpaper.occluded; }
 
 void MainLoop_Reset()
 {
     g_FramePacing = FramePacing{};
-    g_PendingResizeCountdown.store(0);
     g_WaitingForDebugger = false;
     g_loop.previousTurn = 0;
     g_loop.frameStart = 0;
@@ -292,13 +282,13 @@ int32_t MainLoopStep()
         Frame_NotePhase(FramePhase::AudioTick);
         Audio_Tick();
         if (!g_WaitingForDebugger) {
-            const int32_t countdown = g_PendingResizeCountdown.load();
-            if (countdown > 1) {
-                if (g_applyPendingSize != nullptr) g_applyPendingSize();
-                g_PendingResizeCountdown.store(countdown - 1);
-            } else if (countdown == 1) {
-                if (g_resetGraphics != nullptr) g_resetGraphics();
-                g_PendingResizeCountdown.store(0);
+            // A resize settles over ten turns before the display is reset.
+            if (g_WindowResizeCountdown > 1) {
+                Window_ApplyPendingSize();
+                --g_WindowResizeCountdown;
+            } else if (g_WindowResizeCountdown == 1) {
+                GR_D3D_ResetAfterResize();
+                g_WindowResizeCountdown = 0;
             }
 
             Frame_NotePhase(FramePhase::BeginScene);

@@ -67,13 +67,6 @@ int32_t MainLoop_GetSpeed();
 // through Runner_FrameCounter).
 int64_t MainLoop_FrameCount();
 
-// Set by window size changes (to 10); the main loop counts it down, applying
-// the pending size while it is above 1 and resetting the graphics when it
-// reaches 1. The window installs what applying and resetting do.
-extern std::atomic<int32_t> g_PendingResizeCountdown;
-using ResizeStep = void (*)();
-void MainLoop_SetResizeSteps(ResizeStep applyPendingSize, ResizeStep resetGraphics);
-
 // Set while the remote debugger keeps the game waiting: turns run no frames.
 extern bool g_WaitingForDebugger;
 

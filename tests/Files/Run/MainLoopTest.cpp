@@ -12,6 +12,7 @@
 #include "Files/Run/Frame.h"
 #include "Files/Run/FrameStats.h"
 #include "Files/Run/FrameTimer.h"
+#include "Files/Run/GameWindow.h"
 #include "Files/Run/MainLoop.h"
 #include "Files/Run/RunConsoles.h"
 #include "Files/Run/RunnerState.h"
@@ -241,9 +242,6 @@ TEST_F(MainLoopTest, AQuitDuringTheFramePresentsItAndEndsTheLoop)
 
 TEST_F(MainLoopTest, WaitingForTheDebuggerRunsNoFrameAndResizesCountDown)
 {
-    static int applied, resets;
-    applied = resets = 0;
-    MainLoop_SetResizeSteps([] { ++applied; }, [] { ++resets; });
     std::vector<FramePhase> phases;
     static std::vector<FramePhase>* seen;
     seen = &phases;
@@ -251,19 +249,17 @@ TEST_F(MainLoopTest, WaitingForTheDebuggerRunsNoFrameAndResizesCountDown)
     Frame_SetPhaseObserver([](FramePhase p) { seen->push_back(p); });
 
     g_WaitingForDebugger = true;
-    g_PendingResizeCountdown.store(3);
+    g_WindowResizeCountdown = 3;
     MainLoopStep();
     EXPECT_EQ(phases, (std::vector<FramePhase>{FramePhase::TimingWait, FramePhase::AudioTick}));
-    EXPECT_EQ(g_PendingResizeCountdown.load(), 3);
+    EXPECT_EQ(g_WindowResizeCountdown, 3);
 
-    // The pending size is applied while the countdown is above 1; at 1 the
-    // graphics are reset once.
+    // One step down per frame, then it stays at 0.
     g_WaitingForDebugger = false;
-    for (int i = 0; i < 4; ++i) MainLoopStep();
-    EXPECT_EQ(applied, 2);
-    EXPECT_EQ(resets, 1);
-    EXPECT_EQ(g_PendingResizeCountdown.load(), 0);
-    MainLoop_SetResizeSteps(nullptr, nullptr);
+    for (int32_t expected : {2, 1, 0, 0}) {
+        MainLoopStep();
+        EXPECT_EQ(g_WindowResizeCountdown, expected);
+    }
 }
 
 TEST_F(MainLoopTest, TrimmingPoolsChecksTheClockEveryEighthObject)
