@@ -545,6 +545,17 @@ VQObjectBase* ObjectPool_Head(int32_t kind)
     return kind >= 0 && kind < OBJECT_KIND_COUNT ? g_pool[kind] : nullptr;
 }
 
+VQObjectBase* ObjectPool_Pop(int32_t kind)
+{
+    if (kind < 0 || kind >= OBJECT_KIND_COUNT || g_pool[kind] == nullptr) return nullptr;
+    VQObjectBase* object = g_pool[kind];
+    g_pool[kind] = object->m_poolNext;
+    if (g_pool[kind] != nullptr) g_pool[kind]->m_poolPrevious = nullptr;
+    object->m_poolNext = nullptr;
+    object->m_poolPrevious = nullptr;
+    return object;
+}
+
 void ObjectPool_Clear()
 {
     for (VQObjectBase*& head : g_pool) {

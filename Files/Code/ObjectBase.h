@@ -198,3 +198,6 @@ void ObjectPool_Clear();
 VQObjectBase* ObjectPool_Head(int32_t kind);
 // Puts an object at the head of its kind's pool.
 void ObjectPool_Push(VQObjectBase* object);
+// Takes the head object out of its kind's pool (null when the pool is empty);
+// the caller deletes it.
+VQObjectBase* ObjectPool_Pop(int32_t kind);

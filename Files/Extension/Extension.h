@@ -15,3 +15,6 @@ void Extension_BindLibraries();
 // Calls `entry` (with `arg`) in every library of the ';'-separated list before
 // the graphics start.
 void DLL_RunPreGraphicsInit(const char* libraries, const char* entry, const char* arg);
+// Runs every extension file's initialisation function at the game start;
+// false when one fails. Least form: there is none to run.
+inline bool Extension_RunInitializers() { return true; }

@@ -33,3 +33,19 @@ inline void SetMatrices(const Matrix44* /*world*/, const Matrix44* /*view*/, con
 // Recomputes the frame draw's cull rectangle from a camera's matrices.
 inline void Camera_UpdateCullRect(const Matrix44& /*view*/, const Matrix44& /*projection*/,
                                   const Matrix44& /*inverseView*/, const Matrix44& /*inverseViewProjection*/) {}
+// The frame's calls: the swap interval of the next present, the wait for a
+// vertical blank when a frame is not presented, the dirty render states, the
+// playing video and the effects manager (start and per-step layer effects).
+inline void GR_D3D_SetSwapInterval(int32_t /*interval*/) {}
+// Whether a present with a swap interval waits for the vertical blanks, so
+// that it can pace frames; this least form presents without waiting.
+inline bool GR_D3D_CountsVerticalBlanks() { return false; }
+inline void GR_D3D_WaitForVerticalBlank() {}
+inline void RenderStateManager_ApplyDirty() {}
+inline void Video_Draw() {}
+inline void EffectsManager_Init() {}
+inline void EffectsManager_Step() {}
+// The current draw colour, which each preparation of the game sets.
+inline void Draw_SetColour(int32_t /*colour*/) {}
+// The display reset once a window resize has settled.
+inline void GR_D3D_ResetAfterResize() {}

@@ -51,3 +51,10 @@ inline void IO_ClearKeyboardAndMouse() {}
 inline void IO_EnumerateDevices(bool /*directInput*/) {}
 // The gamepad slots, made once with the window.
 inline void Gamepad_CreateSlots() {}
+// The frame's input: takes the snapshot (recording or playing it back when
+// asked). Then the keyboard and mouse event passes of the update step, and the
+// outlines of the visible on-screen virtual keys after the frame.
+inline void IO_StartFrame() {}
+inline void HandleKeyboardEvents() {}
+inline void MouseEvents_Dispatch() {}
+inline void VirtualKeys_DrawOutlines() {}

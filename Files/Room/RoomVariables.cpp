@@ -6,6 +6,7 @@
 #include "Files/Debug/DebugConsole.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/RoomLink.h"
+#include "Files/Run/FrameTimer.h"
 #include "Files/Run/RunnerState.h"
 
 namespace {
@@ -21,7 +22,6 @@ struct RoomRecord {
     bool viewsEnabled = false;
     int32_t currentView = 0;
     RoomView views[ROOM_VIEW_COUNT];
-    double gameSpeed = 30.0;
 };
 
 RoomRecord& Record()
@@ -107,10 +107,14 @@ void RoomVariables_AddInstanceToLayer(CInstance* instance, int32_t layerId)
     instance->m_Instflags |= INSTANCE_ON_LAYER;
 }
 
-double RoomVariables_GameSpeed() { return Record().gameSpeed; }
-void RoomVariables_SetGameSpeed(double framesPerSecond) { Record().gameSpeed = framesPerSecond; }
+double RoomVariables_GameSpeed() { return FrameTimer_GetFPS(); }
+void RoomVariables_SetGameSpeed(double framesPerSecond) { FrameTimer_SetFPS(framesPerSecond); }
 
-void RoomVariables_ResetForTests() { Record() = RoomRecord{}; }
+void RoomVariables_ResetForTests()
+{
+    Record() = RoomRecord{};
+    FrameTimer_SetFPS(0.0);
+}
 
 void RoomVariables_SetOrderForTests(int32_t first, int32_t last, int32_t current)
 {

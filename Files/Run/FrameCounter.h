@@ -1,9 +1,7 @@
 #pragma once
-// The main loop's frame counter: one more at every main-loop iteration. The job
-// manager's tidy step reads it to pick the worker it looks after this frame.
-//
-// Least form until the main loop exists; the main loop calls
-// Runner_AdvanceFrameCounter once per iteration.
+// The main loop's count of all frames: one more at every frame a main-loop turn
+// runs. The job manager's tidy step reads it to pick the worker it looks after
+// this frame.
 #include <cstdint>
 
 int64_t Runner_FrameCounter();

@@ -3,8 +3,8 @@
 // second), fps_real (the rate implied by the last frame's processing time) and
 // delta_time (microseconds between the starts of the last two frames).
 //
-// Least form until the main loop measures them: one record that the main loop
-// (and tests) fill; all zero until then.
+// The main loop fills fps and delta_time; fps_real waits for the debug
+// overlay's frame timing. All zero until then.
 #include <cstdint>
 
 struct FrameStats {

@@ -19,6 +19,7 @@
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/AtFileRename.h"
 #include "Files/Run/CommandLine.h"
+#include "Files/Run/Frame.h"
 #include "Files/Run/GameWindow.h"
 #include "Files/Run/MainLoop.h"
 #include "Files/Run/MainThread.h"
@@ -119,6 +120,7 @@ bool PreInitRunner()
         BuiltinVariables_Init();
         Particle_Init();
         Object_Init();
+        ResetPendingLists();
         ProcessWindowMessages();
     } catch (const VQPKXException& e) {
         Exception_ReportUnhandled(&e.Value());
@@ -292,7 +294,6 @@ int32_t Runner_Main(const std::vector<std::string>& args)
         if (!InitRunner()) return g_RunnerExitCode;
 
         if (!g_RunOptions.headless && g_GameRunning) {
-            RunConsole_Release().Output("Entering main loop.\n");
             while (g_GameRunning) {
                 InputSnapshot_CopyToWorking();
                 MainLoopStep();

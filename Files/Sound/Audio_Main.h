@@ -7,3 +7,7 @@ inline bool Audio_Init() { return true; }
 inline void Audio_Quit() {}
 // Whether an output device is playing ("available" / "unavailable").
 inline bool Audio_IsAvailable() { return false; }
+// The audio tick of every main-loop turn (also while the live wallpaper is
+// hidden) and the sub-tick after the instance-list changes of each phase.
+inline void Audio_Tick() {}
+inline void Audio_SubTick() {}

@@ -3,6 +3,9 @@
 //
 // Least form until sprites are built: the table is empty ("SPRT", "TGIN" and
 // "EMBI" are accepted and skipped by the loader).
+#include <cstdint>
 inline void Sprite_Init() {}
 inline void Sprite_InitTextures() {}
 inline void Sprite_Free() {}
+// The texture-loading manager's per-frame work.
+inline void TextureLoadManager_Update() {}

@@ -160,10 +160,22 @@ TEST_F(RunnerProcessTest, DamagedOrUnknownChunksStopTheGame)
 
 TEST_F(RunnerProcessTest, HeadlessRunsNoMainLoop)
 {
-    const RunResult r = RunRunner({"-headless", "-game", WriteGame("game.win").string()}, dir);
+    // The game starts in its first room, and nothing would ever end it: the
+    // process only ends because "-headless" runs no frames.
+    DataFileWriter w;
+    w.header->roomOrder = {0};
+    const RunResult r = RunRunner({"-headless", "-game", WriteGame("game.win", w).string()}, dir);
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("Run_Start\n"), std::string::npos) << r.output;
-    EXPECT_EQ(r.output.find("Entering main loop."), std::string::npos);
+    EXPECT_NE(r.output.find("About to startroom\n"), std::string::npos) << r.output;
+}
+
+TEST_F(RunnerProcessTest, AGameWithoutRoomsStopsBeforeItsFirstFrame)
+{
+    const RunResult r = RunRunner({"-game", WriteGame("game.win").string()}, dir);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("No room to start: the room order is empty\n"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("About to startroom"), std::string::npos) << r.output;
 }
 
 TEST_F(RunnerProcessTest, ExitOptionRunsTheNextGameInTheSameProcess)

@@ -1,0 +1,10 @@
+#pragma once
+// The remote debugger as the main loop uses it.
+//
+// Least form until the remote debugger is built: nothing connects, so it never
+// asks the game to wait at start and has no per-frame work.
+
+// Whether the remote debugger asked the game to wait for it at start.
+inline bool Debugger_WantsWaitAtStart() { return false; }
+// The debugger's per-frame work, at the end of every main-loop turn.
+inline void Debugger_Tick() {}
