@@ -8,3 +8,8 @@
 inline bool Debugger_WantsWaitAtStart() { return false; }
 // The debugger's per-frame work, at the end of every main-loop turn.
 inline void Debugger_Tick() {}
+
+// Whether a restart the debugger asked for is waiting to be carried out.
+inline bool Debugger_RestartPending() { return false; }
+// Records an event for the debugger's log (category: the debugger's grouping).
+inline void Debugger_RecordEvent(const char* /*text*/, int /*category*/) {}

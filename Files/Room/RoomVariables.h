@@ -4,36 +4,20 @@
 // room's size, caption, persistent flag, views and layers, its active
 // instances, and the game speed that room_speed shows.
 //
-// Least form until the room class takes these over: the values live in one
-// static record. Whether a room exists and its active instances are those of
-// the instance layer's room link (g_RoomLink), so that events and variables
-// agree on them.
+// The room values are those of the current running room (Room_Current); the
+// order is the header's, the room change goes through the game-control
+// commands, the transition kind and current view are run state, and the game
+// speed is the frame timer's. Active instances are walked through the
+// instance layer's link to the current room (g_RoomLink), so that events and
+// variables agree on them.
 #include <cstdint>
+
+#include "Files/Room/Room_Class.h"
 
 class CInstance;
 
-constexpr int32_t ROOM_VIEW_COUNT = 8;
-
-// One view of the current room.
-struct RoomView {
-    bool visible = false;
-    float xview = 0.0f;
-    float yview = 0.0f;
-    float wview = 640.0f;
-    float hview = 480.0f;
-    int32_t xport = 0;
-    int32_t yport = 0;
-    int32_t wport = 640;
-    int32_t hport = 480;
-    float angle = 0.0f;
-    int32_t hborder = 32;
-    int32_t vborder = 32;
-    int32_t hspeed = -1;
-    int32_t vspeed = -1;
-    int32_t object = -1;
-    int32_t surfaceId = -1;
-    int32_t cameraId = -1;
-};
+// A view of the current room is the room's own view slot.
+using RoomView = CView;
 
 // ---- The room order and the room change.
 int32_t RoomVariables_CurrentRoom();
@@ -81,7 +65,5 @@ void RoomVariables_AddInstanceToLayer(CInstance* instance, int32_t layerId);
 double RoomVariables_GameSpeed();
 void RoomVariables_SetGameSpeed(double framesPerSecond);
 
-// ---- Tests: the record back to no room, no order, default speed.
+// ---- Tests: no transition, current view 0, default speed.
 void RoomVariables_ResetForTests();
-// Tests: the room order and the current room.
-void RoomVariables_SetOrderForTests(int32_t first, int32_t last, int32_t current);

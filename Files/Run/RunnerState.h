@@ -7,8 +7,9 @@
 
 // Set while the main loop runs the game (from its start to the end of the game).
 extern bool g_GameRunning;
-// The pending room change: -1 none, a room index, -100 quit requested, -400
-// the game ends after an error.
+// The pending room change: -1 none, a room index, -100 quit requested, -200
+// restart, -400 the game ends after an error (Files/Run/GameControl.h names
+// them and holds the commands that set them).
 extern int32_t PendingRoom;
 // Set when the quit message has been posted to the main loop.
 extern bool g_QuitMessagePosted;

@@ -20,6 +20,7 @@
 #include "Files/Run/AtFileRename.h"
 #include "Files/Run/CommandLine.h"
 #include "Files/Run/Frame.h"
+#include "Files/Run/GameControl.h"
 #include "Files/Run/GameWindow.h"
 #include "Files/Run/MainLoop.h"
 #include "Files/Run/MainThread.h"
@@ -116,7 +117,7 @@ bool PreInitRunner()
         std::setlocale(LC_CTYPE, "C.UTF-8");
         std::setlocale(LC_NUMERIC, "C");
         std::setlocale(LC_TIME, "");
-        Runtime_InitLegacyGlobals();
+        RunState_Init();
         BuiltinVariables_Init();
         Particle_Init();
         Object_Init();
@@ -247,6 +248,7 @@ void ShutdownRunner()
         GC_Reset();
         // Last: clean-up code run above may still read built-in variables.
         BuiltinVariable_Clear();
+        RunState_Free();
     } catch (const VQPKXException& e) {
         Exception_ReportUnhandled(&e.Value());
     }

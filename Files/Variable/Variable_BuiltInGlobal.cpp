@@ -444,25 +444,25 @@ VIEW_INT(GetViewObject, SetViewObject, object)
 bool GetViewSurfaceId(CInstance*, int32_t arrayIndex, RValue* out)
 {
     RoomView* view = ViewOf(arrayIndex);
-    SetRef(out, TAG_SURFACE, view == nullptr ? -1 : view->surfaceId);
+    SetRef(out, TAG_SURFACE, view == nullptr ? -1 : view->surface_id);
     return true;
 }
 bool SetViewSurfaceId(CInstance*, int32_t arrayIndex, RValue* value)
 {
     RoomView* view = ViewOf(arrayIndex);
     if (view == nullptr) return true;
-    view->surfaceId = int32_t(uint32_t(uint64_t(ArgAsRefIndexValidated(value, 0, TAG_SURFACE, nullptr, true, false))));
+    view->surface_id = int32_t(uint32_t(uint64_t(ArgAsRefIndexValidated(value, 0, TAG_SURFACE, nullptr, true, false))));
     return true;
 }
 bool GetViewCamera(CInstance*, int32_t arrayIndex, RValue* out)
 {
     RoomView* view = ViewOf(arrayIndex);
-    RValue_SetRealFromInt(out, view == nullptr ? 0 : view->cameraId);
+    RValue_SetRealFromInt(out, view == nullptr ? 0 : view->cameraID);
     return true;
 }
 bool SetViewCamera(CInstance*, int32_t arrayIndex, RValue* value)
 {
-    if (RoomView* view = ViewOf(arrayIndex)) view->cameraId = RoundToInt32(Real(value));
+    if (RoomView* view = ViewOf(arrayIndex)) view->cameraID = RoundToInt32(Real(value));
     return true;
 }
 

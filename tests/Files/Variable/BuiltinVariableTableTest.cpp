@@ -23,8 +23,11 @@
 #include "Files/Object/Object.h"
 #include "Files/Object/RoomLink.h"
 #include "Files/Room/RoomVariables.h"
+#include "Files/Room/Room_Class.h"
+#include "Files/Room/Room_Main.h"
 #include "Files/Run/FrameStats.h"
 #include "Files/Run/RunnerState.h"
+#include "Files/Runner/GameHeader.h"
 #include "Files/Script/Code.h"
 #include "Files/Script/CompiledGame.h"
 #include "Files/Variable/BuiltinVariableState.h"
@@ -98,7 +101,7 @@ protected:
         ObjectRuntimeTest::SetUp();
         RoomVariables_ResetForTests();
         IO_ResetInputForTests();
-        g_RoomLink = RoomLink{};
+        LeaveRoom();
         Runtime_InitLegacyGlobals();
         BuiltinVariables_Init();
         RuntimeError_ClearLast();
@@ -114,7 +117,8 @@ protected:
         Instance_ClearPendingLists();
         RoomVariables_ResetForTests();
         IO_ResetInputForTests();
-        g_RoomLink = RoomLink{};
+        LeaveRoom();
+        Room_ResetTables();
         g_CurrentArguments = CurrentArguments{};
         g_ArgumentRelative = false;
         g_DateFixedNow = 0;
@@ -124,6 +128,24 @@ protected:
         Runtime_InitLegacyGlobals();
         ScriptError_ResetForTests();
         Object_FreeAll();
+    }
+
+    // A running room made current, as a room start makes it.
+    CRoom* EnterRoom()
+    {
+        LeaveRoom();
+        m_room = new CRoom();
+        RoomTable_SetCurrent(m_room);
+        return m_room;
+    }
+    // No current room; the instances stay the test's.
+    void LeaveRoom()
+    {
+        g_RoomLink = RoomLink{};
+        RoomTable_SetCurrent(nullptr);
+        Room_SetCurrentIndex(-1);
+        delete m_room;
+        m_room = nullptr;
     }
 
     static int32_t Id(const char* name)
@@ -187,7 +209,7 @@ protected:
         for (int32_t i = 0; i < Object_Get(0)->events.Capacity(); ++i)
             if (Object_Get(0)->events.At(i).hash != 0)
                 Object_Get(0)->events.At(i).value->code->m_functionEntry = &kRecordOther;
-        g_RoomLink = RoomLink{true, false, nullptr};
+        EnterRoom();
         CInstance* previous = nullptr;
         for (int32_t i = 0; i < count; ++i) {
             auto* instance = new CInstance(0, 0, 100100 + i, 0, true);
@@ -201,6 +223,7 @@ protected:
     }
 
     CInstance* m_self = nullptr;
+    CRoom* m_room = nullptr;
     std::vector<uint8_t> m_image;
 };
 
@@ -475,7 +498,7 @@ TEST_F(BuiltinVariableTableTest, PhysicsVariablesWithoutABody)
     RuntimeError_ClearLast();
     EXPECT_TRUE(WriteReal("phy_position_x", 50));  // no room: nothing, no report
     EXPECT_STREQ(RuntimeError_LastMessage(), "");
-    g_RoomLink.exists = true;
+    EnterRoom();
     EXPECT_FALSE(WriteReal("phy_position_x", 50));
     EXPECT_STREQ(RuntimeError_LastMessage(), "Can not set any physics properties as physics has not been in this room.");
 }
@@ -600,7 +623,7 @@ TEST_F(BuiltinVariableTableTest, RoomPropertiesAndViewsNeedARoom)
     EXPECT_TRUE(WriteReal("room_width", 2000));
     EXPECT_TRUE(WriteReal("view_xview", 50, 2));
     EXPECT_TRUE(Write("room_caption", Text("Level")));
-    g_RoomLink.exists = true;
+    CRoom* room = EnterRoom();
     EXPECT_EQ(ReadReal("room_width"), 640.0);
     EXPECT_EQ(ReadReal("view_xview", 2), 0.0);
     EXPECT_EQ(ReadText("room_caption"), "");
@@ -657,11 +680,26 @@ TEST_F(BuiltinVariableTableTest, RoomPropertiesAndViewsNeedARoom)
     EXPECT_EQ(ReadText("room_caption"), "Level 1");
     EXPECT_TRUE(WriteReal("room_caption", 5));  // another kind clears it
     EXPECT_EQ(ReadText("room_caption"), "");
+
+    // The values are the current room's own.
+    EXPECT_EQ(room->width, 1024);
+    EXPECT_EQ(room->height, 768);
+    EXPECT_EQ(room->persistent, 1);
+    EXPECT_TRUE(g_RoomLink.persistent);
+    EXPECT_EQ(room->enableViews, 1);
+    EXPECT_EQ(room->View(3)->hborder, 16);
+    EXPECT_EQ(room->View(3)->cameraID, 9);
+    EXPECT_EQ(room->View(1)->surface_id, 12);
+    EXPECT_EQ(room->View(0)->xview, 77.0f);
+    EXPECT_TRUE(Write("room_caption", Text("Level 2")));
+    EXPECT_STREQ(room->caption, "Level 2");
 }
 
 TEST_F(BuiltinVariableTableTest, RoomOrderAndTheRoomChange)
 {
-    RoomVariables_SetOrderForTests(0, 4, 2);
+    for (int32_t i = 0; i < 5; ++i) Room_Add();
+    g_GameHeader.roomOrder = {0, 1, 2, 3, 4};
+    Room_SetCurrentIndex(2);
     TestValue out;
     ASSERT_TRUE(Read("room", &out.v));
     EXPECT_EQ(TagOf(out.v), 0x1000003u);
@@ -696,7 +734,7 @@ TEST_F(BuiltinVariableTableTest, InstanceIdWalksTheActiveList)
         ASSERT_TRUE(Read("instance_id", &out.v, index));
         EXPECT_EQ(IndexOf(out.v), -4) << index;
     }
-    g_RoomLink.exists = false;
+    LeaveRoom();
     ASSERT_TRUE(Read("instance_id", &out.v, 0));
     EXPECT_EQ(IndexOf(out.v), -4);
 }
