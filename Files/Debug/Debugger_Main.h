@@ -8,3 +8,7 @@
 inline bool Debugger_WantsWaitAtStart() { return false; }
 // The debugger's per-frame work, at the end of every main-loop turn.
 inline void Debugger_Tick() {}
+// Runs the queued debug-view callbacks in order (global object as self and
+// other, results dropped) and empties the queue; the asynchronous pass calls
+// it. Nothing is ever queued until debug views are built.
+inline void DebugView_RunQueuedCallbacks() {}
