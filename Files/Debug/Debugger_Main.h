@@ -13,3 +13,7 @@ inline void Debugger_Tick() {}
 inline bool Debugger_RestartPending() { return false; }
 // Records an event for the debugger's log (category: the debugger's grouping).
 inline void Debugger_RecordEvent(const char* /*text*/, int /*category*/) {}
+// Runs the queued debug-view callbacks in order (global object as self and
+// other, results dropped) and empties the queue; the asynchronous pass calls
+// it. Nothing is ever queued until debug views are built.
+inline void DebugView_RunQueuedCallbacks() {}

@@ -48,7 +48,7 @@ FrameContext g_frameContext;
 int64_t g_syncedFrame = 0;
 bool g_deferDestroy = false;
 WindowActiveQuery g_windowActive = nullptr;
-CollisionEventPass g_collisionPass = nullptr;
+CollisionEventPass g_collisionPass = HandleCollisionEvents;
 FramePhaseObserver g_phaseObserver = nullptr;
 SpritePlaybackQuery g_spritePlayback = nullptr;
 

@@ -7,3 +7,7 @@
 // Adds the real time that passed since the previous main-loop turn to the two
 // built-in real-time global sources.
 inline void TimeSources_AdvanceRealTime(int64_t /*micros*/) {}
+// The per-step time-source pass: the two global sources hand their gathered
+// time to their children, the stateful source adds the frame's delta time,
+// then each of the three fires its due children.
+inline void TimeSources_Step(int64_t /*deltaMicros*/) {}
