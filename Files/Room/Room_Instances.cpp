@@ -2,6 +2,7 @@
 
 #include "Files/Code/ObjectContainer.h"
 #include "Files/Code/ScriptError.h"
+#include "Files/Object/Collision.h"
 #include "Files/Object/Event.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/InstanceDestroy.h"
@@ -12,7 +13,17 @@
 #include "Files/Room/Room_Main.h"
 #include "Files/Runner/GameHeader.h"
 
-RoomInstanceHooks g_RoomInstanceHooks;
+RoomInstanceHooks RoomInstanceHooks_Defaults()
+{
+    RoomInstanceHooks hooks{};
+    hooks.dropCollisionTrees = [] { Collision_DestroyTrees(); };
+    hooks.rebuildCollisionTrees = [] { Collision_RebuildTrees(false); };
+    hooks.removeFromCollisionTree = [](CInstance* instance) { instance->RemoveFromCollisionTree(); };
+    hooks.carryOverHasId = nullptr;
+    return hooks;
+}
+
+RoomInstanceHooks g_RoomInstanceHooks = RoomInstanceHooks_Defaults();
 
 int64_t Rollback_GetSyncedFrame() { return Rollback_GetCurrentFrame(); }
 const char* Rollback_LastStatusText() { return "No error"; }
@@ -117,7 +128,10 @@ void ReleaseMarked(CRoom* room, RoomInstanceList& list, CInstance* instance, boo
     DropFromPending(g_ObjectChangeList, instance);
     CRoom_RemoveInstanceFromLayer(room, instance);
     InstanceIdMap_Remove(instance);
-    if (!treesDropped && g_RoomInstanceHooks.removeFromCollisionTree != nullptr)
+    // With the trees dropped there is no entry to remove (the rebuild makes
+    // them from the instances left).
+    if (treesDropped) instance->m_Instflags &= ~INSTANCE_IN_COLLISION_TREE;
+    else if (g_RoomInstanceHooks.removeFromCollisionTree != nullptr)
         g_RoomInstanceHooks.removeFromCollisionTree(instance);
     LeaveObjectLists(instance);
     instance->object = nullptr;
@@ -268,13 +282,17 @@ void CRoom_RemoveDestroyedInstances(CRoom* room, bool includeCurrentFrame)
         if (room == Room_Current()) Room_AdoptLink(room);
     }
 
-    const bool dropTrees = g_RoomLink.markedCount > ROOM_SWEEP_REBUILD_THRESHOLD;
-    if (dropTrees && g_RoomInstanceHooks.dropCollisionTrees != nullptr) g_RoomInstanceHooks.dropCollisionTrees();
+    // The trees hold the current room's instances: only its sweep may drop
+    // and rebuild them.
+    const bool dropTrees = g_RoomLink.markedCount > ROOM_SWEEP_REBUILD_THRESHOLD && room == Room_Current() &&
+                           g_RoomInstanceHooks.dropCollisionTrees != nullptr &&
+                           g_RoomInstanceHooks.rebuildCollisionTrees != nullptr;
+    if (dropTrees) g_RoomInstanceHooks.dropCollisionTrees();
     if (g_RoomLink.markedCount > 0) SweepList(room, room->activeInstances, dropTrees);
     if (g_RoomLink.markedCount > 0) SweepList(room, room->deactivatedInstances, dropTrees);
-    if (dropTrees && g_RoomInstanceHooks.rebuildCollisionTrees != nullptr) g_RoomInstanceHooks.rebuildCollisionTrees();
     g_RoomLink.markedCount = 0;
     Room_SyncLink(room);
+    if (dropTrees) g_RoomInstanceHooks.rebuildCollisionTrees();
 }
 
 void CRoom_ApplyActivationChanges(CRoom* room)

@@ -55,18 +55,21 @@ void InstanceIdMap_Remove(CInstance* instance);
 // dropped and rebuilt once instead of updated per removal.
 constexpr int32_t ROOM_SWEEP_REBUILD_THRESHOLD = 250;
 
-// What the sweep needs of the collision trees and the room start of the
-// carry-over list. The owners install these; while one is null its step does
-// nothing (no trees to update, no instance waiting to be carried over).
+// What the sweep does to the collision trees (the collision code's own by
+// default; tests count the calls), and what the room copy asks of the room
+// start's carry-over list (installed by the room change; while null, no
+// instance waits to be carried over).
 struct RoomInstanceHooks {
-    void (*dropCollisionTrees)() = nullptr;
-    void (*rebuildCollisionTrees)() = nullptr;
+    void (*dropCollisionTrees)();
+    void (*rebuildCollisionTrees)();
     // One instance leaves its collision tree.
-    void (*removeFromCollisionTree)(CInstance* instance) = nullptr;
+    void (*removeFromCollisionTree)(CInstance* instance);
     // Whether an instance with this id waits in the carry-over list of
     // persistent instances for the next room.
-    bool (*carryOverHasId)(int32_t id) = nullptr;
+    bool (*carryOverHasId)(int32_t id);
 };
+// The collision code's functions and no carry-over list.
+RoomInstanceHooks RoomInstanceHooks_Defaults();
 extern RoomInstanceHooks g_RoomInstanceHooks;
 
 // The last rollback frame every player agreed on; without rollback play,

@@ -10,7 +10,7 @@ class RoomCopyTest : public RoomInstanceTest {
 protected:
     // A room asset as a script builds one: two layers, placements with
     // instance elements on the second layer, one placement of no object, and
-    // a background element; view 0 looks through a camera, view 1 has none.
+    // a sprite element; view 0 looks through a camera, view 1 has none.
     CRoom* MakeAsset()
     {
         CRoom* asset = NewRoom();
@@ -22,7 +22,7 @@ protected:
         asset->views[0]->cameraID = g_CameraManager.Create()->id;
         m_back = CRoom_CreateLayer(asset, 100, "Back", LAYER_TYPE_ROOM);
         m_front = CRoom_CreateLayer(asset, -100, "Front", LAYER_TYPE_ROOM);
-        CRoom_AddLayerElement(asset, m_back, LayerElementPool_NewOf<CLayerBackgroundElement>(), false);
+        CRoom_AddLayerElement(asset, m_back, LayerElementPool_NewOf<CLayerSpriteElement>(), false);
         for (int32_t object : {0, -1, 1}) {
             const int32_t id = asset->AddPlacement(10.0f, 20.0f, object);
             auto* element = LayerElementPool_NewOf<CLayerInstanceElement>();

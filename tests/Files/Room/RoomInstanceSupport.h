@@ -53,7 +53,7 @@ protected:
         g_RoomLink.markedCount = 0;
         g_DeferredDestroyCount = 0;
         g_RollbackCurrentFrame = 0;
-        g_RoomInstanceHooks = RoomInstanceHooks{};
+        g_RoomInstanceHooks = RoomInstanceHooks_Defaults();
         firstRoomSetUp = true;
     }
     void TearDown() override
@@ -65,7 +65,7 @@ protected:
         }
         m_rooms.clear();
         g_RoomLink = RoomLink{};
-        g_RoomInstanceHooks = RoomInstanceHooks{};
+        g_RoomInstanceHooks = RoomInstanceHooks_Defaults();
         g_DeferredDestroyCount = 0;
         g_RollbackCurrentFrame = 0;
         firstRoomSetUp = false;

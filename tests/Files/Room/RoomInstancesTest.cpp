@@ -73,6 +73,7 @@ TEST_F(RoomInstanceTest, MassDestructionRebuildsTheCollisionTreesOnce)
         SCOPED_TRACE(marked);
         drops = rebuilds = removals = 0;
         CRoom* room = NewRoom();
+        RoomTable_SetCurrent(room);  // the trees are the current room's
         std::vector<CInstance*> made;
         for (int32_t i = 0; i < marked + 2; ++i) made.push_back(CRoom_CreateInstanceAtDepth(room, 0, 0, 0.0f, 0));
         for (int32_t i = 1; i <= marked; ++i) Mark(made[size_t(i)]);
@@ -152,8 +153,9 @@ TEST_F(RoomInstanceTest, ReactivationAppendsAfterEveryActiveInstanceAndMovesTheE
 TEST_F(RoomInstanceTest, ADeferredDestructionIsCarriedOutOnlyOnceItsFrameIsBelowTheLimit)
 {
     CRoom* room = NewRoom();
+    RoomTable_SetCurrent(room);  // events run in the current room
     CInstance* a = CRoom_CreateInstanceAtDepth(room, 0, 0, 0.0f, 0);
-    a->m_Instflags |= INSTANCE_DESTROY_DEFERRED;
+    a->m_Instflags |= INSTANCE_CREATED | INSTANCE_DESTROY_DEFERRED;
     a->destroyFrame = 5;
     g_DeferredDestroyCount = 1;
     g_RollbackCurrentFrame = 4;  // limit 5 with the current frame included
@@ -222,9 +224,10 @@ TEST_F(RoomInstanceTest, TheInstanceLayerSweepOnTheCurrentRoomIsTheRoomSweep)
 TEST_F(RoomInstanceTest, PersistentCleanUpRunsForActivePersistentInstancesOnly)
 {
     CRoom* room = NewRoom();
+    RoomTable_SetCurrent(room);
     CInstance* kept = CRoom_CreateInstanceAtDepth(room, 0, 0, 0.0f, 0);
-    kept->m_Instflags |= INSTANCE_PERSISTENT;
-    CRoom_CreateInstanceAtDepth(room, 0, 0, 0.0f, 0);
+    kept->m_Instflags |= INSTANCE_PERSISTENT | INSTANCE_CREATED;
+    CRoom_CreateInstanceAtDepth(room, 0, 0, 0.0f, 0)->m_Instflags |= INSTANCE_CREATED;
     CRoom_RunPersistentCleanUp(room);
     EXPECT_EQ(g_roomTestCleanUps, std::vector<int32_t>{kept->id});
 }
