@@ -342,8 +342,9 @@ TEST_F(RoomLoadTest, PlacementsAddedByScriptsMoveIntoABlockOfTheRoomsOwn)
     EXPECT_EQ(added->y, -7);
     EXPECT_EQ(added->objectIndex, 4);
     EXPECT_EQ(added->instanceId, 100011);
-    EXPECT_EQ(added->creationCode, 0);
-    EXPECT_EQ(added->preCreationCode, 0);
+    // No code, not the game's code entry 0.
+    EXPECT_EQ(added->creationCode, -1);
+    EXPECT_EQ(added->preCreationCode, -1);
     EXPECT_EQ(added->scaleX, 1.0f);
     EXPECT_EQ(added->imageSpeed, 1.0f);
     EXPECT_EQ(added->colour, 0xFFFFFFFFu);
