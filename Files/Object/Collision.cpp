@@ -127,14 +127,16 @@ bool CollectCandidate(CInstance* found, void* user)
     return true;
 }
 
+// Back to where the instance was before this step's motion, on its path too.
 void MoveBack(CInstance* instance)
 {
-    // Path positions join here once paths are followed.
     instance->SetPosition(instance->i_xprevious, instance->i_yprevious);
+    if (instance->pPath != nullptr) instance->SetPathPosition(instance->pPath->i_pathpositionprevious);
 }
 
 // Steps 3 to 5 of a confirmed pair: solid partners go back, both events run,
-// and under the pixel-inclusive option solid partners try their move again.
+// and under the pixel-inclusive option solid partners try their move again
+// (their path step included).
 void ResolvePair(CInstance* e, CInstance* w)
 {
     const bool solid = ((e->m_Instflags | w->m_Instflags) & INSTANCE_SOLID) != 0;
@@ -145,6 +147,8 @@ void ResolvePair(CInstance* e, CInstance* w)
     PerformEventSafe(e, w, EVENT_COLLISION, w->i_objectindex);
     PerformEventSafe(w, e, EVENT_COLLISION, e->i_objectindex);
     if (Collision_PixelInclusive() && solid) {
+        e->AdvancePath();
+        w->AdvancePath();
         e->SetPosition(e->i_x + e->i_hspeed, e->i_y + e->i_vspeed);
         w->SetPosition(w->i_x + w->i_hspeed, w->i_y + w->i_vspeed);
         // Their boxes are out of date after the move.

@@ -2,6 +2,7 @@
 
 #include "Files/Code/Collector.h"
 #include "Files/Code/Method.h"
+#include "Files/Object/Collision.h"
 #include "Files/Object/Object.h"
 #include "Files/Object/RoomLink.h"
 #include "Files/Particle/SkeletonAnimation.h"
@@ -114,6 +115,21 @@ void Instance_DropPrototypeHolder() { g_InstancePrototypeHolder = nullptr; }
 
 namespace {
 
+// A solid object makes its instances solid and queues them for a box and tree
+// refresh; otherwise they leave the collision tree unless the tree takes them
+// anyway (a query named all objects, or their object takes part in collisions).
+void ApplySolidity(CInstance* instance, const CObject* object)
+{
+    if ((object->flags & OBJECT_SOLID) != 0) {
+        instance->m_Instflags |= INSTANCE_SOLID | INSTANCE_BBOX_DIRTY;
+        instance->MarkCollisionDirty();
+        return;
+    }
+    instance->m_Instflags &= ~INSTANCE_SOLID;
+    if (!g_CollisionQueriedAll && (object->flags & (OBJECT_IN_COLLISION_EVENTS | OBJECT_IN_COLLISION_QUERIES)) == 0)
+        instance->RemoveFromCollisionTree();
+}
+
 // A freed instance must not stay behind in a pending list.
 void DropFromPending(InstanceList& list, CInstance* instance)
 {
@@ -123,15 +139,21 @@ void DropFromPending(InstanceList& list, CInstance* instance)
     list.count = kept;
 }
 
+// The pending change lists the frame update walks.
+void DropFromRunLists(CInstance* instance)
+{
+    DropFromPending(g_ActivationChangeList, instance);
+    DropFromPending(g_ObjectChangeList, instance);
+    DropFromPending(g_DepthChangeList, instance);
+}
+
 }  // namespace
 
 CInstance::~CInstance()
 {
     // No collision tree or collision list may keep a freed instance.
     RemoveFromCollisionTree();
-    DropFromPending(g_ActivationChangeList, this);
-    DropFromPending(g_ObjectChangeList, this);
-    DropFromPending(g_DepthChangeList, this);
+    DropFromRunLists(this);
     // Whatever is still attached goes with the instance.
     if (object != nullptr) CObject::RemoveInstance(object, this);
     if (previousObject != nullptr) CObject::RemoveInstance(previousObject, this);
@@ -167,19 +189,30 @@ bool CInstance::Mark(uint32_t* bitmap, int32_t bitCount)
 
 void CInstance::PreFree()
 {
+    DropFromRunLists(this);
     if (physicsObject != nullptr) {
         PhysicsObject_DestroyAndFree(physicsObject);
         physicsObject = nullptr;
     }
-    SkeletonAnimation_Free(spriteSkeleton);
-    SkeletonAnimation_Free(maskSkeleton);
-    spriteSkeleton = nullptr;
-    maskSkeleton = nullptr;
+    RemoveFromCollisionTree();
     if (object != nullptr) CObject::RemoveInstance(object, this);
     if (previousObject != nullptr) CObject::RemoveInstance(previousObject, this);
     object = nullptr;
     previousObject = nullptr;
+    SkeletonAnimation_Free(spriteSkeleton);
+    SkeletonAnimation_Free(maskSkeleton);
+    spriteSkeleton = nullptr;
+    maskSkeleton = nullptr;
+    RemoveFromCollisionTree();
     VQObjectBase::PreFree();
+}
+
+void CInstance::UnlinkFromRoom()
+{
+    DropFromRunLists(this);
+    RemoveFromCollisionTree();
+    if (object != nullptr) CObject::RemoveInstance(object, this);
+    if (previousObject != nullptr) CObject::RemoveInstance(previousObject, this);
 }
 
 void CInstance::SetObjectIndex(int32_t objectIndex, bool addToObjectLists)
@@ -196,8 +229,7 @@ void CInstance::SetObjectIndex(int32_t objectIndex, bool addToObjectLists)
     if (addToObjectLists) CObject::AddInstance(found, this);
     i_maskindex = found->maskIndex;
     i_depth = float(found->depth);
-    if ((found->flags & OBJECT_SOLID) != 0) m_Instflags |= INSTANCE_SOLID | INSTANCE_BBOX_DIRTY;
-    else m_Instflags &= ~INSTANCE_SOLID;
+    ApplySolidity(this, found);
     SetFlag(m_Instflags, INSTANCE_VISIBLE, (found->flags & OBJECT_VISIBLE) != 0);
     SetFlag(m_Instflags, INSTANCE_PERSISTENT, (found->flags & OBJECT_PERSISTENT) != 0);
     SetSpriteIndex(found->spriteIndex);
@@ -216,7 +248,7 @@ void CInstance::ChangeObjectCore(int32_t objectIndex)
     object = found;
     if (found == nullptr) return;
     i_maskindex = found->maskIndex;
-    SetFlag(m_Instflags, INSTANCE_SOLID, (found->flags & OBJECT_SOLID) != 0);
+    ApplySolidity(this, found);
     SetFlag(m_Instflags, INSTANCE_VISIBLE, (found->flags & OBJECT_VISIBLE) != 0);
     SetFlag(m_Instflags, INSTANCE_PERSISTENT, (found->flags & OBJECT_PERSISTENT) != 0);
     SetSpriteIndex(found->spriteIndex);

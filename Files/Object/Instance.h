@@ -83,6 +83,10 @@ public:
     void Deactivate();
     void Activate();
     void SetDeactivatedFlag(bool deactivate);
+    // Out of the pending change lists, the collision tree and the object's
+    // instance lists (the room's sweep, before the instance goes to the
+    // collector). The room unlinks it from its own lists itself.
+    void UnlinkFromRoom();
 
     // ---- Copy, sprite, paths, timelines and physics.
     // Makes this instance a copy of `source` (its id included; the caller puts

@@ -2,14 +2,17 @@
 
 #include "Files/Graphics_API/Graphics_Main.h"
 #include "Files/Object/Instance.h"
+#include "Files/Sprite/Sprite_Class.h"
 
 namespace {
 SpriteFrameCountFunction g_SpriteFrameCount = nullptr;
 
 int32_t FrameCount(int32_t spriteIndex)
 {
-    if (g_SpriteFrameCount == nullptr || spriteIndex < 0) return -1;
-    return g_SpriteFrameCount(spriteIndex);
+    if (spriteIndex < 0) return -1;
+    if (g_SpriteFrameCount != nullptr) return g_SpriteFrameCount(spriteIndex);
+    const CSprite* sprite = Sprite_Get(spriteIndex);
+    return sprite != nullptr ? sprite->frameCount : -1;
 }
 }  // namespace
 

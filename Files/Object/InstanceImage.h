@@ -1,15 +1,16 @@
 #pragma once
 // image_index and image_number as scripts read them. The frame count of a
-// sprite comes from the sprite subsystem, which installs its answer here;
-// until then no sprite exists.
+// sprite comes from the sprite table; an installed answer (tests, later a
+// loader with skeleton animations) takes its place.
 #include <cstdint>
 
 class CInstance;
 
-// Frame count of a sprite, or -1 when the sprite does not exist.
+// Frame count of a sprite, or -1 when the sprite does not exist. Null puts
+// back the sprite table's answer.
 using SpriteFrameCountFunction = int32_t (*)(int32_t spriteIndex);
 void Instance_SetSpriteFrameCount(SpriteFrameCountFunction function);
-// The installed answer: -1 when the sprite does not exist.
+// The frame count: -1 when the sprite does not exist.
 int32_t Instance_SpriteFrameCount(int32_t spriteIndex);
 
 // 0 for a null instance. When the sprite's frame count changed since the last

@@ -4,6 +4,7 @@
 
 #include "Files/Code/ObjectContainer.h"
 #include "Files/Code/String.h"
+#include "Files/Object/Collision.h"
 #include "Files/Object/Event.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/Object.h"
@@ -184,6 +185,11 @@ void CRoom::ResetToDefaults()
     instanceElements.Release();
     lastElement = nullptr;
     sequenceElementIds.count = 0;
+
+    // No instance is left, so no tree may keep one; every object again takes
+    // part in collisions only as its own flags say.
+    Collision_RebuildTrees(false);
+    g_CollisionQueriedAll = false;
 }
 
 void CRoom::Clear()

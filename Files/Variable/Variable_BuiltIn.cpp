@@ -7,14 +7,15 @@
 #include "Files/Code/FunctionTypes.h"
 #include "Files/Graphics_API/Graphics_Variables.h"
 #include "Files/Network/Network_Variables.h"
+#include "Files/Object/Collision.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/InstanceImage.h"
 #include "Files/Object/Object.h"
 #include "Files/Room/RoomVariables.h"
 #include "Files/Run/FrameStats.h"
+#include "Files/Sprite/Sprite_Class.h"
 #include "Files/Variable/BuiltinVariableHelpers.h"
 #include "Files/Variable/BuiltinVariables.h"
-#include "Files/Variable/InstanceVariableSupport.h"
 
 using namespace builtin_variables;
 
@@ -183,7 +184,7 @@ bool SetSolid(CInstance* self, int32_t, RValue* value)
     i->m_Instflags &= ~INSTANCE_SOLID;
     bool objectInTree =
         i->object != nullptr && (i->object->flags & (OBJECT_IN_COLLISION_EVENTS | OBJECT_IN_COLLISION_QUERIES)) != 0;
-    if (!InstanceVariables_CollisionTreeHoldsAll() && !objectInTree) InstanceVariables_RemoveFromCollisionTree(i);
+    if (!g_CollisionQueriedAll && !objectInTree) i->RemoveFromCollisionTree();
     return true;
 }
 
@@ -219,7 +220,7 @@ bool SetDepth(CInstance* self, int32_t, RValue* value)
 bool ReadBoxEdge(CInstance* self, int32_t edge, RValue* out)
 {
     INSTANCE_OR_FAIL(i);
-    if ((i->m_Instflags & INSTANCE_BBOX_DIRTY) != 0) InstanceVariables_ComputeBoundingBox(i);
+    if ((i->m_Instflags & INSTANCE_BBOX_DIRTY) != 0) i->ComputeBoundingBox(true);
     RValue_SetRealFromFloat(out, i->i_bbox[edge]);
     return true;
 }
@@ -232,7 +233,7 @@ bool GetBBoxBottom(CInstance* self, int32_t, RValue* out) { return ReadBoxEdge(s
 
 int32_t SpriteArgument(RValue* value)
 {
-    return ArgAsRefIndexBounded(value, 0, TAG_SPRITE, InstanceVariables_SpriteCount(), nullptr, true, false);
+    return ArgAsRefIndexBounded(value, 0, TAG_SPRITE, int32_t(g_SpriteTable.size()), nullptr, true, false);
 }
 
 bool GetSpriteIndex(CInstance* self, int32_t, RValue* out)
@@ -244,7 +245,7 @@ bool GetSpriteIndex(CInstance* self, int32_t, RValue* out)
 bool SetSpriteIndex(CInstance* self, int32_t, RValue* value)
 {
     INSTANCE_OR_FAIL(i);
-    InstanceVariables_SetSpriteIndex(i, SpriteArgument(value));
+    i->SetSpriteIndex(SpriteArgument(value));
     return true;
 }
 
@@ -297,33 +298,29 @@ template <typename Figure>
 bool ReadSpriteFigure(CInstance* self, RValue* out, Figure figure)
 {
     INSTANCE_OR_FAIL(i);
-    SpriteFigures figures{};
-    if (!InstanceVariables_SpriteFigures(i->i_spriteindex, &figures)) {
-        RValue_SetReal(out, 0.0);
-        return true;
-    }
-    RValue_SetRealFromFloat(out, figure(i, figures));
+    const CSprite* sprite = Sprite_Get(i->i_spriteindex);
+    RValue_SetRealFromFloat(out, sprite != nullptr ? figure(i, *sprite) : 0.0f);
     return true;
 }
 bool GetSpriteWidth(CInstance* self, int32_t, RValue* out)
 {
     return ReadSpriteFigure(self, out,
-                            [](CInstance* i, const SpriteFigures& f) { return float(f.width) * i->i_imagescalex; });
+                            [](CInstance* i, const CSprite& s) { return float(s.width) * i->i_imagescalex; });
 }
 bool GetSpriteHeight(CInstance* self, int32_t, RValue* out)
 {
     return ReadSpriteFigure(self, out,
-                            [](CInstance* i, const SpriteFigures& f) { return float(f.height) * i->i_imagescaley; });
+                            [](CInstance* i, const CSprite& s) { return float(s.height) * i->i_imagescaley; });
 }
 bool GetSpriteXOffset(CInstance* self, int32_t, RValue* out)
 {
     return ReadSpriteFigure(self, out,
-                            [](CInstance* i, const SpriteFigures& f) { return float(f.xorigin) * i->i_imagescalex; });
+                            [](CInstance* i, const CSprite& s) { return float(s.xorigin) * i->i_imagescalex; });
 }
 bool GetSpriteYOffset(CInstance* self, int32_t, RValue* out)
 {
     return ReadSpriteFigure(self, out,
-                            [](CInstance* i, const SpriteFigures& f) { return float(f.yorigin) * i->i_imagescaley; });
+                            [](CInstance* i, const CSprite& s) { return float(s.yorigin) * i->i_imagescaley; });
 }
 
 bool GetImageAlpha(CInstance* self, int32_t, RValue* out)
@@ -367,37 +364,30 @@ bool SetMaskIndex(CInstance* self, int32_t, RValue* value)
     return true;
 }
 
-// ---- Path and timeline: reads without a state give the start values shown
-// to scripts (path_scale 1, timeline position and speed -1).
+// ---- Path and timeline: every write goes through the instance's own state
+// (made by the first write); reads without a state give the start values
+// shown to scripts (path_scale 1, timeline position and speed -1).
 
-const InstancePathState& PathOrDefaults(CInstance* i)
+const InstanceMotionState& PathOrDefaults(CInstance* i)
 {
-    static const InstancePathState kUnused = [] {
-        InstancePathState s;
-        s.pathScale = 1.0f;
-        s.timelinePosition = -1.0f;
-        s.timelineSpeed = -1.0f;
+    static const InstanceMotionState kUnused = [] {
+        InstanceMotionState s;
+        s.i_pathscale = 1.0f;
+        s.i_timelineposition = -1.0f;
+        s.i_timelinespeed = -1.0f;
         return s;
     }();
-    const InstancePathState* state = InstanceVariables_PathState(i);
-    return state != nullptr ? *state : kUnused;
-}
-
-float Clamp01(float value)
-{
-    if (value < 0.0f) return 0.0f;
-    if (value > 1.0f) return 1.0f;
-    return value;
+    return i->pPath != nullptr ? *i->pPath : kUnused;
 }
 
 bool GetPathIndex(CInstance* self, int32_t, RValue* out)
 {
     INSTANCE_OR_FAIL(i);
-    SetRef(out, TAG_PATH, PathOrDefaults(i).pathIndex);
+    SetRef(out, TAG_PATH, PathOrDefaults(i).i_pathindex);
     return true;
 }
 
-#define PATH_FLOAT(getter, setter, field, store)                  \
+#define PATH_FLOAT(getter, setter, field, method)                 \
     bool getter(CInstance* self, int32_t, RValue* out)            \
     {                                                             \
         INSTANCE_OR_FAIL(i);                                      \
@@ -407,45 +397,43 @@ bool GetPathIndex(CInstance* self, int32_t, RValue* out)
     bool setter(CInstance* self, int32_t, RValue* value)          \
     {                                                             \
         INSTANCE_OR_FAIL(i);                                      \
-        InstanceVariables_PathStateForWrite(i)->field = store(Float(value)); \
+        i->method(Float(value));                                  \
         return true;                                              \
     }
 
-float Stored(float value) { return value; }
-
-PATH_FLOAT(GetPathPosition, SetPathPosition, pathPosition, Clamp01)
-PATH_FLOAT(GetPathPositionPrevious, SetPathPositionPrevious, pathPositionPrevious, Clamp01)
-PATH_FLOAT(GetPathSpeed, SetPathSpeed, pathSpeed, Stored)
-PATH_FLOAT(GetPathScale, SetPathScale, pathScale, Stored)
-PATH_FLOAT(GetPathOrientation, SetPathOrientation, pathOrientation, Stored)
-PATH_FLOAT(GetTimelinePosition, SetTimelinePosition, timelinePosition, Stored)
-PATH_FLOAT(GetTimelineSpeed, SetTimelineSpeed, timelineSpeed, Stored)
+PATH_FLOAT(GetPathPosition, SetPathPosition, i_pathposition, SetPathPosition)
+PATH_FLOAT(GetPathPositionPrevious, SetPathPositionPrevious, i_pathpositionprevious, SetPathPositionPrevious)
+PATH_FLOAT(GetPathSpeed, SetPathSpeed, i_pathspeed, SetPathSpeed)
+PATH_FLOAT(GetPathScale, SetPathScale, i_pathscale, SetPathScale)
+PATH_FLOAT(GetPathOrientation, SetPathOrientation, i_pathorientation, SetPathOrientation)
+PATH_FLOAT(GetTimelinePosition, SetTimelinePosition, i_timelineposition, SetTimelinePosition)
+PATH_FLOAT(GetTimelineSpeed, SetTimelineSpeed, i_timelinespeed, SetTimelineSpeed)
 
 int32_t RoundFloat(const RValue* value) { return SaturateInt32(std::nearbyintf(Float(value))); }
 
 bool GetPathEndAction(CInstance* self, int32_t, RValue* out)
 {
     INSTANCE_OR_FAIL(i);
-    RValue_SetRealFromInt(out, PathOrDefaults(i).pathEndAction);
+    RValue_SetRealFromInt(out, PathOrDefaults(i).i_pathend);
     return true;
 }
 bool SetPathEndAction(CInstance* self, int32_t, RValue* value)
 {
     INSTANCE_OR_FAIL(i);
-    InstanceVariables_PathStateForWrite(i)->pathEndAction = RoundFloat(value);
+    i->SetPathEndAction(RoundFloat(value));
     return true;
 }
 
 bool GetTimelineIndex(CInstance* self, int32_t, RValue* out)
 {
     INSTANCE_OR_FAIL(i);
-    RValue_SetRealFromInt(out, PathOrDefaults(i).timelineIndex);
+    RValue_SetRealFromInt(out, PathOrDefaults(i).i_timelineindex);
     return true;
 }
 bool SetTimelineIndex(CInstance* self, int32_t, RValue* value)
 {
     INSTANCE_OR_FAIL(i);
-    InstanceVariables_PathStateForWrite(i)->timelineIndex = RoundFloat(value);
+    i->SetTimelineIndex(RoundFloat(value));
     return true;
 }
 
@@ -453,14 +441,14 @@ bool SetTimelineIndex(CInstance* self, int32_t, RValue* value)
 bool SetTimelineRunning(CInstance* self, int32_t, RValue* value)
 {
     INSTANCE_OR_FAIL(i);
-    InstanceVariables_PathStateForWrite(i);
+    i->MotionState();
     PutFlag(i, INSTANCE_TIMELINE_RUNNING, RoundedFlag(value));
     return true;
 }
 bool SetTimelineLoop(CInstance* self, int32_t, RValue* value)
 {
     INSTANCE_OR_FAIL(i);
-    InstanceVariables_PathStateForWrite(i);
+    i->MotionState();
     PutFlag(i, INSTANCE_TIMELINE_LOOPS, RoundedFlag(value));
     return true;
 }

@@ -299,6 +299,8 @@ void CCamera::Follow()
     if (target < 0) return;
     CInstance* instance = FindTarget(target);
     if (instance == nullptr) return;
+    // The view follows the box's owner as it is now, not as it was drawn last.
+    if ((instance->m_Instflags & INSTANCE_BBOX_DIRTY) != 0) instance->ComputeBoundingBox(true);
     float ix = std::floor(instance->i_x);
     float iy = std::floor(instance->i_y);
     float w = viewWidth;

@@ -413,6 +413,22 @@ TEST_F(CameraTest, FollowingKeepsTheTargetWithinTheBordersAtTheSpeedLimit)
     }
 }
 
+TEST_F(CameraTest, FollowBringsTheTargetsDirtyBoxUpToDate)
+{
+    CInstance* instance = NewInstance(100, 200);
+    instance->i_x = 300;  // moved without its box following yet
+    instance->m_Instflags |= INSTANCE_BBOX_DIRTY;
+    CCamera* camera = NewCamera(0, 0, 640, 480);
+    camera->target = 100001;
+    camera->Update();
+    EXPECT_EQ(instance->m_Instflags & INSTANCE_BBOX_DIRTY, 0u);
+    EXPECT_EQ(instance->i_bbox[0], 300.0f);
+    EXPECT_EQ(instance->i_bbox[1], 200.0f);
+    g_CameraManager.Destroy(camera->id);
+    CInstance_RemoveFromIdMap(instance);
+    AsObject(instance)->FreeObject(false);
+}
+
 TEST_F(CameraTest, FollowFindsObjectsAndSkipsInstancesThatTakeNoPart)
 {
     MakeCurrentRoom(2000, 2000);

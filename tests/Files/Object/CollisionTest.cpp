@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Files/Object/BoundingBox.h"
+#include "Files/Path/Path.h"
 #include "tests/Files/Object/CollisionTestSupport.h"
 
 namespace {
@@ -106,6 +107,92 @@ TEST_F(CollisionTest, UnderThePixelInclusiveOptionSolidsRetryTheirMove)
     EXPECT_EQ(SeenEvents().size(), 2u);
     EXPECT_EQ(a->i_x, 100.0f);  // still colliding after the retry: both back
     EXPECT_EQ(b->i_x, 105.0f);
+}
+
+// A path 100 pixels long, to the right.
+int32_t StraightPath()
+{
+    int32_t index = Path_Add();
+    Path_Find(index)->SetClosed(false);
+    Path_Find(index)->AddPoint(0.0f, 0.0f, 100.0f);
+    Path_Find(index)->AddPoint(100.0f, 0.0f, 100.0f);
+    return index;
+}
+
+TEST_F(CollisionTest, SolidsMovedBackAlsoGoBackOnTheirPath)
+{
+    CInstance* a = Make(0, 100, 100);
+    CInstance* b = Make(1, 105, 100);
+    a->StartPath(StraightPath(), 4, 1, 0, true, 0);
+    a->SetPathPosition(0.3f);
+    a->SetPathPositionPrevious(0.1f);
+    a->i_xprevious = 90;
+    Collision_RebuildTrees(true);
+    Collision_EventStep();
+    Path_FreeAll();
+    ASSERT_EQ(SeenEvents().size(), 2u);
+    EXPECT_EQ(a->i_x, 90.0f);
+    EXPECT_EQ(a->pPath->i_pathposition, 0.1f);
+    EXPECT_EQ(b->pPath, nullptr);  // no path state is made for the partner
+}
+
+TEST_F(CollisionTest, UnderThePixelInclusiveOptionTheRetryStepsAlongThePath)
+{
+    g_GameOptions.collisionRules = true;
+    CInstance* a = Make(0, 100, 100);
+    Make(1, 88, 100);
+    a->StartPath(StraightPath(), 8, 1, 0, true, 0);
+    Collision_RebuildTrees(true);
+    Collision_EventStep();
+    Path_FreeAll();
+    EXPECT_EQ(SeenEvents().size(), 2u);
+    // Back to the path start, then one path step of 8 pixels away from the partner.
+    EXPECT_FLOAT_EQ(a->pPath->i_pathposition, 0.08f);
+    EXPECT_FLOAT_EQ(a->i_x, 108.0f);
+    EXPECT_EQ(a->i_hspeed, 0.0f);
+}
+
+TEST_F(CollisionTest, AChangeToAnObjectOutsideCollisionsLeavesTheTree)
+{
+    struct Case {
+        bool queriedAll;
+        bool throughChangeObjectCore;
+        bool staysInTree;
+    };
+    for (const Case& c : {Case{false, true, false}, Case{false, false, false}, Case{true, true, true},
+                          Case{true, false, true}}) {
+        SCOPED_TRACE(testing::Message() << "queried all " << c.queriedAll << ", core " << c.throughChangeObjectCore);
+        g_CollisionQueriedAll = c.queriedAll;
+        CInstance* a = Make(0, 100, 100);
+        Collision_RebuildTrees(false);
+        ASSERT_NE(a->m_Instflags & INSTANCE_IN_COLLISION_TREE, 0u);
+        if (c.throughChangeObjectCore)
+            a->ChangeObjectCore(2);
+        else
+            a->SetObjectIndex(2, false);
+        EXPECT_EQ(a->m_Instflags & INSTANCE_SOLID, 0u);
+        EXPECT_EQ((a->m_Instflags & INSTANCE_IN_COLLISION_TREE) != 0, c.staysInTree);
+        EXPECT_EQ(Found(0, 100, 100), c.staysInTree ? 1 : 0);
+        a->SetObjectIndex(0, false);  // back to a solid object: queued for a refresh
+        EXPECT_NE(a->m_Instflags & INSTANCE_SOLID, 0u);
+        EXPECT_TRUE(Collision_IsQueuedForRefresh(a));
+        a->m_Instflags |= INSTANCE_DELETED;
+    }
+}
+
+TEST_F(CollisionTest, UnlinkingFromTheRoomLeavesTreeListsAndObjectLists)
+{
+    CInstance* a = Make(0, 100, 100);
+    Collision_RebuildTrees(false);
+    InstanceList_AddUnique(&g_DepthChangeList, a);
+    a->UnlinkFromRoom();
+    EXPECT_EQ(a->m_Instflags & INSTANCE_IN_COLLISION_TREE, 0u);
+    EXPECT_EQ(Found(0, 100, 100), 0);
+    EXPECT_FALSE(Collision_IsQueuedForRefresh(a));
+    EXPECT_FALSE(Collision_IsQueuedForCheck(a));
+    EXPECT_EQ(g_DepthChangeList.count, 0);
+    EXPECT_EQ(Object_Get(0)->instances.count, 0);
+    EXPECT_EQ(a->object, Object_Get(0));  // it still knows its object until it is freed
 }
 
 TEST_F(CollisionTest, InstancesOutsideCollisionsStayOutOfTheTreesUntilAQueryNamesThem)

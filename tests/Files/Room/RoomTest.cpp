@@ -4,6 +4,7 @@
 
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/String.h"
+#include "Files/Object/Collision.h"
 #include "Files/Object/Event.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/InstanceDestroy.h"
@@ -125,6 +126,15 @@ TEST(RoomModelTest, ResetKeepsSurfacesAndGrownMapCapacity)
     EXPECT_EQ(room.elementIds.count, 0);
     EXPECT_EQ(room.elementIds.capacity, 16);
     EXPECT_EQ(room.elementIds.Get(3), nullptr);
+    room.Clear();
+}
+
+TEST(RoomModelTest, ResetForgetsThatAQueryNamedAllObjects)
+{
+    CRoom room;
+    g_CollisionQueriedAll = true;
+    room.ResetToDefaults();
+    EXPECT_FALSE(g_CollisionQueriedAll);
     room.Clear();
 }
 

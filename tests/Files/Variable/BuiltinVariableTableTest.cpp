@@ -30,9 +30,9 @@
 #include "Files/Runner/GameHeader.h"
 #include "Files/Script/Code.h"
 #include "Files/Script/CompiledGame.h"
+#include "Files/Sprite/Sprite_Class.h"
 #include "Files/Variable/BuiltinVariableState.h"
 #include "Files/Variable/BuiltinVariables.h"
-#include "Files/Variable/InstanceVariableSupport.h"
 #include "Files/Variable/VariableAccess.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "tests/Files/Code/ObjectTestSupport.h"
@@ -110,9 +110,8 @@ protected:
     void TearDown() override
     {
         BuiltinVariable_Clear();
-        InstanceVariables_ForgetPathState(nullptr);
-        InstanceVariables_SetSpriteServices(nullptr);
         Instance_SetSpriteFrameCount(nullptr);
+        Sprite_ClearTable();
         ObjectRuntimeTest::TearDown();
         Instance_ClearPendingLists();
         RoomVariables_ResetForTests();
@@ -451,20 +450,22 @@ TEST_F(BuiltinVariableTableTest, IdentityReadsAsReferences)
 
 TEST_F(BuiltinVariableTableTest, SpriteVariablesUseTheSpriteFigures)
 {
-    static const SpriteVariableServices services{
-        [] { return 4; },
-        [](int32_t sprite, SpriteFigures* out) {
-            if (sprite != 2) return false;
-            *out = SpriteFigures{32, 16, 8, 4};
-            return true;
-        }};
-    InstanceVariables_SetSpriteServices(&services);
-    Instance_SetSpriteFrameCount([](int32_t sprite) { return sprite == 2 ? 3 : -1; });
+    // A 32 x 16 sprite of 3 frames with its origin at (8, 4), solid everywhere.
+    auto* sprite = new CSprite;
+    sprite->width = 32;
+    sprite->height = 16;
+    sprite->xorigin = 8;
+    sprite->yorigin = 4;
+    sprite->bboxRight = 31.0f;
+    sprite->bboxBottom = 15.0f;
+    sprite->frameCount = 3;
+    Sprite_Add(new CSprite);
+    const int32_t index = Sprite_Add(sprite);
 
     EXPECT_EQ(ReadReal("sprite_width"), 0.0);  // no sprite
     m_self->i_imageindex = 5.0f;
-    EXPECT_TRUE(WriteReal("sprite_index", 2));
-    EXPECT_EQ(m_self->i_spriteindex, 2);
+    EXPECT_TRUE(WriteReal("sprite_index", index));
+    EXPECT_EQ(m_self->i_spriteindex, index);
     EXPECT_EQ(m_self->i_imageindex, 0.0f);  // past the new sprite's 3 frames
     EXPECT_EQ(ReadReal("image_number"), 3.0);
     EXPECT_TRUE(WriteReal("image_xscale", 2));
@@ -484,6 +485,36 @@ TEST_F(BuiltinVariableTableTest, SpriteVariablesUseTheSpriteFigures)
     EXPECT_EQ(TagOf(out.v), 0x1000001u);
     EXPECT_EQ(IndexOf(out.v), 7);
     EXPECT_STREQ(RuntimeError_LastMessage(), "");
+}
+
+TEST_F(BuiltinVariableTableTest, SpriteChangeResizesTheBoundingBox)
+{
+    auto* small = new CSprite;
+    small->width = small->height = 4;
+    small->bboxRight = small->bboxBottom = 3.0f;
+    auto* large = new CSprite;
+    large->width = 32;
+    large->height = 16;
+    large->xorigin = 8;
+    large->yorigin = 4;
+    large->bboxRight = 31.0f;
+    large->bboxBottom = 15.0f;
+    const int32_t smallIndex = Sprite_Add(small);
+    const int32_t largeIndex = Sprite_Add(large);
+
+    // The instance stands at (10, 20); the box is recomputed on the first read after each change.
+    EXPECT_TRUE(WriteReal("sprite_index", smallIndex));
+    EXPECT_EQ(ReadReal("bbox_left"), 10.0);
+    EXPECT_EQ(ReadReal("bbox_right"), 14.0);
+    EXPECT_EQ(ReadReal("bbox_bottom"), 24.0);
+    EXPECT_EQ(m_self->m_Instflags & INSTANCE_BBOX_DIRTY, 0u);
+
+    EXPECT_TRUE(WriteReal("sprite_index", largeIndex));
+    EXPECT_NE(m_self->m_Instflags & INSTANCE_BBOX_DIRTY, 0u);
+    EXPECT_EQ(ReadReal("bbox_left"), 2.0);
+    EXPECT_EQ(ReadReal("bbox_top"), 16.0);
+    EXPECT_EQ(ReadReal("bbox_right"), 34.0);
+    EXPECT_EQ(ReadReal("bbox_bottom"), 32.0);
 }
 
 TEST_F(BuiltinVariableTableTest, PhysicsVariablesWithoutABody)
