@@ -25,7 +25,6 @@ RoomInstanceHooks RoomInstanceHooks_Defaults()
 
 RoomInstanceHooks g_RoomInstanceHooks = RoomInstanceHooks_Defaults();
 
-int64_t Rollback_GetSyncedFrame() { return Rollback_GetCurrentFrame(); }
 const char* Rollback_LastStatusText() { return "No error"; }
 
 void InstanceIdMap_Add(CInstance* instance) { CInstance_AddToIdMap(instance); }
