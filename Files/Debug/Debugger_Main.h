@@ -3,8 +3,11 @@
 //
 // Least form until the remote debugger is built: nothing connects, so it never
 // asks the game to wait at start and has no per-frame work.
+#include <cstdint>
 
 // Whether the remote debugger asked the game to wait for it at start.
 inline bool Debugger_WantsWaitAtStart() { return false; }
 // The debugger's per-frame work, at the end of every main-loop turn.
 inline void Debugger_Tick() {}
+// Records an event of the given kind in the debugger's event log.
+inline void Debug_LogEvent(int32_t /*kind*/, const char* /*format*/, ...) {}
