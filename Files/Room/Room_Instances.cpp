@@ -14,7 +14,6 @@
 
 RoomInstanceHooks g_RoomInstanceHooks;
 
-int64_t Rollback_GetSyncedFrame() { return Rollback_GetCurrentFrame(); }
 const char* Rollback_LastStatusText() { return "No error"; }
 
 void InstanceIdMap_Add(CInstance* instance) { CInstance_AddToIdMap(instance); }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Files/Code/FunctionTypes.h"
+#include "Files/Code/ObjectContainer.h"
 #include "Files/Code/Method.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/Value.h"
@@ -19,7 +20,7 @@
 #include "Files/Object/Object.h"
 #include "Files/Physics/Physics_Main.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Room/Room_Frame.h"
+#include "Files/Room/Room_Instances.h"
 #include "Files/Room/Room_Layers.h"
 #include "Files/Room/Room_LayersStart.h"
 #include "Files/Run/Frame.h"
@@ -94,6 +95,7 @@ void CarryOver_Release()
 void DropInstance(CInstance* instance)
 {
     if (instance == nullptr) return;
+    GC_RemoveFromRootContainer(instance);
     instance->FreeObject(false);
 }
 
@@ -113,26 +115,20 @@ void LeaveObjectLists(CInstance* instance)
     if (instance->object != nullptr) CObject::RemoveInstance(instance->object, instance);
 }
 
-// Takes an instance out of a room without releasing it; its object reference
-// stays. Nothing when the room's list does not hold it.
+// Takes an instance out of a room without releasing it (nothing when the
+// room's list does not hold it); it leaves the collision tree with it.
 void RemoveInstanceKeepObject(CRoom* room, CInstance* instance, bool removeLayerElement)
 {
-    RoomInstanceList& list =
-        (instance->m_Instflags & INSTANCE_DEACTIVATED) != 0 ? room->deactivatedInstances : room->activeInstances;
-    if (!list.Contains(instance)) return;
-    if (removeLayerElement) CRoom_RemoveInstanceFromLayer(room, instance);
-    CInstance_RemoveFromIdMap(instance);
-    instance->RemoveFromCollisionTree();
-    LeaveObjectLists(instance);
-    list.Unlink(instance);
+    CRoom_RemoveInstanceKeepObject(room, instance, removeLayerElement);
+    if (!room->activeInstances.Contains(instance) && !room->deactivatedInstances.Contains(instance))
+        instance->RemoveFromCollisionTree();
 }
 
 // The sweep of destroyed instances around the room change's events.
-void ApplyChangesAndSweep(CRoom* room)
+void ApplyChangesAndSweep(CRoom* room, bool includeCurrentFrame)
 {
     ProcessInstanceListChanges();
-    Room_AdoptLink(room);
-    Instances_RemoveDestroyed();
+    CRoom_RemoveDestroyedInstances(room, includeCurrentFrame);
     Room_AdoptLink(room);
 }
 
@@ -141,16 +137,6 @@ void RaiseOnAllInstances(CRoom* room, int32_t number)
 {
     Room_SyncLink(room);
     PerformEventAllInstances(EVENT_OTHER, number);
-}
-
-void RunPersistentCleanUp(CRoom* room)
-{
-    Room_AdoptLink(room);
-    for (CInstance* instance = room->activeInstances.head; instance != nullptr;) {
-        CInstance* next = instance->next;
-        if ((instance->m_Instflags & INSTANCE_PERSISTENT) != 0) PerformEventSafe(instance, instance, EVENT_CLEANUP, 0);
-        instance = next;
-    }
 }
 
 // Whether an ancestor of the object takes part in collisions while the object
@@ -220,6 +206,7 @@ void TakeCarriedInstance(CRoom* room, CInstance* carried, const char* layerName)
         CInstance* next = existing->next;
         CInstance* prev = existing->prev;
         LeaveObjectLists(existing);
+        LeaveObjectLists(carried);
         existing->CopyFrom(carried, true);
         existing->next = next;
         existing->prev = prev;
@@ -235,6 +222,8 @@ void TakeCarriedInstance(CRoom* room, CInstance* carried, const char* layerName)
         return;
     }
 
+    // Exactly once in its object's lists, whether or not it left them.
+    LeaveObjectLists(carried);
     if (carried->object != nullptr) CObject::AddInstance(carried->object, carried);
     carried->m_Instflags |= INSTANCE_BBOX_DIRTY;
     carried->MarkCollisionDirty();
@@ -255,7 +244,8 @@ void TakeCarriedInstance(CRoom* room, CInstance* carried, const char* layerName)
         carried->layerId = layerId;
         PlaceOnLayerTakingDepth(room, carried);
     }
-    carried->m_Instflags &= ~INSTANCE_IN_COLLISION_TREE;
+    // It is in the active list now, whatever list it left.
+    carried->m_Instflags &= ~(INSTANCE_IN_COLLISION_TREE | INSTANCE_IN_DEACTIVATED_LIST);
     carried->m_Instflags |= INSTANCE_CARRIED;
     InheritCollisionRelevance(carried);
 }
@@ -349,7 +339,7 @@ void RoomGotoInternal(int32_t room)
 
 void FlushPendingActivation()
 {
-    if (g_ActivationChangeList.count > 0) Room_ApplyActivationChanges();
+    if (g_ActivationChangeList.count > 0) CRoom_ApplyActivationChanges(Room_Current());
     g_ActivationChangeList.count = 0;
 }
 
@@ -364,17 +354,17 @@ void Room_End(bool gameEnding)
         if (CCamera* camera = g_CameraManager.GetCamera(view->cameraID)) camera->keepAtRoomEnd = room->persistent != 0;
     }
     g_CameraManager.RoomEnd();
-    ApplyChangesAndSweep(room);
+    ApplyChangesAndSweep(room, true);
 
     // A request made by the events of a room end is dropped.
     const int32_t savedPending = PendingRoom;
     PendingRoom = ROOM_PENDING_NONE;
     RaiseOnAllInstances(room, EVENT_OTHER_ROOM_END);
-    ApplyChangesAndSweep(room);
+    ApplyChangesAndSweep(room, true);
     if (gameEnding) {
         RaiseOnAllInstances(room, EVENT_OTHER_GAME_END);
-        RunPersistentCleanUp(room);
-        ApplyChangesAndSweep(room);
+        CRoom_RunPersistentCleanUp(room);
+        ApplyChangesAndSweep(room, true);
     }
     PendingRoom = savedPending;
 
@@ -400,7 +390,7 @@ void Room_End(bool gameEnding)
         for (int32_t i = 0; i < g_carried.count; ++i) RemoveInstanceKeepObject(room, g_carried.instances[i], false);
         Room_SyncLink(room);
     }
-    ApplyChangesAndSweep(room);
+    ApplyChangesAndSweep(room, true);
     g_InstanceListsChanged = true;
     g_InstanceListsChangedForDraw = true;
 
@@ -458,6 +448,8 @@ void Room_Start(int32_t index, bool first)
     } else {
         room = new CRoom();
         if (index >= 0) Room_SetRunning(index, room);
+        // The copy makes no placed instance whose id waits to be carried in.
+        g_RoomInstanceHooks.carryOverHasId = PersistentList_HasInstanceId;
         if (CRoom* asset = Room_Get(index)) room->CopyFrom(asset, false, true);
         RoomTable_SetCurrent(room);
         Room_AdoptLink(room);
@@ -477,14 +469,14 @@ void Room_Start(int32_t index, bool first)
 
     CRoom_InstantiateLayers(room);
     if (newRoom) RunCreationEvents(room);
-    ApplyChangesAndSweep(room);
+    ApplyChangesAndSweep(room, false);
     if (first) {
         RaiseOnAllInstances(room, EVENT_OTHER_GAME_START);
-        ApplyChangesAndSweep(room);
+        ApplyChangesAndSweep(room, false);
     }
     if (newRoom && room->creationCodeText != nullptr && room->creationCode != nullptr) RunRoomCreationCode(room);
     RaiseOnAllInstances(room, EVENT_OTHER_ROOM_START);
-    ApplyChangesAndSweep(room);
+    ApplyChangesAndSweep(room, false);
 }
 
 // ---- The end of the game.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Code/ObjectContainer.h"
 #include "Files/Graphics/Graphics_Support/CameraManager.h"
 #include "Files/Object/Collision.h"
 #include "Files/Object/Event.h"
@@ -14,6 +15,7 @@
 #include "Files/Object/Object.h"
 #include "Files/Object/RoomLink.h"
 #include "Files/Room/Room_Class.h"
+#include "Files/Room/Room_Instances.h"
 #include "Files/Room/Room_Layers.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Frame.h"
@@ -21,6 +23,7 @@
 #include "Files/Run/MainLoop.h"
 #include "Files/Run/RoomChange.h"
 #include "Files/Run/RunConsoles.h"
+#include "Files/Run/Startup.h"
 #include "Files/Runner/GameHeader.h"
 #include "Files/Script/CompiledGame.h"
 #include "Files/Script/Code.h"
@@ -114,6 +117,9 @@ protected:
         Room_ResetTables();
         for (int32_t i = 0; i < 3; ++i) Room_Add();
         g_GameHeader.roomOrder = {0, 1, 2};
+        // Creation follows the placement order (the first room's record
+        // order is the room loader's).
+        firstRoomSetUp = true;
         g_log.clear();
         g_script = nullptr;
         PendingRoom = -1;
@@ -131,12 +137,15 @@ protected:
         Layer_DropScriptInstance();
         LayerPools_Shutdown();
         Collision_ResetTrees();
-        Object_FreeAll();
         MainLoop_Reset();
         GameHeader_Reset();
         g_RoomLink = RoomLink{};
+        g_RoomInstanceHooks = RoomInstanceHooks{};
         RunConsoles_SetCapture(nullptr);
+        // The runner's own instances (camera and layer scripts) go before
+        // the objects they belong to.
         ObjectRuntimeTest::TearDown();
+        Object_FreeAll();
     }
 
     // An instance made in the current room the way instance creation makes
@@ -144,16 +153,11 @@ protected:
     // is given), its Create already run.
     CInstance* Spawn(int32_t objectIndex, int32_t id, float depth = 0.0f, CLayer* layer = nullptr)
     {
-        CRoom* room = Room_Current();
-        Room_AdoptLink(room);
         auto* instance = new CInstance(0.0f, 0.0f, id, objectIndex, true);
         instance->i_depth = depth;
         instance->m_Instflags |= INSTANCE_CREATED;
-        room->activeInstances.Append(instance);
-        CInstance_AddToIdMap(instance);
-        if (layer != nullptr) CRoom_AddInstanceToGivenLayer(room, layer, instance, 0);
-        else CRoom_AddInstanceToLayer(room, instance);
-        Room_SyncLink(room);
+        if (layer != nullptr) instance->layerId = layer->id;
+        CRoom_AddInstance(Room_Current(), instance);
         return instance;
     }
     static void Goto(int32_t room)
@@ -303,6 +307,7 @@ TEST_F(RoomChangeTest, PersistentInstanceWhoseIdIsInTheRoomGivesItsStateToThatIn
     ASSERT_TRUE(StartGame(false));
     // The instance of room 1 with the same id, left there on an earlier visit.
     auto* resident = new CInstance(5.0f, 5.0f, 100007, OBJ_PLAIN, false);
+    GC_AddToRootContainer(resident);
     target->activeInstances.Append(resident);
     CInstance* kept = Spawn(OBJ_PERSISTENT, 100007, 40.0f);
     kept->i_x = 42.0f;
