@@ -3,6 +3,7 @@
 //
 // Least form until the remote debugger is built: nothing connects, so it never
 // asks the game to wait at start and has no per-frame work.
+#include <cstdint>
 
 // Whether the remote debugger asked the game to wait for it at start.
 inline bool Debugger_WantsWaitAtStart() { return false; }
@@ -11,9 +12,9 @@ inline void Debugger_Tick() {}
 
 // Whether a restart the debugger asked for is waiting to be carried out.
 inline bool Debugger_RestartPending() { return false; }
-// Records an event for the debugger's log (category: the debugger's grouping).
-inline void Debugger_RecordEvent(const char* /*text*/, int /*category*/) {}
 // Runs the queued debug-view callbacks in order (global object as self and
 // other, results dropped) and empties the queue; the asynchronous pass calls
 // it. Nothing is ever queued until debug views are built.
 inline void DebugView_RunQueuedCallbacks() {}
+// Records an event of the given kind in the debugger's event log.
+inline void Debug_LogEvent(int32_t /*kind*/, const char* /*format*/, ...) {}

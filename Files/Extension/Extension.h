@@ -18,3 +18,5 @@ void DLL_RunPreGraphicsInit(const char* libraries, const char* entry, const char
 // Runs every extension file's initialisation function at the game start;
 // false when one fails. Least form: there is none to run.
 inline bool Extension_RunInitializers() { return true; }
+// Runs every extension file's finalisation function; false when one fails.
+inline bool Extension_RunFinalizers() { return true; }

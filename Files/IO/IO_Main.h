@@ -58,3 +58,5 @@ inline void IO_StartFrame() {}
 inline void HandleKeyboardEvents() {}
 inline void MouseEvents_Dispatch() {}
 inline void VirtualKeys_DrawOutlines() {}
+// Clears the pressed state of every on-screen virtual key.
+inline void VirtualKeys_ClearPressed() {}

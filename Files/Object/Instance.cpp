@@ -76,6 +76,12 @@ CInstance* CInstance_FindById(int32_t id)
     return nullptr;
 }
 
+void CInstance_ForEachInIdMap(void (*visit)(CInstance* instance, void* context), void* context)
+{
+    for (IdBucket& bucket : g_IdMap)
+        for (IdNode* node = bucket.first; node != nullptr; node = node->next) visit(node->instance, context);
+}
+
 void Instance_ClearPendingLists()
 {
     InstanceList_Free(&g_ActivationChangeList);

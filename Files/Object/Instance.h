@@ -231,6 +231,9 @@ void Instance_DropPrototypeHolder();
 void CInstance_AddToIdMap(CInstance* instance);
 void CInstance_RemoveFromIdMap(CInstance* instance);
 CInstance* CInstance_FindById(int32_t id);
+// Every instance of the id map, bucket by bucket from the first, each
+// bucket's chain from its head. The visit must not change the map.
+void CInstance_ForEachInIdMap(void (*visit)(CInstance* instance, void* context), void* context);
 // The motion pass of a step, for each active instance of the current room:
 // friction and gravity, the path step (with the path-end event), integration.
 void Instances_MotionPass();

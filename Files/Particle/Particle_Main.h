@@ -6,6 +6,12 @@
 #include <cstdint>
 
 inline void Particle_Init() {}
+// Particle system assets: their count, whether an index names one, and a new
+// system instance of an asset made for a layer element (its index, -1 when
+// none). Least form: no asset exists.
+inline int32_t ParticleSystemAsset_Count() { return 0; }
+inline bool ParticleSystemAsset_Exists(int32_t /*index*/) { return false; }
+inline int32_t ParticleSystemAsset_CreateInstance(int32_t /*index*/, void* /*element*/) { return -1; }
 inline void Particle_CreateTextures() {}
 inline void Particle_Free() {}
 // The particle systems' step of every frame, and the destruction of one system.

@@ -541,9 +541,9 @@ void CRoom_RemoveLayerElement(CRoom* room, int32_t id, bool destroyEmptiedAutoma
 // Room layers back to the pool (their instances survive without layer); UI
 // layers parked whole; the three id maps released.
 void CRoom_ReleaseLayers(CRoom* room);
-// The least form of element instantiation until room start builds it:
-// instantiation does nothing; uninstantiation unbinds an instance and returns
-// tile chunks.
+// Makes what an element stands for at run time (a bound instance, a particle
+// system, a sequence instance, prepared tiles), or drops it again
+// (Room_LayersStart.cpp, with the room start and end passes).
 void CRoom_InstantiateLayerElement(CRoom* room, CLayer* layer, CLayerElement* element);
 void CRoom_UninstantiateLayerElement(CRoom* room, CLayerElement* element);
 

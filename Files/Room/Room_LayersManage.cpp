@@ -606,34 +606,6 @@ void CRoom_ReleaseLayers(CRoom* room)
     room->elementIds.Release();
 }
 
-// ---- Instantiation: the least the layer core needs until room start builds it.
-
-void CRoom_InstantiateLayerElement(CRoom* room, CLayer* layer, CLayerElement* element)
-{
-    (void)room;
-    (void)layer;
-    (void)element;
-}
-
-void CRoom_UninstantiateLayerElement(CRoom* room, CLayerElement* element)
-{
-    (void)room;
-    if (element == nullptr) return;
-    if (element->type == LAYER_ELEMENT_INSTANCE) {
-        auto* instanceElement = static_cast<CLayerInstanceElement*>(element);
-        if (instanceElement->instance != nullptr) UnbindInstance(instanceElement->instance);
-        instanceElement->instance = nullptr;
-    } else if (element->type == LAYER_ELEMENT_TILE_BLOCK) {
-        auto* block = static_cast<CLayerTileBlockElement*>(element);
-        while (block->tileChunks.head != nullptr) {
-            LayerTileChunk* chunk = block->tileChunks.head;
-            block->tileChunks.Unlink(chunk);
-            LayerTileChunkPool_Return(chunk);
-        }
-    }
-    element->instantiated = 0;
-}
-
 // ---- The room the layer built-ins act on.
 
 void Layer_SetTargetRoomIndex(int32_t index) { g_TargetRoomIndex = index; }

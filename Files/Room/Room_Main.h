@@ -76,9 +76,9 @@ inline void Room_Free() { Room_FreeAll(); }
 
 // ---- What rooms need of neighbours that are not built yet.
 // Persistent instances waiting to be carried into the next room leave the
-// room being torn down without being released. Until the room change keeps
-// such a carry-over list, none is waiting.
-inline void Room_DetachPersistentInstances(CRoom* /*room*/) {}
+// room being torn down without being released (the room change keeps the
+// carry-over list, Files/Run/RoomChange.cpp).
+void Room_DetachPersistentInstances(CRoom* room);
 
 // Cameras (the camera manager's reset, the default camera, the cameras of
 // loaded views and the end of room loading) are the camera manager's own.

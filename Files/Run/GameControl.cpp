@@ -168,7 +168,7 @@ void Command_GameEnd()
 void Command_GameRestart()
 {
     PendingRoom = PENDING_ROOM_RESTART;
-    if (g_GameHeader.debugOffFlags == 0) Debugger_RecordEvent("Game restarted", 2);
+    if (g_GameHeader.debugOffFlags == 0) Debug_LogEvent(2, "Game restarted");
 }
 
 void GameEnd(int32_t argc, RValue* args)

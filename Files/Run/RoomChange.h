@@ -1,50 +1,66 @@
 #pragma once
-// Room changes between frames: acting on PendingRoom after a frame, starting a
-// room, and the end of the game; the carry-over list of instances between rooms.
+// Room changes between frames: acting on PendingRoom after a frame, the room
+// end of the room left and the room start of the room entered, the end of the
+// game, and the carry-over list of instances that go from one room into the
+// next.
 //
-// Least form until room changes are built: no room is ever entered or left, the
-// carry-over list stays empty, and a pending room index is consumed. A request
-// to end or stop the game stops the main loop; a restart starts the game again.
+// A room change never happens inside a frame: code writes PendingRoom and the
+// main loop calls HandleRoomChange once the frame is over. A non-persistent
+// room is torn down at its room end and made afresh from its asset at every
+// room start; a persistent room stays in the running room table with its
+// instances and is entered again as it was left.
 #include <cstdint>
 
+#include "Files/Room/Room_Main.h"
 #include "Files/Run/RunnerState.h"
-#include "Files/Runner/GameHeader.h"
 
-// The first room of the room order, or -1 when the order is empty.
-inline int32_t Room_First() { return g_GameHeader.roomOrder.empty() ? -1 : g_GameHeader.roomOrder.front(); }
+class CInstance;
+class CRoom;
 
-// Starts the room (the first room of the run when `first`).
-inline void Room_Start(int32_t /*room*/, bool /*first*/) { PendingRoom = -1; }
-// Ends the current room and starts the given one.
-inline void RoomGotoInternal(int32_t room) { Room_Start(room, false); }
+// PendingRoom values besides room indices.
+constexpr int32_t ROOM_PENDING_NONE = -1;
+constexpr int32_t ROOM_PENDING_END_GAME = -100;
+constexpr int32_t ROOM_PENDING_RESTART = -200;
+constexpr int32_t ROOM_PENDING_ABORT = -400;
+
+// Acts on PendingRoom after a frame; true when the game stops.
+bool HandleRoomChange();
+// Ends the current room and starts the room with the index.
+void RoomGotoInternal(int32_t room);
+// Ends the current room (nothing without one). With `gameEnding` the Game End
+// event and the persistent instances' CleanUp follow the Room End event.
+void Room_End(bool gameEnding);
+// Starts the room with the index (the first room of the run when `first`).
+void Room_Start(int32_t room, bool first);
 
 // The game start (the main loop's); a restart runs it again.
 bool StartGame(bool restarting);
 
-// Ends the game: the last room end, the running rooms and the game's state.
-inline void EndGame() {}
+// Ends the game: the last room end, every running room torn down and the
+// game's state reset. A second call finds no room and does nothing more.
+void EndGame();
 
-// Acts on PendingRoom after a frame; true when the game stops.
-inline bool HandleRoomChange()
-{
-    const int32_t pending = PendingRoom;
-    if (pending == -1) return false;
-    if (pending == -100 || pending == -400) {
-        g_GameRunning = false;
-        return true;
-    }
-    if (pending == -200) {
-        EndGame();
-        StartGame(true);
-        return false;
-    }
-    PendingRoom = -1;
-    return false;
-}
+// Moves the instances whose activation changed between the current room's
+// lists and empties the pending activation list.
+void FlushPendingActivation();
 
-// Instances carried from one room into the next.
-inline int32_t PersistentList_Count() { return 0; }
-// At a game start: takes the carried instances out of the collector's root
-// container (every instance on a fresh start, only the persistent ones on a
-// restart); on a fresh start also frees the layer names and empties the list.
-inline void PersistentList_PrepareForStart(bool /*restarting*/) {}
+// ---- The carry-over list.
+
+// Appends an instance with the name of the current room's layer it is on
+// (none for an automatic layer or no layer).
+void PersistentList_Add(CInstance* instance);
+// Entries in use, and the slots of both arrays.
+int32_t PersistentList_Count();
+int32_t PersistentList_Capacity();
+// Entry `index` (below the count): its instance (null once taken) and layer name.
+CInstance* PersistentList_Instance(int32_t index);
+const char* PersistentList_LayerName(int32_t index);
+// Whether an instance with the id waits in the list (a room copy makes no
+// placed instance for such an id).
+bool PersistentList_HasInstanceId(int32_t id);
+// At a game start: on a fresh start every carried instance is dropped, the
+// layer names freed and the list emptied; on a restart only the persistent
+// ones are dropped and the others go on into the first room.
+void PersistentList_PrepareForStart(bool restarting);
+// Process end: every listed instance is released and both arrays with it.
+void PersistentList_Free();

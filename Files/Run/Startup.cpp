@@ -224,6 +224,7 @@ void ShutdownRunner()
         Function_FreeTable();
         Code_FreeEntries();
         Room_Free();
+        PersistentList_Free();
         Object_Free();
         Particle_Free();
         Sprite_Free();

@@ -19,3 +19,14 @@ inline void SequenceManager_AddRoomSequences(CRoom* /*room*/, int32_t /*count*/,
 inline void Sequences_PlayEventTracks(int32_t /*type*/, int32_t /*subType*/) {}
 inline void SequenceManager_UpdateInstances() {}
 inline void SpriteSequence_QueueMessages() {}
+// The sequence instances that layer elements stand for. A new instance of the
+// sequence with the head position and speed scale: its slot in the manager's
+// instance table, or -1 when none can be made (least form: never). Events are
+// dispatched on an instance by kind (0 create, 12 clean-up); a freed slot is
+// given back.
+inline int32_t SequenceManager_NewInstance(int32_t /*sequence*/, float /*headPosition*/, float /*speedScale*/)
+{
+    return -1;
+}
+inline void SequenceManager_DispatchSequenceEvent(int32_t /*instance*/, int32_t /*kind*/) {}
+inline void SequenceManager_FreeInstance(int32_t /*instance*/) {}

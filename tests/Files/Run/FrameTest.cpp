@@ -136,7 +136,10 @@ TEST_F(FrameTest, ARoomChangeSkipsTheRestOfTheFrame)
         g_roomChangeAt = c.at;
         g_roomAsked = 2;
         MainLoopStep();
-        const std::string log = Joined();
+        // The room change itself applies the pending lists around its events;
+        // the frame is what comes before it.
+        std::string log = Joined();
+        log = log.substr(0, log.find("RoomChange ") + std::string("RoomChange ").size());
         // The check that noticed the request applied the pending lists; then
         // nothing more of the update, no draw, no collection, no present.
         const std::string tail = std::string(c.lastPhase) + " ListChanges VirtualKeys NoPresent RoomChange ";
