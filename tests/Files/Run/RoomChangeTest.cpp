@@ -450,7 +450,8 @@ TEST_F(RoomChangeTest, GotoInStepSkipsTheRestOfTheFrame)
     EXPECT_FALSE(seen(FramePhase::Present));
     EXPECT_TRUE(seen(FramePhase::RoomChange));
     EXPECT_EQ(Room_CurrentIndex(), 1);
-    EXPECT_EQ(Joined(), "1:roomend 1:cleanup");
+    // Begin Step ran before the goto; nothing of the frame after it did.
+    EXPECT_EQ(Joined(), "1:beginstep 1:roomend 1:cleanup");
 }
 
 }  // namespace
