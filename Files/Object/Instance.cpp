@@ -127,6 +127,8 @@ void DropFromPending(InstanceList& list, CInstance* instance)
 
 CInstance::~CInstance()
 {
+    // No collision tree or collision list may keep a freed instance.
+    RemoveFromCollisionTree();
     DropFromPending(g_ActivationChangeList, this);
     DropFromPending(g_ObjectChangeList, this);
     DropFromPending(g_DepthChangeList, this);

@@ -136,6 +136,24 @@ public:
     // The collision tree is told the instance moved or changed shape.
     void MarkCollisionDirty();
 
+    // ---- Bounding box, collision tree entry and collision tests
+    // (BoundingBox.cpp, Collision.cpp, RotatedBox.cpp).
+    void QueueCollisionCheck();
+    void UpdateCollisionTree(const float oldBox[4]);
+    void RemoveFromCollisionTree();
+    void RefreshCollision();
+    void ComputeBoundingBox(bool updateTree);
+    void RefreshBBoxForQuery(bool updateTree);
+    static bool Collides(CInstance* a, CInstance* b, bool refreshBoxes);
+    static bool SkeletonCollides(CInstance* a, CInstance* b, bool precise);
+    bool CollisionPoint(float x, float y, bool precise);
+    bool CollisionRectangle(float x1, float y1, float x2, float y2, bool precise);
+    bool CollisionLine(float x1, float y1, float x2, float y2, bool precise);
+    bool CollisionEllipse(float x1, float y1, float x2, float y2, bool precise);
+    void GetRotatedBox(struct RotatedBox& out) const;
+    bool UsesSkeletonCollision() const;
+    // ---- End of the collision block.
+
     int64_t passStamp;
     CObject* object = nullptr;
     void* physicsObject = nullptr;

@@ -25,12 +25,6 @@ bool Differs(float a, float b) { return !(a == b); }
 
 }  // namespace
 
-void CInstance::MarkCollisionDirty()
-{
-    // The collision trees are not built yet; the dirty bounding box flag is
-    // what they will read.
-}
-
 void CInstance::SetDirection(float direction)
 {
     float d = std::fmod(direction, 360.0f);

@@ -1,0 +1,152 @@
+// Collision queries against rooms of 1,000 and 10,000 instances: rectangle
+// queries through the collision tree (refresh of moved instances, tree search,
+// then the instance test on each candidate) against the brute-force oracle
+// that tests every instance; and one collision event step after every
+// instance moved.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "Files/Code/ObjectTeardown.h"
+#include "Files/Object/Collision.h"
+#include "Files/Object/Instance.h"
+#include "Files/Object/Object.h"
+#include "Files/Object/RoomLink.h"
+#include "Files/Run/MainThread.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "tests/support/ObjectImage.h"
+
+namespace {
+
+// A square room holding n solid 16 x 16 instances at random positions, about
+// 40 x 40 pixels of room per instance.
+class BenchRoom {
+public:
+    explicit BenchRoom(int32_t n) : m_size(std::sqrt(float(n)) * 40.0f), m_rng(12345)
+    {
+        MainThread_Register();
+        auto* sprite = new CSprite();
+        sprite->width = sprite->height = 16;
+        sprite->bboxRight = sprite->bboxBottom = 15;
+        sprite->xorigin = sprite->yorigin = 8;
+        sprite->frameCount = 1;
+        Sprite_Add(sprite);
+        ObjectImageEntry entry;
+        entry.name = "oBench";
+        entry.sprite = 0;
+        entry.solid = true;
+        m_image = ObjectImage::Build({entry}, 9);
+        if (!Object_Load(m_image.data(), m_image.size(), ObjectImage::body, 9, false)) std::abort();
+        g_RoomLink = RoomLink{true, false, nullptr, nullptr, 0};
+        CInstance* tail = nullptr;
+        for (int32_t i = 0; i < n; ++i) {
+            auto* instance = new CInstance(Coordinate(), Coordinate(), 100001 + i, 0, true);
+            if (tail == nullptr) g_RoomLink.activeHead = instance;
+            else tail->next = instance;
+            instance->prev = tail;
+            tail = instance;
+            m_instances.push_back(instance);
+        }
+        Collision_RebuildTrees(true);
+        Collision_ProcessDirty();
+    }
+    ~BenchRoom()
+    {
+        Objects_DestroyAllForTests();
+        Collision_ResetTrees();
+        Collision_DestroyTrees();
+        g_RoomLink = RoomLink{};
+        Object_FreeAll();
+        Sprite_ClearTable();
+    }
+    BenchRoom(const BenchRoom&) = delete;
+    BenchRoom& operator=(const BenchRoom&) = delete;
+
+    float Coordinate() { return std::uniform_real_distribution<float>(0.0f, m_size)(m_rng); }
+    const std::vector<CInstance*>& Instances() const { return m_instances; }
+
+private:
+    float m_size;
+    std::mt19937 m_rng;
+    std::vector<uint8_t> m_image;
+    std::vector<CInstance*> m_instances;
+};
+
+struct Query {
+    float x1, y1, x2, y2;
+    int32_t hits;
+};
+
+bool TestCandidate(CInstance* instance, void* user)
+{
+    auto* query = static_cast<Query*>(user);
+    if (instance->CollisionRectangle(query->x1, query->y1, query->x2, query->y2, true)) ++query->hits;
+    return true;
+}
+
+int32_t TreeQuery(float x, float y)
+{
+    Collision_ProcessDirty();
+    Query query{x, y, x + 32.0f, y + 32.0f, 0};
+    const float min[2] = {query.x1, query.y1};
+    const float max[2] = {query.x2, query.y2};
+    Collision_GetTree(0)->Search(min, max, &TestCandidate, &query);
+    return query.hits;
+}
+
+int32_t BruteForceQuery(const std::vector<CInstance*>& instances, float x, float y)
+{
+    int32_t hits = 0;
+    for (CInstance* instance : instances)
+        if (instance->CollisionRectangle(x, y, x + 32.0f, y + 32.0f, true)) ++hits;
+    return hits;
+}
+
+void CollisionQueryTree(benchmark::State& state)
+{
+    BenchRoom room(int32_t(state.range(0)));
+    // Both answer alike before anything is timed.
+    for (int i = 0; i < 200; ++i) {
+        float x = room.Coordinate(), y = room.Coordinate();
+        if (TreeQuery(x, y) != BruteForceQuery(room.Instances(), x, y)) {
+            state.SkipWithError("the tree disagrees with the brute-force oracle");
+            return;
+        }
+    }
+    int64_t hits = 0;
+    for (auto _ : state) hits += TreeQuery(room.Coordinate(), room.Coordinate());
+    benchmark::DoNotOptimize(hits);
+    state.SetItemsProcessed(state.iterations());  // items: queries
+}
+BENCHMARK(CollisionQueryTree)->Arg(1000)->Arg(10000);
+
+void CollisionQueryBruteForce(benchmark::State& state)
+{
+    BenchRoom room(int32_t(state.range(0)));
+    int64_t hits = 0;
+    for (auto _ : state) hits += BruteForceQuery(room.Instances(), room.Coordinate(), room.Coordinate());
+    benchmark::DoNotOptimize(hits);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(CollisionQueryBruteForce)->Arg(1000)->Arg(10000);
+
+// Every instance moves a little, then the refresh of the moved boxes and one
+// query: the cost of keeping the tree current.
+void CollisionMoveAllThenQuery(benchmark::State& state)
+{
+    BenchRoom room(int32_t(state.range(0)));
+    float step = 1.0f;
+    for (auto _ : state) {
+        for (CInstance* instance : room.Instances()) instance->SetPosition(instance->i_x + step, instance->i_y);
+        step = -step;
+        benchmark::DoNotOptimize(TreeQuery(room.Coordinate(), room.Coordinate()));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));  // items: moved instances
+}
+BENCHMARK(CollisionMoveAllThenQuery)->Arg(1000)->Arg(10000);
+
+}  // namespace

@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "Files/Object/BoundingBox.h"
+#include "tests/Files/Object/CollisionTestSupport.h"
+
+namespace {
+
+class CollisionTest : public CollisionRoomTest {
+protected:
+    // 0 oA and 1 oB: solid, each with a Collision event with the other;
+    // 2 oPlain: no events, not solid; 3 oAnim: a Collision event with oA.
+    void SetUp() override
+    {
+        CollisionRoomTest::SetUp();
+        m_square = AddSprite(0, 0, 15, 15, 8, 8);
+        ObjectImageEntry a = CollisionObject("oA", m_square, true, {{EVENT_COLLISION, 1, 1}});
+        ObjectImageEntry b = CollisionObject("oB", m_square, true, {{EVENT_COLLISION, 0, 1}});
+        ObjectImageEntry plain = CollisionObject("oPlain", m_square);
+        ObjectImageEntry anim = CollisionObject("oAnim", m_square, false, {{EVENT_COLLISION, 0, 1}});
+        LoadObjects({a, b, plain, anim});
+    }
+
+    static int32_t Found(int32_t space, float x, float y)
+    {
+        const float at[2] = {x, y};
+        return Collision_GetTree(space)->Search(at, at, nullptr, nullptr);
+    }
+
+    int32_t m_square = -1;
+};
+
+TEST_F(CollisionTest, StationarySolidsGetBothEventsInOrderAndThePairIsFoundAgainFromTheOtherSide)
+{
+    CInstance* a = Make(0, 100, 100);
+    CInstance* b = Make(1, 105, 100);
+    Collision_RebuildTrees(true);
+    EXPECT_NE(a->m_Instflags & INSTANCE_IN_COLLISION_TREE, 0u);
+    EXPECT_NE(b->m_Instflags & INSTANCE_IN_COLLISION_TREE, 0u);
+
+    // b was queued last, so it is at the front and searches first.
+    Collision_EventStep();
+    ASSERT_EQ(SeenEvents().size(), 2u);
+    EXPECT_EQ(SeenEvents()[0].self, b->id);
+    EXPECT_EQ(SeenEvents()[0].other, a->id);
+    EXPECT_EQ(SeenEvents()[0].type, EVENT_COLLISION);
+    EXPECT_EQ(SeenEvents()[0].number, 0);
+    EXPECT_EQ(SeenEvents()[1].self, a->id);
+    EXPECT_EQ(SeenEvents()[1].number, 1);
+    // Only the other side was queued for the next step.
+    EXPECT_TRUE(Collision_IsQueuedForCheck(a));
+    EXPECT_FALSE(Collision_IsQueuedForCheck(b));
+
+    SeenEvents().clear();
+    Collision_EventStep();
+    ASSERT_EQ(SeenEvents().size(), 2u);
+    EXPECT_EQ(SeenEvents()[0].self, a->id);
+    EXPECT_EQ(SeenEvents()[1].self, b->id);
+}
+
+TEST_F(CollisionTest, MovingSolidsAreMovedBackBeforeTheirEventsRun)
+{
+    CInstance* a = Make(0, 100, 100);
+    CInstance* b = Make(1, 105, 100);
+    a->i_xprevious = 90;
+    b->i_xprevious = 120;
+    b->i_yprevious = 101;
+    Collision_RebuildTrees(true);
+    Collision_EventStep();
+    ASSERT_EQ(SeenEvents().size(), 2u);
+    EXPECT_EQ(SeenEvents()[0].selfX, 120.0f);
+    EXPECT_EQ(SeenEvents()[0].selfY, 101.0f);
+    EXPECT_EQ(SeenEvents()[1].selfX, 90.0f);
+    EXPECT_EQ(a->i_x, 90.0f);
+    EXPECT_EQ(b->i_x, 120.0f);
+    // Apart now: the tree follows and nothing more happens.
+    SeenEvents().clear();
+    Collision_EventStep();
+    EXPECT_TRUE(SeenEvents().empty());
+    EXPECT_EQ(Found(0, 90, 100), 1);  // a spans 82..98, b 112..128
+    EXPECT_EQ(Found(0, 120, 100), 1);
+    EXPECT_EQ(Found(0, 105, 100), 0);
+}
+
+TEST_F(CollisionTest, UnderThePixelInclusiveOptionSolidsRetryTheirMove)
+{
+    g_GameOptions.collisionRules = true;
+    CInstance* a = Make(0, 100, 100);
+    CInstance* b = Make(1, 105, 100);
+    a->SetHSpeed(-20);
+    Collision_RebuildTrees(true);
+    Collision_EventStep();
+    EXPECT_EQ(SeenEvents().size(), 2u);
+    EXPECT_EQ(a->i_x, 80.0f);  // the retried move is free
+    EXPECT_EQ(b->i_x, 105.0f);
+
+    a->SetPosition(100, 100);
+    a->i_xprevious = 100;
+    a->SetHSpeed(-2);
+    SeenEvents().clear();
+    Collision_EventStep();
+    EXPECT_EQ(SeenEvents().size(), 2u);
+    EXPECT_EQ(a->i_x, 100.0f);  // still colliding after the retry: both back
+    EXPECT_EQ(b->i_x, 105.0f);
+}
+
+TEST_F(CollisionTest, InstancesOutsideCollisionsStayOutOfTheTreesUntilAQueryNamesThem)
+{
+    CInstance* p = Make(2, 100, 100);
+    p->SetPosition(110, 100);
+    EXPECT_FALSE(Collision_IsQueuedForRefresh(p));
+    Collision_ProcessDirty();
+    EXPECT_EQ(p->m_Instflags & INSTANCE_IN_COLLISION_TREE, 0u);
+
+    Object_Get(2)->EnableInCollisionQueries();
+    p->SetPosition(120, 100);
+    EXPECT_TRUE(Collision_IsQueuedForRefresh(p));
+    EXPECT_FALSE(Collision_IsQueuedForCheck(p));  // no Collision events to look for
+    Collision_ProcessDirty();
+    EXPECT_FALSE(Collision_IsQueuedForRefresh(p));
+    EXPECT_NE(p->m_Instflags & INSTANCE_IN_COLLISION_TREE, 0u);
+    EXPECT_EQ(Found(0, 120, 100), 1);
+
+    // A rebuild with reset forgets the query.
+    Collision_RebuildTrees(true);
+    EXPECT_EQ(Found(0, 120, 100), 0);
+    // Once a query named all objects, everything collidable is kept.
+    g_CollisionQueriedAll = true;
+    Collision_RebuildTrees(true);
+    EXPECT_EQ(Found(0, 120, 100), 1);
+}
+
+TEST_F(CollisionTest, SpacesNeverMeet)
+{
+    CInstance* a = Make(0, 100, 100);
+    CInstance* b = Make(1, 105, 100);
+    b->m_Instflags |= INSTANCE_COLLISION_SPACE1 | INSTANCE_COLLISION_SPACE2;
+    EXPECT_EQ(CInstance_GetCollisionSpace(b), 2);
+    EXPECT_EQ(CInstance_GetCollisionSpace(nullptr, b), 2);  // a non-instance takes its running self's
+    EXPECT_EQ(CInstance_GetCollisionSpace(nullptr), 0);
+    Collision_RebuildTrees(true);
+    Collision_EventStep();
+    EXPECT_TRUE(SeenEvents().empty());
+    EXPECT_EQ(Found(0, 110, 100), 0);
+    EXPECT_EQ(Found(2, 110, 100), 1);
+    EXPECT_EQ(a->i_x, 100.0f);
+}
+
+TEST_F(CollisionTest, EntriesLeaveTheTreeUnderAStaleBoxAndWithTheInstance)
+{
+    CInstance* a = Make(0, 100, 100);
+    CInstance* b = Make(1, 300, 100);
+    Collision_RebuildTrees(true);
+    // The box changed without the tree knowing: the whole-tree retry finds it.
+    a->i_bbox[0] = a->i_bbox[2] = 5000;
+    a->RemoveFromCollisionTree();
+    EXPECT_EQ(a->m_Instflags & INSTANCE_IN_COLLISION_TREE, 0u);
+    EXPECT_FALSE(Collision_IsQueuedForRefresh(a));
+    EXPECT_FALSE(Collision_IsQueuedForCheck(a));
+    EXPECT_EQ(Collision_GetTree(0)->Count(), 1);
+    // An instance whose space changed while in a tree is still taken out.
+    b->m_Instflags |= INSTANCE_COLLISION_SPACE1;
+    b->RemoveFromCollisionTree();
+    EXPECT_EQ(Collision_GetTree(0)->Count(), 0);
+
+    // Freed instances take their entries and list links with them.
+    b->m_Instflags &= ~INSTANCE_COLLISION_SPACE1;
+    Collision_RebuildTrees(true);
+    ASSERT_EQ(Collision_GetTree(0)->Count(), 2);
+    Objects_DestroyAllForTests();
+    g_RoomLink.activeHead = nullptr;
+    EXPECT_EQ(Collision_GetTree(0)->Count(), 0);
+    Collision_EventStep();  // nothing left on the lists
+    EXPECT_TRUE(SeenEvents().empty());
+}
+
+TEST_F(CollisionTest, AnAnimatedPreciseMaskStaysQueuedWithoutMoving)
+{
+    const int32_t animated = AddSprite(0, 0, 15, 15, 8, 8, COLLISION_KIND_PRECISE, 2);
+    const int32_t still = AddSprite(0, 0, 15, 15, 8, 8, COLLISION_KIND_PRECISE, 1);
+    CInstance* m = Make(3, 500, 500);
+    m->i_spriteindex = animated;
+    CInstance* s = Make(3, 700, 500);
+    s->i_spriteindex = still;
+    Collision_RebuildTrees(true);
+    for (int step = 0; step < 3; ++step) {
+        Collision_EventStep();
+        EXPECT_TRUE(Collision_IsQueuedForCheck(m));
+        EXPECT_FALSE(Collision_IsQueuedForCheck(s));
+    }
+    // Only oAnim has the event with oA: the pair is still kept and both run,
+    // oA simply has nothing to run.
+    CInstance* a = Make(0, 505, 500);
+    a->MarkCollisionDirty();
+    SeenEvents().clear();
+    Collision_EventStep();
+    ASSERT_EQ(SeenEvents().size(), 1u);
+    EXPECT_EQ(SeenEvents()[0].self, m->id);
+    EXPECT_EQ(SeenEvents()[0].other, a->id);
+}
+
+TEST_F(CollisionTest, DeletedAndDeactivatedPartnersGetNoEvents)
+{
+    CInstance* a = Make(0, 100, 100);
+    CInstance* b = Make(1, 105, 100);
+    Collision_RebuildTrees(true);
+    b->m_Instflags |= INSTANCE_DEACTIVATED;
+    Collision_EventStep();
+    EXPECT_TRUE(SeenEvents().empty());
+    b->m_Instflags &= ~INSTANCE_DEACTIVATED;
+    a->m_Instflags |= INSTANCE_DELETED;
+    b->MarkCollisionDirty();
+    Collision_EventStep();
+    EXPECT_TRUE(SeenEvents().empty());
+}
+
+class ManagedCollisionTest : public CollisionRoomTest {};
+
+TEST_F(ManagedCollisionTest, ManagedInstancesStayOutOfTheTreesAndCollideThroughTheirOwnPass)
+{
+    const int32_t square = AddSprite(0, 0, 15, 15, 8, 8);
+    ObjectImageEntry m = CollisionObject("oManaged", square, false, {{EVENT_COLLISION, 1, 1}}, true);
+    ObjectImageEntry n = CollisionObject("oOther", square, true, {}, true);
+    LoadObjects({m, n});
+    ManagedObjectMode = 1;
+    CInstance* a = Make(0, 100, 100);
+    CInstance* b = Make(1, 105, 100);
+    b->i_xprevious = 130;
+    Collision_RebuildTrees(true);
+    EXPECT_EQ(a->m_Instflags & INSTANCE_IN_COLLISION_TREE, 0u);
+    EXPECT_EQ(b->m_Instflags & INSTANCE_IN_COLLISION_TREE, 0u);
+    Collision_EventStep();
+    ASSERT_EQ(SeenEvents().size(), 1u);
+    EXPECT_EQ(SeenEvents()[0].self, a->id);
+    EXPECT_EQ(SeenEvents()[0].other, b->id);
+    EXPECT_EQ(b->i_x, 130.0f);  // solid partner moved back
+}
+
+}  // namespace
+
+namespace {
+
+bool CollectInstance(CInstance* instance, void* user)
+{
+    static_cast<std::vector<CInstance*>*>(user)->push_back(instance);
+    return true;
+}
+
+TEST_F(CollisionTest, TreeEntriesFollowRandomMovesScalesAndRemovals)
+{
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<float> pos(0.0f, 800.0f);
+    std::vector<CInstance*> instances;
+    for (int32_t i = 0; i < 300; ++i) instances.push_back(Make(i % 2, pos(rng), pos(rng)));
+    Collision_RebuildTrees(true);
+    std::vector<bool> removed(instances.size(), false);
+    for (int32_t round = 0; round < 40; ++round) {
+        for (size_t i = 0; i < instances.size(); ++i) {
+            CInstance* instance = instances[i];
+            switch (rng() % 8) {
+            case 0: instance->SetPosition(pos(rng), pos(rng)); break;
+            case 1: instance->SetImageXScale(float(int32_t(rng() % 5)) - 2.0f); break;
+            case 2: instance->SetImageAngle(float(rng() % 360)); break;
+            case 3:
+                if (rng() % 4 == 0) {
+                    instance->RemoveFromCollisionTree();
+                    removed[i] = true;
+                }
+                break;
+            default: break;
+            }
+        }
+        Collision_ProcessDirty();
+        for (int32_t q = 0; q < 20; ++q) {
+            float x = pos(rng), y = pos(rng);
+            const float min[2] = {x, y};
+            const float max[2] = {x + 50.0f, y + 30.0f};
+            std::vector<CInstance*> found;
+            Collision_GetTree(0)->Search(min, max, &CollectInstance, &found);
+            std::vector<CInstance*> expected;
+            for (size_t i = 0; i < instances.size(); ++i) {
+                const float* b = instances[i]->i_bbox;
+                bool inTree = (instances[i]->m_Instflags & INSTANCE_IN_COLLISION_TREE) != 0;
+                if (!inTree) continue;
+                if (std::fmin(b[0], b[2]) <= max[0] && std::fmax(b[0], b[2]) >= min[0] &&
+                    std::fmin(b[1], b[3]) <= max[1] && std::fmax(b[1], b[3]) >= min[1])
+                    expected.push_back(instances[i]);
+            }
+            std::sort(found.begin(), found.end());
+            std::sort(expected.begin(), expected.end());
+            ASSERT_EQ(found, expected) << "round " << round;
+        }
+        // Instances taken out stay out until their next change puts them back.
+        for (size_t i = 0; i < instances.size(); ++i) {
+            if (removed[i]) {
+                EXPECT_EQ(instances[i]->m_Instflags & INSTANCE_IN_COLLISION_TREE, 0u);
+            }
+            removed[i] = false;
+        }
+        ASSERT_TRUE(Collision_GetTree(0)->Validate());
+    }
+}
+
+}  // namespace
