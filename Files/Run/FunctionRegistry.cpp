@@ -9,6 +9,7 @@
 #include "Files/Function/Function_TextFile.h"
 #include "Files/Function/RegisterBuiltins.h"
 #include "Files/Run/CommandLine.h"
+#include "Files/Run/InstanceCommands.h"
 #include "Files/Run/RunConsoles.h"
 #include "Files/Runner/GameHeader.h"
 
@@ -24,7 +25,7 @@ struct Family {
 // The families in registration order. Areas add their registrar to their row
 // as they are built.
 const Family kFamilies[] = {
-    {"Game..", {&ReservedBuiltins_Register, &Core_RegisterBuiltins}},
+    {"Game..", {&ReservedBuiltins_Register, &Core_RegisterBuiltins, &InstanceCommands_RegisterBuiltins}},
     {"Math..", {&RegisterBuiltinFunctions}},  // random, math, arrays, strings
     {"Graphic..", {nullptr}},
     {"File..", {&File_RegisterFunctions, &Ini_RegisterFunctions, &FileText_RegisterFunctions, &FileBin_RegisterFunctions}},
