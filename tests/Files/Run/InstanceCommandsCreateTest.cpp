@@ -1,4 +1,5 @@
 // Creation, change, copy and destruction commands over a small room.
+#include "Files/Run/RunnerState.h"
 #include "tests/Files/Run/InstanceCommandsTestSupport.h"
 
 namespace {
@@ -143,7 +144,7 @@ TEST_F(InstanceCommandsTest, DestroyOfSelfInItsOwnCreateEvent)
     EXPECT_EQ(Command_InstanceNumber(kBall), 0);
     EXPECT_EQ(Command_InstanceNumber(COMMAND_TARGET_ALL), 0);
     EXPECT_EQ(Command_InstanceNumber(a->id), 0);
-    Instances_RemoveDestroyed();
+    Sweep();
     EXPECT_TRUE(RoomIds().empty());
     // The room takes new instances after the sweep.
     EventHook(EVENT_CREATE) = nullptr;
@@ -268,6 +269,30 @@ TEST_F(InstanceCommandsTest, CopyTakesStateWithItsOwnIdAndLayer)
     EXPECT_EQ(Command_CopyInstance(a, true, &noRoom), nullptr);
     EXPECT_TRUE(noRoom);
     RoomTable_SetCurrent(m_room);
+}
+
+}  // namespace
+
+namespace {
+
+// While a room change is pending, events of instances that are not persistent
+// are refused: the layer form then stops after PreCreate, the depth form goes on.
+TEST_F(InstanceCommandsTest, RefusedPreCreateStopsOnlyTheLayerForm)
+{
+    CLayer* layer = CRoom_CreateLayer(m_room, 0, "Actors", 1);
+    VQObjectBase* init = NewStruct();
+    init->SetPropertyReal("hp", 5.0, 0);
+    PendingRoom = 3;
+    CInstance* byLayer = Command_CreateInstanceLayer(kBall, 0, 0, layer->id, nullptr, init);
+    CInstance* byDepth = Command_CreateInstanceDepth(kBall, 0, 0, 0, nullptr, init);
+    PendingRoom = -1;
+    ASSERT_NE(byLayer, nullptr);
+    ASSERT_NE(byDepth, nullptr);
+    EXPECT_EQ(byLayer->m_Instflags & INSTANCE_CREATED, 0u);
+    EXPECT_FALSE(byLayer->HasProperty("hp"));
+    EXPECT_NE(byDepth->m_Instflags & INSTANCE_CREATED, 0u);
+    EXPECT_TRUE(byDepth->HasProperty("hp"));
+    EXPECT_TRUE(SeenEvents().empty());
 }
 
 }  // namespace

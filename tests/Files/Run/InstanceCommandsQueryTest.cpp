@@ -114,7 +114,7 @@ TEST_F(InstanceCommandsTest, ShapeQueriesFirstHitListsAndNotMe)
         {"rectangle, other space",
          [&](CDS_List* l) { return Command_CollisionRectangle(self, 0, 0, 4, 4, 1, kBall, true, false, l); },
          {}},
-        {"line", [&](CDS_List* l) { return Command_CollisionLine(self, 20, 1, 200, 105, 0, -3, true, false, l); },
+        {"line", [&](CDS_List* l) { return Command_CollisionLine(self, 14, 1, 104, 104, 0, -3, true, false, l); },
          {wall->id, far->id}},
         {"ellipse", [&](CDS_List* l) { return Command_CollisionEllipse(self, 95, 95, 105, 105, -3, true, true, l); },
          {far->id}},
@@ -207,15 +207,13 @@ TEST_F(InstanceCommandsTest, MoveContactAndOutside)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        CInstance* wall = r.wall ? At(kWall, 50, 0) : nullptr;
+        if (r.wall) At(kWall, 50, 0);
         CInstance* self = At(kBall, r.startX, 0);
         if (r.outside) CInstance_MoveOutside(self, 0, r.distance, false);
         else CInstance_MoveContact(self, 0, r.distance, false);
         EXPECT_NEAR(self->i_x, r.endX, 1e-3);
         EXPECT_NEAR(self->i_y, 0.0f, 1e-3);
-        DestroyInstances(nullptr, nullptr, -3, false, false);
-        Instances_RemoveDestroyed();
-        (void)wall;
+        Clear();
     }
 }
 
@@ -242,8 +240,7 @@ TEST_F(InstanceCommandsTest, MoveBounceNotAdvanced)
         CInstance_MoveBounce(self, false, false);
         EXPECT_NEAR(self->i_hspeed, r.expectH, 1e-4);
         EXPECT_NEAR(self->i_vspeed, r.expectV, 1e-4);
-        DestroyInstances(nullptr, nullptr, -3, false, false);
-        Instances_RemoveDestroyed();
+        Clear();
     }
 }
 

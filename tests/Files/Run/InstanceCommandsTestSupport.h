@@ -83,6 +83,20 @@ protected:
     {
         return Command_CreateInstanceDepth(object, x, y, depth, nullptr, nullptr);
     }
+    // The end-of-phase sweep, with the layer elements of the released
+    // instances removed first as the room's own sweep does.
+    void Sweep()
+    {
+        for (CInstance* i = g_RoomLink.activeHead; i != nullptr; i = i->next)
+            if ((i->m_Instflags & INSTANCE_DELETED) != 0) CRoom_RemoveInstanceFromLayer(m_room, i);
+        Instances_RemoveDestroyed();
+    }
+    // Destroys every instance and sweeps.
+    void Clear()
+    {
+        DestroyInstances(nullptr, nullptr, COMMAND_TARGET_ALL, false, false);
+        Sweep();
+    }
     // Type numbers of the recorded events of one instance, in order.
     static std::vector<int32_t> EventsOf(const CInstance* instance)
     {
