@@ -261,7 +261,10 @@ CInstance* Command_CopyInstance(CInstance* self, bool runEvents, bool* noRoom)
     auto* copy = new CInstance(self->i_x, self->i_y, id, self->i_objectindex, false);
     copy->CopyFrom(self, true);
     copy->id = id;
-    copy->m_Instflags &= ~INSTANCE_ON_LAYER;
+    // A new instance is not being destroyed even when its source is (a copy
+    // made in a Destroy event): with those flags it could never be destroyed.
+    copy->m_Instflags &= ~(INSTANCE_ON_LAYER | INSTANCE_DESTROYING | INSTANCE_DELETED | INSTANCE_DESTROY_DEFERRED |
+                           INSTANCE_DEFERRED_RUNS_DESTROY);
     InstanceCommands_RoomAdd(room, copy);
     if (runEvents) {
         PerformEventSafe(copy, copy, EVENT_PRECREATE, 0);

@@ -15,6 +15,7 @@
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/InstanceCommands.h"
 #include "Files/Support/DS_Handles.h"
+#include "Files/Support/DS_List.h"
 
 namespace {
 

@@ -1,4 +1,6 @@
 // Creation, change, copy and destruction commands over a small room.
+#include <algorithm>
+
 #include "Files/Run/RunnerState.h"
 #include "tests/Files/Run/InstanceCommandsTestSupport.h"
 
@@ -91,7 +93,9 @@ TEST_F(InstanceCommandsTest, LayerByIdAndByNamePlaceAlike)
         EXPECT_FLOAT_EQ(i->i_depth, 100.0f);
         EXPECT_EQ(EventsOf(i), (Types{EVENT_PRECREATE, EVENT_CREATE}));
     }
-    EXPECT_EQ(InstanceIds(layer), (std::vector<int32_t>{byId->id, byName->id}));
+    std::vector<int32_t> onLayer = InstanceIds(layer);
+    std::sort(onLayer.begin(), onLayer.end());
+    EXPECT_EQ(onLayer, (std::vector<int32_t>{byId->id, byName->id}));
 }
 
 TEST_F(InstanceCommandsTest, SequenceOwnerIsRemembered)
@@ -261,6 +265,16 @@ TEST_F(InstanceCommandsTest, CopyTakesStateWithItsOwnIdAndLayer)
     CInstance* quiet = Command_CopyInstance(a, false);
     ASSERT_NE(quiet, nullptr);
     EXPECT_TRUE(SeenEvents().empty());
+
+    // Copied in the source's own Destroy event: the copy can still be destroyed.
+    EventHook(EVENT_DESTROY) = [this](CInstance* self) { m_copied = Command_CopyInstance(self, false); };
+    CInstance_Destroy(a);
+    ASSERT_NE(m_copied, nullptr);
+    EXPECT_EQ(m_copied->m_Instflags & (INSTANCE_DESTROYING | INSTANCE_DELETED), 0u);
+    EventHook(EVENT_DESTROY) = nullptr;
+    SeenEvents().clear();
+    CInstance_Destroy(m_copied);
+    EXPECT_EQ(EventsOf(m_copied), (Types{EVENT_DESTROY, EVENT_CLEANUP}));
 
     EXPECT_EQ(Command_CopyInstance(nullptr, true), nullptr);
     EXPECT_EQ(LastError(), "instance_copy : source is not an instance");

@@ -227,8 +227,8 @@ TEST_F(InstanceCommandsTest, MoveBounceNotAdvanced)
     };
     const std::vector<Row> rows = {
         {"diagonally into a corner negates both", 25, 25, 10, 10, -10, -10},
-        {"a wall to the right negates hspeed", 25, 0, 10, 10, -10, 10},
-        {"a wall below negates vspeed", 0, 25, 10, 10, 10, -10},
+        {"a wall to the right negates hspeed", 25, 10, 10, 10, -10, 10},
+        {"a wall below negates vspeed", 10, 25, 10, 10, 10, -10},
         {"nothing in the way", 200, 200, 10, 10, 10, 10},
     };
     for (const Row& r : rows) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Code/Conversion.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Object/InstanceDestroy.h"
 #include "Files/Room/Room_Class.h"
@@ -126,5 +127,6 @@ protected:
     static inline const CompiledCodeEntry kHooked{"pkx_Run_instance_commands_test",
                                                   reinterpret_cast<CompiledFunction>(&HookedEvent), nullptr};
     CRoom* m_room = nullptr;
+    CInstance* m_copied = nullptr;
     int32_t m_box = -1;
 };
