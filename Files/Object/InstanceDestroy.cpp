@@ -106,6 +106,10 @@ void Release(CInstance* instance)
 
 void Instances_RemoveDestroyed()
 {
+    if (g_RoomLink.exists && g_RoomLink.room != nullptr && g_RoomLink.sweepRoom != nullptr) {
+        g_RoomLink.sweepRoom(g_RoomLink.room);
+        return;
+    }
     if (!g_RoomLink.exists || g_RoomLink.markedCount == 0) return;
     // Both lists are taken apart first so that nothing walks a list while an
     // instance of it is being freed.

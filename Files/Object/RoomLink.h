@@ -17,5 +17,8 @@ struct RoomLink {
     int32_t markedCount = 0;
     // The room object itself, for what needs its physics world.
     CRoom* room = nullptr;
+    // The room's own sweep, installed with the current room: the instance
+    // layer's sweep hands the work to it.
+    void (*sweepRoom)(CRoom* room) = nullptr;
 };
 extern RoomLink g_RoomLink;

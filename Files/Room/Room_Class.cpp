@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Files/Code/ObjectContainer.h"
 #include "Files/Code/String.h"
 #include "Files/Object/Event.h"
 #include "Files/Object/Instance.h"
@@ -270,8 +271,8 @@ void CRoom::RemoveOne(RoomInstanceList& list, CInstance* instance, bool active)
             pending->count = kept;
         }
     }
-    // No collector root holds instances: releasing the room's reference
-    // releases the instance.
+    // The room's reference was the instance's root: it goes with it.
+    GC_RemoveFromRootContainer(instance);
     instance->FreeObject(false);
 }
 

@@ -366,11 +366,6 @@ public:
     // Stores the effect value through the layer's proxy (made for an object).
     static void SetEffect(CLayer* layer, const RValue* value);
 
-    // Used by the renderer around a view-space UI layer (type 2); nothing for
-    // the other types.
-    static void SaveViewState(CLayer* layer);
-    static void RestoreViewState(CLayer* layer);
-
     int32_t id = -1;
     int32_t depth = 0;
     float xoffset = 0.0f;
@@ -379,6 +374,8 @@ public:
     float vspeed = 0.0f;
     uint8_t visible = 1;
     uint8_t destroying = 0;
+    // Viewport and camera view saved while the renderer draws a view-space
+    // UI layer.
     int32_t savedViewport[4] = {0, 0, 0, 0};
     float savedCameraView[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     uint8_t automatic = 0;

@@ -561,11 +561,10 @@ void CRoom_FreeLayerElement(CRoom* room, CLayer* layer, CLayerElement* element, 
     LayerElement_ReleaseOwned(element);
     layer->elements.Unlink(element);
     LayerElementPool_Return(element);
-    if (destroyId != LAYER_INSTANCE_NO_DESTROY) {
-        CInstance* instance = CInstance_FindById(destroyId);
-        if (instance != nullptr && (instance->m_Instflags & (INSTANCE_DELETED | INSTANCE_DEACTIVATED)) == 0)
-            CInstance_Destroy(instance);
-    }
+    // As instance_destroy does it: Destroy and CleanUp, deferred for managed
+    // instances while rollback plays; marked and deactivated ones are skipped.
+    if (destroyId != LAYER_INSTANCE_NO_DESTROY && CInstance_FindById(destroyId) != nullptr)
+        DestroyInstances(nullptr, nullptr, destroyId, true, false);
 }
 
 void CRoom_RemoveLayerElement(CRoom* room, int32_t id, bool destroyEmptiedAutomatic, bool destroyInstance)

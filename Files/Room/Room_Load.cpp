@@ -214,8 +214,10 @@ int32_t CRoom::AddPlacement(float x, float y, int32_t objectIndex)
     p.objectIndex = objectIndex;
     g_GameHeader.lastInstanceId = uint32_t(g_GameHeader.lastInstanceId + 1u);
     p.instanceId = int32_t(g_GameHeader.lastInstanceId);
-    p.creationCode = 0;
-    p.preCreationCode = 0;
+    // No code (-1): entry 0 is some other code of the game, which the
+    // instance would otherwise run as its creation code.
+    p.creationCode = -1;
+    p.preCreationCode = -1;
     p.scaleX = 1.0f;
     p.scaleY = 1.0f;
     p.imageSpeed = 1.0f;

@@ -7,6 +7,7 @@
 #include "Files/Object/Instance.h"
 #include "Files/Object/RoomLink.h"
 #include "Files/Room/Room_Class.h"
+#include "Files/Room/Room_Instances.h"
 #include "Files/Runner/ChunkReader.h"
 #include "Files/Runner/GameHeader.h"
 #include "Platform/MemoryManager.h"
@@ -90,6 +91,8 @@ void RoomTable_SetCurrent(CRoom* room)
     g_currentRoom = room;
     g_RoomLink.exists = room != nullptr;
     g_RoomLink.room = room;
+    g_RoomLink.sweepRoom = nullptr;
+    if (room != nullptr) g_RoomLink.sweepRoom = [](CRoom* r) { CRoom_RemoveDestroyedInstances(r, false); };
     g_RoomLink.persistent = room != nullptr && room->persistent != 0;
     g_RoomLink.activeHead = room != nullptr ? room->activeInstances.head : nullptr;
     g_RoomLink.deactivatedHead = room != nullptr ? room->deactivatedInstances.head : nullptr;

@@ -321,6 +321,29 @@ TEST_F(LayerManagementTest, ReleasingARoomParksUiLayersAndFreesInstancesFromRoom
     EXPECT_EQ(onGui->m_Instflags & INSTANCE_FLAG_ON_LAYER, INSTANCE_FLAG_ON_LAYER);
 }
 
+TEST_F(LayerManagementTest, DestroyingALayerDestroysItsInstancesAndReleasingItDoesNot)
+{
+    CRoom* room = NewRoom();
+    CInstance* doomed = NewInstance(100001, 3.0f);
+    CInstance* skipped = NewInstance(100002, 3.0f);
+    CRoom_AddInstanceToLayer(room, doomed);
+    CRoom_AddInstanceToLayer(room, skipped);
+    skipped->m_Instflags |= INSTANCE_DEACTIVATED;  // deactivated instances are left alone
+    CLayer* layer = CRoom_FindLayer(room, doomed->layerId);
+    CRoom_DestroyLayer(room, layer->id);
+    EXPECT_EQ(room->layers.count, 0);
+    EXPECT_NE(doomed->m_Instflags & INSTANCE_DELETED, 0u);
+    EXPECT_EQ(skipped->m_Instflags & INSTANCE_DELETED, 0u);
+    EXPECT_EQ(doomed->m_Instflags & INSTANCE_FLAG_ON_LAYER, 0u);
+    EXPECT_EQ(doomed->layerId, -1);
+
+    CInstance* kept = NewInstance(100003, 4.0f);
+    CRoom_AddInstanceToLayer(room, kept);
+    CRoom_RemoveLayerElement(room, CRoom_FindLayer(room, kept->layerId)->elements.head->id, true, false);
+    EXPECT_EQ(kept->m_Instflags & INSTANCE_DELETED, 0u);
+    EXPECT_EQ(room->layers.count, 0);
+}
+
 TEST_F(LayerManagementTest, RemovingAnInstanceFromALayerChecksTheLayer)
 {
     CRoom* room = NewRoom();

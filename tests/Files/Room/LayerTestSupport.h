@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Files/Object/Instance.h"
+#include "Files/Object/RoomLink.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Layers.h"
 #include "tests/Files/Code/ObjectTestSupport.h"
@@ -29,6 +30,7 @@ protected:
         }
         m_rooms.clear();
         m_instances.clear();
+        g_RoomLink.markedCount = 0;  // instances a test destroyed are never swept
         Layer_DropScriptInstance();
         LayerPools_Shutdown();
         ObjectRuntimeTest::TearDown();

@@ -251,14 +251,16 @@ TEST_F(RoomLoadTest, TheLayerCallbackWritesWhereTheRecordPoints)
     std::string prefix;
     r.writeLayers = [&prefix](DataFileWriter::Chunk& c, const std::string& labelPrefix) {
         prefix = labelPrefix;
-        c.U32(1).OffsetOf(labelPrefix + "0").Label(labelPrefix + "0").U32(0xABCD).U8(1);
+        // A count of 0: the layer loader reads no record; the words after it
+        // still show where the writer put the list.
+        c.U32(0).OffsetOf(labelPrefix + "0").Label(labelPrefix + "0").U32(0xABCD).U8(1);
     };
     DataFileWriter::Room plain;
     ASSERT_TRUE(Load(w, {plain, r})) << log;
     EXPECT_EQ(prefix, "r1L");
     const uint32_t list = ImageWord(RecordAt(w, 1) + 92);
     EXPECT_EQ(list, w.LabelOffset("ROOM:r1layers"));
-    EXPECT_EQ(ImageWord(list), 1u);
+    EXPECT_EQ(ImageWord(list), 0u);
     EXPECT_EQ(ImageWord(ImageWord(list + 4)), 0xABCDu);
     EXPECT_EQ(ImageWord(RecordAt(w, 1) + 96) % 4, 0u);  // the sequence list stays aligned
     EXPECT_EQ(ImageWord(ImageWord(RecordAt(w, 0) + 92)), 0u);  // no callback: an empty list
@@ -340,8 +342,9 @@ TEST_F(RoomLoadTest, PlacementsAddedByScriptsMoveIntoABlockOfTheRoomsOwn)
     EXPECT_EQ(added->y, -7);
     EXPECT_EQ(added->objectIndex, 4);
     EXPECT_EQ(added->instanceId, 100011);
-    EXPECT_EQ(added->creationCode, 0);
-    EXPECT_EQ(added->preCreationCode, 0);
+    // No code, not the game's code entry 0.
+    EXPECT_EQ(added->creationCode, -1);
+    EXPECT_EQ(added->preCreationCode, -1);
     EXPECT_EQ(added->scaleX, 1.0f);
     EXPECT_EQ(added->imageSpeed, 1.0f);
     EXPECT_EQ(added->colour, 0xFFFFFFFFu);
