@@ -93,10 +93,7 @@ void CInstance_MoveBounce(CInstance* self, bool advanced, bool all);
 void CInstance_MoveTowardsPoint(CInstance* self, float x, float y, float speed);
 void CInstance_MoveSnap(CInstance* self, float hstep, float vstep);
 
-// ---- The room's side of creation. Until the room's own instance management
-// takes these over, the bodies in InstanceCommandsRoom.cpp link the instance
-// into the room themselves: next instance id, the room's active list, the id
-// map, a layer (the given one, else by depth), and the collision entry.
+// ---- The room's side of creation (the room's instance management).
 CInstance* InstanceCommands_RoomCreate(CRoom* room, float x, float y, CLayer* layer, int32_t objectIndex);
 CInstance* InstanceCommands_RoomCreateAtDepth(CRoom* room, float x, float y, float depth, int32_t objectIndex);
 void InstanceCommands_RoomAdd(CRoom* room, CInstance* instance);
