@@ -10,6 +10,7 @@
 #include "Files/Function/RegisterBuiltins.h"
 #include "Files/Run/CommandLine.h"
 #include "Files/Run/GameControl.h"
+#include "Files/Run/InstanceCommands.h"
 #include "Files/Run/RunConsoles.h"
 #include "Files/Runner/GameHeader.h"
 
@@ -25,7 +26,8 @@ struct Family {
 // The families in registration order. Areas add their registrar to their row
 // as they are built.
 const Family kFamilies[] = {
-    {"Game..", {&ReservedBuiltins_Register, &Core_RegisterBuiltins, &GameControl_RegisterBuiltins}},
+    {"Game..", {&ReservedBuiltins_Register, &Core_RegisterBuiltins, &GameControl_RegisterBuiltins,
+                &InstanceCommands_RegisterBuiltins}},
     {"Math..", {&RegisterBuiltinFunctions}},  // random, math, arrays, strings
     {"Graphic..", {nullptr}},
     {"File..", {&File_RegisterFunctions, &Ini_RegisterFunctions, &FileText_RegisterFunctions, &FileBin_RegisterFunctions}},

@@ -1,0 +1,438 @@
+// The instance built-ins: argument conversion around the instance commands.
+// Instance results are references (instance tag, index = the id); noone is
+// such a reference with index -4.
+#include "Files/Code/ArgGetters.h"
+#include "Files/Code/Function.h"
+#include "Files/Code/FunctionTypes.h"
+#include "Files/Code/ScriptError.h"
+#include "Files/Code/Value.h"
+#include "Files/Object/Collision.h"
+#include "Files/Object/Instance.h"
+#include "Files/Object/InstanceDestroy.h"
+#include "Files/Object/InstanceIterator.h"
+#include "Files/Object/RoomLink.h"
+#include "Files/Room/Room_Class.h"
+#include "Files/Room/Room_Main.h"
+#include "Files/Run/InstanceCommands.h"
+#include "Files/Support/DS_Handles.h"
+#include "Files/Support/DS_List.h"
+
+namespace {
+
+constexpr uint32_t kInstanceTag = 0x4000001;
+constexpr int32_t kNoone = -4;
+
+void SetInstanceRef(RValue& result, int32_t id)
+{
+    RValue_ReleaseIfRef(&result);
+    result.bits = (uint64_t(kInstanceTag) << 32) | uint64_t(uint32_t(id));
+    result.kind = VALUE_REF;
+}
+
+void SetInstanceOrNoone(RValue& result, const CInstance* instance)
+{
+    SetInstanceRef(result, instance != nullptr ? instance->id : kNoone);
+}
+
+void SetTruth(RValue& result, bool truth) { RValue_SetReal(&result, truth ? 1.0 : 0.0); }
+
+bool TakesPart(const CInstance* instance)
+{
+    return instance != nullptr && instance->m_kind == OBJECT_KIND_INSTANCE &&
+           (instance->m_Instflags & INSTANCE_GONE) == 0;
+}
+
+// The fifth argument of the creation built-ins: a struct, else reported and dropped.
+VQObjectBase* InitStructArg(int32_t argc, RValue* args)
+{
+    if (argc < 5) return nullptr;
+    if (RValue_Kind(&args[4]) != VALUE_OBJECT || args[4].obj == nullptr) {
+        RuntimeError("argument 5 needs to be a struct");
+        return nullptr;
+    }
+    return args[4].obj;
+}
+
+int32_t SpaceOfSelf(CInstance* self) { return CInstance_GetCollisionSpace(AsObject(self)); }
+
+// ---- Creation, copy, change, destruction.
+
+void F_InstanceCreateDepth(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    VQObjectBase* init = InitStructArg(argc, args);
+    CInstance* instance = Command_CreateInstanceDepth(ArgAsInt32(args, 3), ArgAsFloat(args, 0), ArgAsFloat(args, 1),
+                                                      ArgAsInt32(args, 2), nullptr, init);
+    SetInstanceRef(result, instance != nullptr ? instance->id : -1);
+}
+
+void F_InstanceCreateLayer(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    VQObjectBase* init = InitStructArg(argc, args);
+    const float x = ArgAsFloat(args, 0);
+    const float y = ArgAsFloat(args, 1);
+    const int32_t object = ArgAsInt32(args, 3);
+    CInstance* instance =
+        RValue_Kind(&args[2]) == VALUE_STRING
+            ? Command_CreateInstanceLayerNamed(object, x, y, ArgAsString(args, 2), nullptr, init)
+            : Command_CreateInstanceLayer(object, x, y, ArgAsInt32(args, 2), nullptr, init);
+    SetInstanceOrNoone(result, instance);
+}
+
+void F_InstanceCopy(RValue& result, CInstance* self, CInstance*, int32_t, RValue* args)
+{
+    bool noRoom = false;
+    CInstance* copy = Command_CopyInstance(self, ArgAsBool(args, 0), &noRoom);
+    if (noRoom) RValue_SetReal(&result, -1.0);
+    else SetInstanceOrNoone(result, copy);
+}
+
+void F_InstanceChange(RValue&, CInstance* self, CInstance*, int32_t, RValue* args)
+{
+    CInstance_ChangeObject(self, ArgAsInt32(args, 0), ArgAsBool(args, 1));
+}
+
+void F_InstanceDestroy(RValue&, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    const int32_t target = argc >= 1 ? ArgAsInt32(args, 0) : -1;
+    const bool runDestroy = argc >= 2 ? ArgAsBool(args, 1) : true;
+    DestroyInstances(self, other, target, runDestroy, false);
+}
+
+void F_PositionDestroy(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    Command_DestroyAtPosition(ArgAsFloat(args, 0), ArgAsFloat(args, 1));
+}
+
+void F_PositionChange(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    Command_ChangeAtPosition(ArgAsFloat(args, 0), ArgAsFloat(args, 1), ArgAsInt32(args, 2), ArgAsBool(args, 3));
+}
+
+// ---- Counting and finding.
+
+void F_InstanceExists(RValue& result, CInstance* self, CInstance* other, int32_t, RValue* args)
+{
+    const uint32_t kind = RValue_Kind(&args[0]);
+    if (kind == VALUE_UNDEFINED || kind == VALUE_ARRAY) return SetTruth(result, false);
+    if (kind == VALUE_REF) {
+        const uint32_t tag = uint32_t(args[0].bits >> 32);
+        if (tag != kInstanceTag && tag != 0x1000000) return SetTruth(result, false);
+    }
+    const int32_t target = ArgAsInt32(args, 0);
+    if (target == -1) return SetTruth(result, TakesPart(self));
+    if (target == -2) return SetTruth(result, TakesPart(other));
+    SetTruth(result, Command_InstanceNumber(target) > 0);
+}
+
+void F_InstanceNumber(RValue& result, CInstance* self, CInstance* other, int32_t, RValue* args)
+{
+    const int32_t target = ArgAsInt32(args, 0);
+    if (target == -1) return SetTruth(result, TakesPart(self));
+    if (target == -2) return SetTruth(result, TakesPart(other));
+    RValue_SetRealFromInt(&result, Command_InstanceNumber(target));
+}
+
+void F_InstanceFind(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    SetInstanceOrNoone(result, Command_InstanceFind(ArgAsInt32(args, 0), ArgAsInt32(args, 1)));
+}
+
+void F_InstanceNearest(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    SetInstanceOrNoone(result, Command_InstanceNearest(ArgAsFloat(args, 0), ArgAsFloat(args, 1), ArgAsInt32(args, 2)));
+}
+
+void F_InstanceFurthest(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    SetInstanceOrNoone(result,
+                       Command_InstanceFurthest(ArgAsFloat(args, 0), ArgAsFloat(args, 1), ArgAsInt32(args, 2)));
+}
+
+void F_InstanceIdGet(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const int32_t n = ArgAsInt32(args, 0);
+    CInstance* found = nullptr;
+    if (g_RoomLink.exists && n >= 0) {
+        int32_t i = 0;
+        for (CInstance* instance = g_RoomLink.activeHead; instance != nullptr; instance = instance->next, ++i)
+            if (i == n) {
+                found = instance;
+                break;
+            }
+    }
+    SetInstanceOrNoone(result, found);
+}
+
+// ---- Activation.
+
+bool Activatable(const CInstance* instance)
+{
+    return instance != nullptr && (instance->m_Instflags & INSTANCE_DEACTIVATED) != 0 &&
+           (instance->m_Instflags & (INSTANCE_DELETED | INSTANCE_DESTROY_DEFERRED)) == 0;
+}
+
+// Every deactivated instance of the room: those on its deactivated list and
+// those deactivated this step that are still on its active list.
+template <typename Fn>
+void ForEachDeactivated(Fn&& fn)
+{
+    if (!g_RoomLink.exists) return;
+    for (CInstance* instance = g_RoomLink.deactivatedHead; instance != nullptr;) {
+        CInstance* next = instance->next;
+        fn(instance);
+        instance = next;
+    }
+    for (CInstance* instance = g_RoomLink.activeHead; instance != nullptr;) {
+        CInstance* next = instance->next;
+        if ((instance->m_Instflags & INSTANCE_DEACTIVATED) != 0) fn(instance);
+        instance = next;
+    }
+}
+
+void F_InstanceDeactivateAll(RValue&, CInstance* self, CInstance*, int32_t, RValue* args)
+{
+    const bool keepSelf = ArgAsBool(args, 0);
+    if (!g_RoomLink.exists) return;
+    for (CInstance* instance = g_RoomLink.activeHead; instance != nullptr; instance = instance->next)
+        if (TakesPart(instance)) instance->Deactivate();
+    // Activated this step and still on the deactivated list.
+    for (CInstance* instance = g_RoomLink.deactivatedHead; instance != nullptr; instance = instance->next)
+        if (TakesPart(instance)) instance->Deactivate();
+    if (keepSelf && self != nullptr && self->m_kind == OBJECT_KIND_INSTANCE &&
+        (self->m_Instflags & (INSTANCE_DELETED | INSTANCE_DESTROY_DEFERRED)) == 0)
+        self->Activate();
+}
+
+void F_InstanceDeactivateObject(RValue&, CInstance* self, CInstance* other, int32_t, RValue* args)
+{
+    InstanceIterator it;
+    InstanceIterator_Init(&it, ArgAsInt32(args, 0), self, other, false);
+    for (CInstance* instance = it.Next(); instance != nullptr; it.Advance(), instance = it.Next())
+        if (TakesPart(instance)) instance->Deactivate();
+}
+
+void F_InstanceActivateAll(RValue&, CInstance*, CInstance*, int32_t, RValue*)
+{
+    ForEachDeactivated([](CInstance* instance) {
+        if (Activatable(instance)) instance->Activate();
+    });
+}
+
+void F_InstanceActivateObject(RValue&, CInstance* self, CInstance* other, int32_t, RValue* args)
+{
+    const int32_t target = ArgAsInt32(args, 0);
+    if (target == -1 || target == -2) {
+        CInstance* instance = target == -1 ? self : other;
+        if (instance != nullptr && instance->m_kind == OBJECT_KIND_INSTANCE &&
+            (instance->m_Instflags & (INSTANCE_DELETED | INSTANCE_DESTROY_DEFERRED)) == 0)
+            instance->Activate();
+        return;
+    }
+    if (target >= COMMAND_FIRST_INSTANCE_ID) {
+        CInstance* instance = CInstance_FindById(target);
+        if (Activatable(instance)) instance->Activate();
+        return;
+    }
+    if (target != COMMAND_TARGET_ALL && target < 0) return;
+    ForEachDeactivated([target](CInstance* instance) {
+        if (Activatable(instance) && (target == COMMAND_TARGET_ALL || Instance_BelongsTo(instance, target)))
+            instance->Activate();
+    });
+}
+
+// ---- Position and collision queries.
+
+void F_PositionEmpty(RValue& result, CInstance* self, CInstance*, int32_t, RValue* args)
+{
+    SetTruth(result, Command_InstancePosition(ArgAsFloat(args, 0), ArgAsFloat(args, 1), SpaceOfSelf(self),
+                                              COMMAND_TARGET_ALL, nullptr) == nullptr);
+}
+
+void F_PositionMeeting(RValue& result, CInstance* self, CInstance*, int32_t, RValue* args)
+{
+    SetTruth(result, Command_CollisionPoint(self, ArgAsFloat(args, 0), ArgAsFloat(args, 1), ArgAsInt32(args, 2), true,
+                                            false, nullptr) != nullptr);
+}
+
+void F_InstancePosition(RValue& result, CInstance* self, CInstance*, int32_t, RValue* args)
+{
+    SetInstanceOrNoone(result, Command_InstancePosition(ArgAsFloat(args, 0), ArgAsFloat(args, 1), SpaceOfSelf(self),
+                                                        ArgAsInt32(args, 2), nullptr));
+}
+
+// The list forms give the number of instances appended.
+void SetAppended(RValue& result, CDS_List* list, int32_t before)
+{
+    RValue_SetRealFromInt(&result, list != nullptr ? list->Size() - before : 0);
+}
+
+void F_InstancePositionList(RValue& result, CInstance* self, CInstance*, int32_t, RValue* args)
+{
+    CDS_List* list = DS_ArgList(args, 3);
+    if (list == nullptr) return RValue_SetReal(&result, 0.0);
+    const int32_t before = list->Size();
+    Command_InstancePosition(ArgAsFloat(args, 0), ArgAsFloat(args, 1), SpaceOfSelf(self), ArgAsInt32(args, 2), list);
+    SetAppended(result, list, before);
+}
+
+void F_InstancePlace(RValue& result, CInstance* self, CInstance*, int32_t, RValue* args)
+{
+    SetInstanceOrNoone(result,
+                       CInstance_PlaceList(self, ArgAsFloat(args, 0), ArgAsFloat(args, 1), ArgAsInt32(args, 2), nullptr));
+}
+
+void F_InstancePlaceList(RValue& result, CInstance* self, CInstance*, int32_t, RValue* args)
+{
+    CDS_List* list = DS_ArgList(args, 3);
+    if (list == nullptr) return RValue_SetReal(&result, 0.0);
+    const int32_t before = list->Size();
+    CInstance_PlaceList(self, ArgAsFloat(args, 0), ArgAsFloat(args, 1), ArgAsInt32(args, 2), list);
+    SetAppended(result, list, before);
+}
+
+void F_PlaceMeeting(RValue& result, CInstance* self, CInstance*, int32_t, RValue* args)
+{
+    SetTruth(result, CInstance_PlaceMeetingObject(self, ArgAsInt32(args, 2), ArgAsFloat(args, 0), ArgAsFloat(args, 1)));
+}
+
+void F_PlaceEmpty(RValue& result, CInstance* self, CInstance*, int32_t argc, RValue* args)
+{
+    const int32_t target = argc >= 3 ? ArgAsInt32(args, 2) : COMMAND_TARGET_ALL;
+    SetTruth(result, CInstance_PlaceEmpty(self, ArgAsFloat(args, 0), ArgAsFloat(args, 1), target));
+}
+
+void F_PlaceFree(RValue& result, CInstance* self, CInstance*, int32_t, RValue* args)
+{
+    SetTruth(result, CInstance_PlaceFree(self, ArgAsFloat(args, 0), ArgAsFloat(args, 1)));
+}
+
+// Shape queries: (shape..., object, precise, notme[, list]).
+enum class Shape { Point, Rectangle, Ellipse, Circle, Line };
+
+CInstance* RunShape(Shape shape, CInstance* self, RValue* args, int32_t first, CDS_List* list)
+{
+    const int32_t target = ArgAsInt32(args, first);
+    const bool precise = ArgAsBool(args, first + 1);
+    const bool notMe = ArgAsBool(args, first + 2);
+    switch (shape) {
+    case Shape::Point:
+        return Command_CollisionPoint(self, ArgAsFloat(args, 0), ArgAsFloat(args, 1), target, precise, notMe, list);
+    case Shape::Rectangle:
+        return Command_CollisionRectangle(self, ArgAsFloat(args, 0), ArgAsFloat(args, 1), ArgAsFloat(args, 2),
+                                          ArgAsFloat(args, 3), SpaceOfSelf(self), target, precise, notMe, list);
+    case Shape::Ellipse:
+        return Command_CollisionEllipse(self, ArgAsFloat(args, 0), ArgAsFloat(args, 1), ArgAsFloat(args, 2),
+                                        ArgAsFloat(args, 3), target, precise, notMe, list);
+    case Shape::Circle: {
+        const float x = ArgAsFloat(args, 0);
+        const float y = ArgAsFloat(args, 1);
+        const float r = ArgAsFloat(args, 2);
+        return Command_CollisionEllipse(self, x - r, y - r, x + r, y + r, target, precise, notMe, list);
+    }
+    case Shape::Line:
+        return Command_CollisionLine(self, ArgAsFloat(args, 0), ArgAsFloat(args, 1), ArgAsFloat(args, 2),
+                                     ArgAsFloat(args, 3), SpaceOfSelf(self), target, precise, notMe, list);
+    }
+    return nullptr;
+}
+
+template <Shape S, int32_t First>
+void F_Collision(RValue& result, CInstance* self, CInstance*, int32_t, RValue* args)
+{
+    SetInstanceOrNoone(result, RunShape(S, self, args, First, nullptr));
+}
+
+template <Shape S, int32_t First>
+void F_CollisionList(RValue& result, CInstance* self, CInstance*, int32_t, RValue* args)
+{
+    CDS_List* list = DS_ArgList(args, First + 3);
+    if (list == nullptr) return RValue_SetReal(&result, 0.0);
+    const int32_t before = list->Size();
+    RunShape(S, self, args, First, list);
+    SetAppended(result, list, before);
+}
+
+// ---- Movement.
+
+void F_MoveContactAll(RValue&, CInstance* self, CInstance*, int32_t, RValue* args)
+{
+    CInstance_MoveContact(self, ArgAsFloat(args, 0), ArgAsFloat(args, 1), true);
+}
+void F_MoveContactSolid(RValue&, CInstance* self, CInstance*, int32_t, RValue* args)
+{
+    CInstance_MoveContact(self, ArgAsFloat(args, 0), ArgAsFloat(args, 1), false);
+}
+void F_MoveOutsideAll(RValue&, CInstance* self, CInstance*, int32_t, RValue* args)
+{
+    CInstance_MoveOutside(self, ArgAsFloat(args, 0), ArgAsFloat(args, 1), true);
+}
+void F_MoveOutsideSolid(RValue&, CInstance* self, CInstance*, int32_t, RValue* args)
+{
+    CInstance_MoveOutside(self, ArgAsFloat(args, 0), ArgAsFloat(args, 1), false);
+}
+void F_MoveBounceAll(RValue&, CInstance* self, CInstance*, int32_t, RValue* args)
+{
+    CInstance_MoveBounce(self, ArgAsBool(args, 0), true);
+}
+void F_MoveBounceSolid(RValue&, CInstance* self, CInstance*, int32_t, RValue* args)
+{
+    CInstance_MoveBounce(self, ArgAsBool(args, 0), false);
+}
+void F_MoveTowardsPoint(RValue&, CInstance* self, CInstance*, int32_t, RValue* args)
+{
+    CInstance_MoveTowardsPoint(self, ArgAsFloat(args, 0), ArgAsFloat(args, 1), ArgAsFloat(args, 2));
+}
+void F_MoveSnap(RValue&, CInstance* self, CInstance*, int32_t, RValue* args)
+{
+    CInstance_MoveSnap(self, ArgAsFloat(args, 0), ArgAsFloat(args, 1));
+}
+
+}  // namespace
+
+void InstanceCommands_RegisterBuiltins()
+{
+    Function_Register("instance_create_depth", &F_InstanceCreateDepth, 4);
+    Function_Register("instance_create_layer", &F_InstanceCreateLayer, 4);
+    Function_Register("instance_copy", &F_InstanceCopy, 1);
+    Function_Register("instance_change", &F_InstanceChange, 2);
+    Function_Register("instance_destroy", &F_InstanceDestroy, -1);
+    Function_Register("instance_exists", &F_InstanceExists, 1);
+    Function_Register("instance_number", &F_InstanceNumber, 1);
+    Function_Register("instance_find", &F_InstanceFind, 2);
+    Function_Register("instance_nearest", &F_InstanceNearest, 3);
+    Function_Register("instance_furthest", &F_InstanceFurthest, 3);
+    Function_Register("instance_id_get", &F_InstanceIdGet, 1);
+    Function_Register("instance_deactivate_all", &F_InstanceDeactivateAll, 1);
+    Function_Register("instance_deactivate_object", &F_InstanceDeactivateObject, 1);
+    Function_Register("instance_activate_all", &F_InstanceActivateAll, 0);
+    Function_Register("instance_activate_object", &F_InstanceActivateObject, 1);
+    Function_Register("position_destroy", &F_PositionDestroy, 2);
+    Function_Register("position_change", &F_PositionChange, 4);
+    Function_Register("position_empty", &F_PositionEmpty, 2);
+    Function_Register("position_meeting", &F_PositionMeeting, 3);
+    Function_Register("instance_position", &F_InstancePosition, 3);
+    Function_Register("instance_position_list", &F_InstancePositionList, 5);
+    Function_Register("instance_place", &F_InstancePlace, 3);
+    Function_Register("instance_place_list", &F_InstancePlaceList, 5);
+    Function_Register("place_meeting", &F_PlaceMeeting, 3);
+    Function_Register("place_empty", &F_PlaceEmpty, -1);
+    Function_Register("place_free", &F_PlaceFree, 2);
+    Function_Register("collision_point", &F_Collision<Shape::Point, 2>, 5);
+    Function_Register("collision_point_list", &F_CollisionList<Shape::Point, 2>, 7);
+    Function_Register("collision_rectangle", &F_Collision<Shape::Rectangle, 4>, 7);
+    Function_Register("collision_rectangle_list", &F_CollisionList<Shape::Rectangle, 4>, 9);
+    Function_Register("collision_ellipse", &F_Collision<Shape::Ellipse, 4>, 7);
+    Function_Register("collision_ellipse_list", &F_CollisionList<Shape::Ellipse, 4>, 9);
+    Function_Register("collision_circle", &F_Collision<Shape::Circle, 3>, 6);
+    Function_Register("collision_circle_list", &F_CollisionList<Shape::Circle, 3>, 8);
+    Function_Register("collision_line", &F_Collision<Shape::Line, 4>, 7);
+    Function_Register("collision_line_list", &F_CollisionList<Shape::Line, 4>, 9);
+    Function_Register("move_contact_all", &F_MoveContactAll, 2);
+    Function_Register("move_contact_solid", &F_MoveContactSolid, 2);
+    Function_Register("move_outside_all", &F_MoveOutsideAll, 2);
+    Function_Register("move_outside_solid", &F_MoveOutsideSolid, 2);
+    Function_Register("move_bounce_all", &F_MoveBounceAll, 1);
+    Function_Register("move_bounce_solid", &F_MoveBounceSolid, 1);
+    Function_Register("move_towards_point", &F_MoveTowardsPoint, 3);
+    Function_Register("move_snap", &F_MoveSnap, 2);
+}

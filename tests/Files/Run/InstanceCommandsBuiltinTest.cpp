@@ -1,0 +1,169 @@
+// The instance built-ins as compiled code calls them: results and argument forms.
+#include "Files/Code/BuiltinContext.h"
+#include "Files/Code/Function.h"
+#include "Files/Code/Nursery.h"
+#include "Files/Code/String.h"
+#include "tests/Files/Run/InstanceCommandsTestSupport.h"
+
+namespace {
+
+class InstanceBuiltinTest : public InstanceCommandsTest {
+protected:
+    void SetUp() override
+    {
+        InstanceCommandsTest::SetUp();
+        Function_FreeTable();
+        InstanceCommands_RegisterBuiltins();
+    }
+    void TearDown() override
+    {
+        RValue_ReleaseIfRef(&m_result);
+        Function_FreeTable();
+        InstanceCommandsTest::TearDown();
+    }
+
+    const RValue& Call(const char* name, CInstance* self, std::vector<RValue> arguments)
+    {
+        int32_t id = -1;
+        EXPECT_TRUE(Function_Lookup(name, &id)) << name;
+        const BuiltinFunctionEntry* entry = Function_Entry(id);
+        RValue_ReleaseIfRef(&m_result);
+        RValue_InitUndefined(&m_result);
+        BuiltinNameScope scope(name);
+        entry->function(m_result, self, nullptr, int32_t(arguments.size()), arguments.data());
+        for (RValue& a : arguments) RValue_ReleaseIfRef(&a);
+        Nursery_Reset();
+        return m_result;
+    }
+    static RValue Num(double v)
+    {
+        RValue r;
+        RValue_InitReal(&r, v);
+        return r;
+    }
+    static RValue Undef()
+    {
+        RValue r;
+        RValue_InitUndefined(&r);
+        return r;
+    }
+    static RValue Ref(uint32_t tag, int32_t index)
+    {
+        RValue r;
+        RValue_InitUndefined(&r);
+        r.bits = (uint64_t(tag) << 32) | uint64_t(uint32_t(index));
+        r.kind = VALUE_REF;
+        return r;
+    }
+    // The instance id of an instance reference, or a note of what came back.
+    static int64_t RefIndex(const RValue& v)
+    {
+        if (RValue_Kind(&v) != VALUE_REF || uint32_t(v.bits >> 32) != 0x4000001u) return -999;
+        return int32_t(uint32_t(v.bits));
+    }
+    static double Real(const RValue& v) { return RValue_Kind(&v) == VALUE_REAL ? v.real : -999; }
+
+    RValue m_result{};
+};
+
+TEST_F(InstanceBuiltinTest, CreationResults)
+{
+    CLayer* layer = CRoom_CreateLayer(m_room, 10, "Actors", 1);
+    EXPECT_EQ(RefIndex(Call("instance_create_depth", nullptr, {Num(1), Num(2), Num(3), Num(kBall)})), 100001);
+    // A missing object: a reference with index -1, not noone.
+    EXPECT_EQ(RefIndex(Call("instance_create_depth", nullptr, {Num(1), Num(2), Num(3), Num(99)})), -1);
+    EXPECT_EQ(LastError(), "Creating instance for non-existing object: 99");
+    EXPECT_EQ(RefIndex(Call("instance_create_layer", nullptr, {Num(0), Num(0), Num(layer->id), Num(kBall)})), 100002);
+    RValue name;
+    RValue_InitString(&name, "Actors");
+    EXPECT_EQ(RefIndex(Call("instance_create_layer", nullptr, {Num(0), Num(0), name, Num(kBall)})), 100003);
+    // A missing layer: noone.
+    EXPECT_EQ(RefIndex(Call("instance_create_layer", nullptr, {Num(0), Num(0), Num(555), Num(kBall)})), -4);
+    EXPECT_EQ(LastError(), "instance_create_layer :: specified layer (555) does not exist");
+    // A fifth argument that is no struct is reported and dropped.
+    RuntimeError_ClearLast();
+    EXPECT_EQ(RefIndex(Call("instance_create_depth", nullptr, {Num(0), Num(0), Num(0), Num(kBall), Num(7)})), 100004);
+    EXPECT_EQ(LastError(), "argument 5 needs to be a struct");
+    // instance_copy without a room: real -1.
+    CInstance* a = CInstance_FindById(100001);
+    EXPECT_EQ(RefIndex(Call("instance_copy", a, {Num(1)})), 100005);
+    RoomTable_SetCurrent(nullptr);
+    EXPECT_EQ(Real(Call("instance_copy", a, {Num(1)})), -1.0);
+    RoomTable_SetCurrent(m_room);
+}
+
+TEST_F(InstanceBuiltinTest, ExistsNumberFindAndDestroy)
+{
+    CInstance* a = At(kBall, 0, 0);
+    CInstance* b = At(kChild, 30, 0);
+    struct Row {
+        const char* what;
+        RValue target;
+        double exists;
+    };
+    const std::vector<Row> rows = {
+        {"undefined", Undef(), 0},
+        {"object reference", Ref(0x1000000, kBall), 1},
+        {"instance reference", Ref(0x4000001, b->id), 1},
+        {"sprite reference", Ref(0x1000001, kBall), 0},
+        {"object number", Num(kChild), 1},
+        {"self", Num(-1), 1},
+        {"noone", Num(-4), 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(Real(Call("instance_exists", a, {r.target})), r.exists);
+    }
+    EXPECT_EQ(Real(Call("instance_number", a, {Num(kBall)})), 2.0);
+    EXPECT_EQ(RefIndex(Call("instance_find", a, {Num(kBall), Num(1)})), b->id);
+    EXPECT_EQ(RefIndex(Call("instance_find", a, {Num(kBall), Num(-1)})), -4);
+    EXPECT_EQ(RefIndex(Call("instance_nearest", a, {Num(100), Num(0), Num(-3)})), b->id);
+    EXPECT_EQ(RefIndex(Call("instance_nearest", a, {Num(100), Num(0), Num(b->id)})), -4);
+
+    // No arguments: self, with its Destroy event; (id, false): CleanUp only.
+    SeenEvents().clear();
+    Call("instance_destroy", a, {});
+    Call("instance_destroy", a, {Num(b->id), Num(0)});
+    EXPECT_EQ(EventsOf(a), (std::vector<int32_t>{EVENT_DESTROY, EVENT_CLEANUP}));
+    EXPECT_EQ(EventsOf(b), (std::vector<int32_t>{EVENT_CLEANUP}));
+    EXPECT_EQ(Real(Call("instance_exists", a, {Num(-3)})), 0.0);
+}
+
+TEST_F(InstanceBuiltinTest, DeactivationAndActivation)
+{
+    CInstance* self = At(kBall, 0, 0);
+    CInstance* b = At(kWall, 0, 0);
+    CInstance* c = At(kChild, 0, 0);
+    Call("instance_deactivate_all", self, {Num(1)});
+    EXPECT_EQ(self->m_Instflags & INSTANCE_DEACTIVATED, 0u);
+    EXPECT_NE(b->m_Instflags & INSTANCE_DEACTIVATED, 0u);
+    EXPECT_NE(c->m_Instflags & INSTANCE_DEACTIVATED, 0u);
+    EXPECT_EQ(Real(Call("instance_number", self, {Num(-3)})), 1.0);
+    Call("instance_activate_object", self, {Num(kBall)});  // the child descends from it
+    EXPECT_EQ(c->m_Instflags & INSTANCE_DEACTIVATED, 0u);
+    EXPECT_NE(b->m_Instflags & INSTANCE_DEACTIVATED, 0u);
+    Call("instance_activate_all", self, {});
+    EXPECT_EQ(b->m_Instflags & INSTANCE_DEACTIVATED, 0u);
+    Call("instance_deactivate_object", self, {Num(kWall)});
+    EXPECT_NE(b->m_Instflags & INSTANCE_DEACTIVATED, 0u);
+    EXPECT_EQ(Real(Call("instance_exists", self, {Num(kWall)})), 0.0);
+}
+
+TEST_F(InstanceBuiltinTest, PlaceAndCollisionForms)
+{
+    CInstance* self = At(kBall, 0, 0);
+    CInstance* wall = At(kWall, 50, 0);
+    EXPECT_EQ(Real(Call("place_free", self, {Num(45), Num(0)})), 0.0);
+    EXPECT_EQ(Real(Call("place_empty", self, {Num(45), Num(0), Num(kBall)})), 1.0);
+    EXPECT_EQ(Real(Call("place_meeting", self, {Num(45), Num(0), Num(kWall)})), 1.0);
+    EXPECT_EQ(RefIndex(Call("instance_place", self, {Num(45), Num(0), Num(-3)})), wall->id);
+    EXPECT_EQ(RefIndex(Call("collision_circle", self, {Num(55), Num(5), Num(2), Num(-3), Num(1), Num(1)})), wall->id);
+    EXPECT_EQ(RefIndex(Call("collision_line", self, {Num(0), Num(5), Num(100), Num(5), Num(-3), Num(1), Num(1)})),
+              wall->id);
+    EXPECT_EQ(Real(Call("position_empty", self, {Num(55), Num(5)})), 0.0);
+    EXPECT_EQ(Real(Call("position_meeting", self, {Num(5), Num(5), Num(kWall)})), 0.0);
+    Call("move_contact_solid", self, {Num(0), Num(0)});
+    EXPECT_FLOAT_EQ(self->i_x, 40.0f);
+}
+
+}  // namespace

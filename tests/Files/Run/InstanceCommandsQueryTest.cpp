@@ -1,0 +1,275 @@
+// Counting, finding, shape queries, place tests and movement over a small room.
+#include "Files/Support/DS_List.h"
+#include "tests/Files/Run/InstanceCommandsTestSupport.h"
+
+namespace {
+
+std::vector<int32_t> IdsIn(const CDS_List& list)
+{
+    std::vector<int32_t> ids;
+    for (int32_t i = 0; i < list.Size(); ++i) {
+        const RValue* value = list.GetItem(i);
+        ids.push_back(RValue_Kind(value) == VALUE_OBJECT ? AsInstance(value->obj)->id : -1);
+    }
+    return ids;
+}
+
+TEST_F(InstanceCommandsTest, InstanceNumberCountsPendingChangesAndActivations)
+{
+    CInstance* ball = At(kBall, 0, 0);
+    CInstance* child = At(kChild, 0, 0);
+    CInstance* wall = At(kWall, 0, 0);
+    CInstance* gone = At(kBall, 0, 0);
+    CInstance_Destroy(gone);
+    struct Row {
+        int32_t target;
+        int32_t count;
+    };
+    auto check = [](const std::vector<Row>& rows) {
+        for (const Row& r : rows) {
+            SCOPED_TRACE(r.target);
+            EXPECT_EQ(Command_InstanceNumber(r.target), r.count);
+        }
+    };
+    check({{COMMAND_TARGET_ALL, 3}, {kBall, 2}, {kChild, 1}, {kWall, 1}, {kSpawner, 0}, {99, 0}, {-7, 0},
+           {ball->id, 1}, {gone->id, 0}, {123456, 0}});
+
+    // The wall changes into a ball this step: counted through the pending
+    // object changes, no longer as a wall.
+    CInstance_ChangeObject(wall, kBall, false);
+    check({{COMMAND_TARGET_ALL, 3}, {kBall, 3}, {kWall, 0}, {kChild, 1}});
+
+    // Deactivated: not counted; activated again before the lists move: counted.
+    child->Deactivate();
+    check({{kBall, 2}, {kChild, 0}, {child->id, 0}});
+    child->m_Instflags |= INSTANCE_IN_DEACTIVATED_LIST;  // as after the lists moved
+    CObject::RemoveInstance(child->object, child);
+    child->Activate();
+    check({{kBall, 3}, {kChild, 1}});
+}
+
+TEST_F(InstanceCommandsTest, NearestAndFurthest)
+{
+    CInstance* a = At(kBall, 10, 0);
+    CInstance* b = At(kChild, -10, 0);  // as far as a, later in every list
+    CInstance* c = At(kWall, 0, 30);
+    struct Row {
+        const char* what;
+        CInstance* (*command)(float, float, int32_t);
+        int32_t target;
+        CInstance* expected;
+    };
+    const std::vector<Row> rows = {
+        {"nearest of all, tie to the first", &Command_InstanceNearest, COMMAND_TARGET_ALL, a},
+        {"nearest ball, child included", &Command_InstanceNearest, kBall, a},
+        {"nearest child", &Command_InstanceNearest, kChild, b},
+        {"furthest of all", &Command_InstanceFurthest, COMMAND_TARGET_ALL, c},
+        {"furthest ball, tie to the first", &Command_InstanceFurthest, kBall, a},
+        {"an instance id", &Command_InstanceNearest, a->id, nullptr},
+        {"self", &Command_InstanceNearest, -1, nullptr},
+        {"missing object", &Command_InstanceFurthest, 77, nullptr},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(r.command(0, 0, r.target), r.expected);
+    }
+    a->Deactivate();
+    EXPECT_EQ(Command_InstanceNearest(0, 0, COMMAND_TARGET_ALL), b);
+}
+
+TEST_F(InstanceCommandsTest, InstanceFindSkipsInstancesNotTakingPart)
+{
+    CInstance* a = At(kBall, 0, 0);
+    CInstance* b = At(kBall, 0, 0);
+    CInstance* c = At(kChild, 0, 0);
+    a->Deactivate();
+    EXPECT_EQ(Command_InstanceFind(kBall, 0), b);
+    EXPECT_EQ(Command_InstanceFind(kBall, 1), c);
+    EXPECT_EQ(Command_InstanceFind(kBall, 2), nullptr);
+    EXPECT_EQ(Command_InstanceFind(kBall, -1), nullptr);
+    EXPECT_EQ(Command_InstanceFind(c->id, 0), c);
+}
+
+TEST_F(InstanceCommandsTest, ShapeQueriesFirstHitListsAndNotMe)
+{
+    CInstance* self = At(kBall, 0, 0);
+    CInstance* wall = At(kWall, 5, 0);
+    CInstance* far = At(kBall, 100, 100);
+    CInstance* other = At(kChild, 3, 3);
+    struct Row {
+        const char* what;
+        std::function<CInstance*(CDS_List*)> query;
+        std::vector<int32_t> hits;  // list order
+    };
+    const std::vector<Row> rows = {
+        {"point, all", [&](CDS_List* l) { return Command_CollisionPoint(self, 6, 1, -3, true, false, l); },
+         {self->id, wall->id}},
+        {"point, not me", [&](CDS_List* l) { return Command_CollisionPoint(self, 6, 1, -3, true, true, l); },
+         {wall->id}},
+        {"point, not me naming self",
+         [&](CDS_List* l) { return Command_CollisionPoint(self, 6, 1, self->id, true, true, l); },
+         {}},
+        {"rectangle, balls", [&](CDS_List* l) { return Command_CollisionRectangle(self, 0, 0, 4, 4, 0, kBall, true, false, l); },
+         {self->id, other->id}},
+        {"rectangle, other space",
+         [&](CDS_List* l) { return Command_CollisionRectangle(self, 0, 0, 4, 4, 1, kBall, true, false, l); },
+         {}},
+        {"line", [&](CDS_List* l) { return Command_CollisionLine(self, 14, 1, 104, 104, 0, -3, true, false, l); },
+         {wall->id, far->id}},
+        {"ellipse", [&](CDS_List* l) { return Command_CollisionEllipse(self, 95, 95, 105, 105, -3, true, true, l); },
+         {far->id}},
+        {"instance position", [&](CDS_List* l) { return Command_InstancePosition(104, 104, 0, kBall, l); },
+         {far->id}},
+        {"instance position, nothing", [&](CDS_List* l) { return Command_InstancePosition(60, 60, 0, -3, l); }, {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        CInstance* first = r.query(nullptr);
+        EXPECT_EQ(first != nullptr ? first->id : -1, r.hits.empty() ? -1 : r.hits.front());
+        CDS_List list;
+        EXPECT_EQ(r.query(&list), nullptr);
+        EXPECT_EQ(IdsIn(list), r.hits);
+    }
+}
+
+TEST_F(InstanceCommandsTest, PlaceListWithAllFillsTheListWithEveryCollidingInstance)
+{
+    CInstance* self = At(kBall, 0, 0);
+    CInstance* a = At(kWall, 52, 50);
+    CInstance* b = At(kChild, 48, 48);
+    At(kBall, 200, 200);
+    CInstance* deactivated = At(kBall, 50, 50);
+    deactivated->Deactivate();
+    CDS_List list;
+    EXPECT_EQ(CInstance_PlaceList(self, 50, 50, COMMAND_TARGET_ALL, &list), nullptr);
+    EXPECT_EQ(IdsIn(list), (std::vector<int32_t>{a->id, b->id}));
+    EXPECT_EQ(CInstance_PlaceList(self, 50, 50, COMMAND_TARGET_ALL, nullptr), a);
+    EXPECT_EQ(CInstance_PlaceList(self, 50, 50, kBall, nullptr), b);
+    EXPECT_TRUE(CInstance_PlaceMeetingObject(self, kWall, 50, 50));
+    EXPECT_FALSE(CInstance_PlaceMeetingObject(self, kWall, 0, 0));
+    // Self is back where it was, box included.
+    EXPECT_FLOAT_EQ(self->i_x, 0.0f);
+    EXPECT_FLOAT_EQ(self->i_y, 0.0f);
+    EXPECT_TRUE(CInstance::Collides(self, At(kBall, 5, 5), true));
+}
+
+TEST_F(InstanceCommandsTest, PlaceFreeLooksAtSolidsOnlyAndPlaceEmptyAtTheTarget)
+{
+    CInstance* self = At(kBall, 0, 0);
+    At(kWall, 50, 0);
+    At(kBall, 0, 50);
+    struct Row {
+        float x, y;
+        bool free, emptyAll, emptyWalls;
+    };
+    const std::vector<Row> rows = {
+        {0, 0, true, true, true},     // never itself
+        {45, 0, false, false, false}, // the wall
+        {0, 45, true, false, true},   // a ball: not solid
+        {100, 100, true, true, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.x << "," << r.y);
+        EXPECT_EQ(CInstance_PlaceFree(self, r.x, r.y), r.free);
+        EXPECT_EQ(CInstance_PlaceEmpty(self, r.x, r.y, COMMAND_TARGET_ALL), r.emptyAll);
+        EXPECT_EQ(CInstance_PlaceEmpty(self, r.x, r.y, kWall), r.emptyWalls);
+    }
+    // Instances of another collision space never meet.
+    self->m_Instflags |= INSTANCE_COLLISION_SPACE1;
+    EXPECT_TRUE(CInstance_PlaceFree(self, 45, 0));
+    // Self not an instance.
+    EXPECT_TRUE(CInstance_PlaceEmpty(nullptr, 0, 0, -3));
+    EXPECT_EQ(LastError(), "current self is not an instance");
+    RuntimeError_ClearLast();
+    EXPECT_FALSE(CInstance_PlaceMeetingObject(nullptr, -3, 0, 0));
+    EXPECT_EQ(LastError(), "current self is not an instance");
+}
+
+TEST_F(InstanceCommandsTest, MoveContactAndOutside)
+{
+    struct Row {
+        const char* what;
+        bool wall;
+        float startX;
+        float distance;
+        bool outside;
+        float endX;
+    };
+    const std::vector<Row> rows = {
+        {"contact, nothing in the way, distance 0: 1000 pixels", false, 0, 0, false, 1000},
+        {"contact, nothing in the way, negative distance", false, 0, -5, false, 1000},
+        {"contact, limited distance", false, 0, 7.4f, false, 7},
+        {"contact stops before the wall", true, 0, 0, false, 40},
+        {"contact from inside the wall: no move", true, 45, 0, false, 45},
+        {"outside from inside the wall", true, 45, 0, true, 60},
+        {"outside when already free: no move", true, 0, 0, true, 0},
+        {"outside limited by the steps", true, 45, 3, true, 48},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        if (r.wall) At(kWall, 50, 0);
+        CInstance* self = At(kBall, r.startX, 0);
+        if (r.outside) CInstance_MoveOutside(self, 0, r.distance, false);
+        else CInstance_MoveContact(self, 0, r.distance, false);
+        EXPECT_NEAR(self->i_x, r.endX, 1e-3);
+        EXPECT_NEAR(self->i_y, 0.0f, 1e-3);
+        Clear();
+    }
+}
+
+TEST_F(InstanceCommandsTest, MoveBounceNotAdvanced)
+{
+    struct Row {
+        const char* what;
+        float wallX, wallY;
+        float hs, vs;
+        float expectH, expectV;
+    };
+    const std::vector<Row> rows = {
+        {"diagonally into a corner negates both", 25, 25, 10, 10, -10, -10},
+        {"a wall to the right negates hspeed", 25, 10, 10, 10, -10, 10},
+        {"a wall below negates vspeed", 10, 25, 10, 10, 10, -10},
+        {"nothing in the way", 200, 200, 10, 10, 10, 10},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        At(kWall, r.wallX, r.wallY);
+        CInstance* self = At(kBall, 10, 10);
+        self->SetHSpeed(r.hs);
+        self->SetVSpeed(r.vs);
+        CInstance_MoveBounce(self, false, false);
+        EXPECT_NEAR(self->i_hspeed, r.expectH, 1e-4);
+        EXPECT_NEAR(self->i_vspeed, r.expectV, 1e-4);
+        Clear();
+    }
+}
+
+TEST_F(InstanceCommandsTest, MoveBounceFromInsideGoesBackFirst)
+{
+    At(kWall, 30, 0);
+    CInstance* self = At(kBall, 10, 0);
+    self->SetPosition(25, 0);  // moved into the wall this step
+    self->SetHSpeed(15);
+    CInstance_MoveBounce(self, false, false);
+    EXPECT_FLOAT_EQ(self->i_x, 10.0f);
+    EXPECT_NEAR(self->i_hspeed, -15.0f, 1e-4);
+}
+
+TEST_F(InstanceCommandsTest, MoveTowardsPointAndSnap)
+{
+    CInstance* self = At(kBall, 10, 10);
+    CInstance_MoveTowardsPoint(self, 10, 0, 3);
+    EXPECT_NEAR(self->i_direction, 90.0f, 1e-4);
+    EXPECT_NEAR(self->i_speed, 3.0f, 1e-4);
+    EXPECT_NEAR(self->i_vspeed, -3.0f, 1e-4);
+    self->SetPosition(13, 27);
+    CInstance_MoveSnap(self, 8, 0);
+    EXPECT_FLOAT_EQ(self->i_x, 16.0f);
+    EXPECT_FLOAT_EQ(self->i_y, 27.0f);
+    CInstance_MoveSnap(self, 0, 10);
+    EXPECT_FLOAT_EQ(self->i_y, 30.0f);
+    CInstance_MoveSnap(nullptr, 8, 8);
+    EXPECT_EQ(LastError(), "current self is not an instance");
+}
+
+}  // namespace
