@@ -3,9 +3,12 @@
 // world, its draw, and the moves of instances between its lists.
 //
 // Least form until these parts of the room are built: the layers do not move,
-// no room has a physics world, nothing is drawn, and instances stay in the list
-// they are in.
+// no room has a physics world and nothing is drawn.
 #include <cstdint>
+
+#include "Files/Room/Room_Instances.h"
+#include "Files/Room/Room_Layers.h"
+#include "Files/Room/Room_Main.h"
 
 class CInstance;
 
@@ -19,8 +22,8 @@ inline void Room_StepPhysics(float /*speed*/, bool /*pathFollowers*/) {}
 inline void Room_Draw() {}
 // Moves every instance whose deactivated flag changed between the room's
 // active and deactivated lists.
-inline void Room_ApplyActivationChanges() {}
+inline void Room_ApplyActivationChanges() { CRoom_ApplyActivationChanges(Room_Current()); }
 // Re-places an instance for its new depth.
-inline void Room_PlaceForDepth(CInstance* /*instance*/) {}
+inline void Room_PlaceForDepth(CInstance* instance) { CRoom_UpdateInstanceDepth(Room_Current(), instance); }
 // Sizes the running room table to the number of room assets.
 inline void Room_SizeRunningRooms() {}
