@@ -121,10 +121,12 @@ LayerList<CLayer> g_ParkedLayers;
 
 namespace {
 
-// A free list of records of one type with its doubling grow count.
-template <typename T>
+// A free list of records of one type with its doubling grow count. Element
+// records are listed through their common head (Listed), so one pool serves
+// layers and every element kind.
+template <typename T, typename Listed = T>
 struct RecordPool {
-    LayerList<T> free;
+    LayerList<Listed> free;
     int32_t firstGrow;
     int32_t growCount;
     int64_t allocated = 0;
@@ -136,60 +138,17 @@ struct RecordPool {
         for (int32_t i = 0; i < n; ++i) free.PushHead(new T());
         allocated += n;
     }
-    T* Take()
+    Listed* Take()
     {
         if (free.head == nullptr) {
             Refill(growCount);
             growCount *= 2;
         }
-        T* record = free.head;
+        Listed* record = free.head;
         free.Unlink(record);
         return record;
     }
-    void Give(T* record)
-    {
-        *record = T();
-        free.PushHead(record);
-    }
-    void Clear()
-    {
-        while (free.head != nullptr) {
-            T* record = free.head;
-            free.Unlink(record);
-            delete record;
-        }
-        growCount = firstGrow;
-        allocated = 0;
-    }
-    LayerPoolFigures Figures() const { return {free.count, growCount, allocated}; }
-};
-
-// Element pools hold the kind's record but list it through the common head.
-template <typename T>
-struct ElementPool {
-    LayerList<CLayerElement> free;
-    int32_t firstGrow;
-    int32_t growCount;
-    int64_t allocated = 0;
-
-    explicit ElementPool(int32_t first) : firstGrow(first), growCount(first) {}
-
-    void Refill(int32_t n)
-    {
-        for (int32_t i = 0; i < n; ++i) free.PushHead(new T());
-        allocated += n;
-    }
-    CLayerElement* Take()
-    {
-        if (free.head == nullptr) {
-            Refill(growCount);
-            growCount *= 2;
-        }
-        CLayerElement* record = free.head;
-        free.Unlink(record);
-        return record;
-    }
-    void Give(CLayerElement* record)
+    void Give(Listed* record)
     {
         *static_cast<T*>(record) = T();
         free.PushHead(record);
@@ -197,7 +156,7 @@ struct ElementPool {
     void Clear()
     {
         while (free.head != nullptr) {
-            CLayerElement* record = free.head;
+            Listed* record = free.head;
             free.Unlink(record);
             delete static_cast<T*>(record);
         }
@@ -206,6 +165,9 @@ struct ElementPool {
     }
     LayerPoolFigures Figures() const { return {free.count, growCount, allocated}; }
 };
+
+template <typename T>
+using ElementPool = RecordPool<T, CLayerElement>;
 
 struct Pools {
     RecordPool<CLayer> layers{32};

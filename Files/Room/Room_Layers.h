@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "Files/Code/Value.h"
+#include "Files/Object/Instance.h"
 
 class CRoom;
 class CInstance;
@@ -27,11 +28,12 @@ constexpr int32_t LAYER_TYPE_ROOM = 1;
 constexpr int32_t LAYER_TYPE_VIEW_UI = 2;
 constexpr int32_t LAYER_TYPE_GUI_UI = 4;
 
-// The instance flags that follow an instance's layer.
-constexpr uint32_t INSTANCE_FLAG_ON_LAYER = 0x400;
-constexpr uint32_t INSTANCE_FLAG_ON_UI_LAYER = 0x2000000;   // layer type not 1
-constexpr uint32_t INSTANCE_FLAG_ON_GUI_LAYER = 0x4000000;  // layer type 4
-constexpr uint32_t INSTANCE_FLAG_LAYER_BITS = 0x400 | 0x2000000 | 0x4000000;
+// The instance flags that follow an instance's layer: the instance's own
+// on-layer bit and the two bits that also pick its collision space.
+constexpr uint32_t INSTANCE_FLAG_ON_LAYER = INSTANCE_ON_LAYER;
+constexpr uint32_t INSTANCE_FLAG_ON_UI_LAYER = INSTANCE_COLLISION_SPACE1;   // layer type not 1
+constexpr uint32_t INSTANCE_FLAG_ON_GUI_LAYER = INSTANCE_COLLISION_SPACE2;  // layer type 4
+constexpr uint32_t INSTANCE_FLAG_LAYER_BITS = INSTANCE_FLAG_ON_LAYER | INSTANCE_FLAG_ON_UI_LAYER | INSTANCE_FLAG_ON_GUI_LAYER;
 
 // The instance id that an instance element uses for "no instance to destroy".
 constexpr int32_t LAYER_INSTANCE_NO_DESTROY = -14;

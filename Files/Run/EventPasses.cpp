@@ -330,13 +330,12 @@ std::recursive_mutex& HttpMutex()
 
 void SetAsyncLoad(int32_t index)
 {
-    g_AsyncEventMaps.asyncLoad = index;
     g_AsyncLoadMapIndex = index;
 }
 
 void DestroyAsyncLoad()
 {
-    if (g_AsyncEventMaps.asyncLoad >= 0) DsMapDestroyIfExists(g_AsyncEventMaps.asyncLoad);
+    if (g_AsyncLoadMapIndex >= 0) DsMapDestroyIfExists(g_AsyncLoadMapIndex);
     SetAsyncLoad(-1);
 }
 

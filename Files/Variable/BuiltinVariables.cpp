@@ -110,3 +110,28 @@ void RValue_SetStringFromRecord(RValue* value, const StringRef* record)
     const char* text = record != nullptr ? record->m_text : nullptr;
     RValue_AssignString(value, text);
 }
+
+bool BuiltinVariable_ReadZero(CInstance*, int32_t, RValue* out)
+{
+    RValue_SetReal(out, 0.0);
+    return true;
+}
+
+bool BuiltinVariable_ReadMinusOne(CInstance*, int32_t, RValue* out)
+{
+    RValue_SetReal(out, -1.0);
+    return true;
+}
+
+bool BuiltinVariable_ReadUndefined(CInstance*, int32_t, RValue* out)
+{
+    RValue_ReleaseIfRef(out);
+    RValue_InitUndefined(out);
+    return true;
+}
+
+bool BuiltinVariable_ReadEmptyText(CInstance*, int32_t, RValue* out)
+{
+    RValue_AssignString(out, "");
+    return true;
+}

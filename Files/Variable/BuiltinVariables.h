@@ -27,6 +27,12 @@ constexpr int32_t BUILTIN_VARIABLE_CAPACITY = 500;
 void BuiltinVariable_Add(const char* name, BuiltinVariableGetter getter, BuiltinVariableSetter setter,
                          bool flag = false);
 int32_t BuiltinVariable_Find(const char* name);
+
+// Getters of variables that read a constant until their subsystem is built.
+bool BuiltinVariable_ReadZero(CInstance* self, int32_t arrayIndex, RValue* out);
+bool BuiltinVariable_ReadMinusOne(CInstance* self, int32_t arrayIndex, RValue* out);
+bool BuiltinVariable_ReadUndefined(CInstance* self, int32_t arrayIndex, RValue* out);
+bool BuiltinVariable_ReadEmptyText(CInstance* self, int32_t arrayIndex, RValue* out);
 // "<unknown built-in variable>" outside 0 .. count - 1.
 const char* BuiltinVariable_Name(int32_t index);
 // out becomes unset, then the getter runs; an index above 9999 (or without an

@@ -457,7 +457,7 @@ bool SetTimelineLoop(CInstance* self, int32_t, RValue* value)
 
 bool GetAsyncLoad(CInstance*, int32_t, RValue* out)
 {
-    SetRef(out, TAG_DS_MAP, g_AsyncEventMaps.asyncLoad);
+    SetRef(out, TAG_DS_MAP, g_AsyncLoadMapIndex);
     return true;
 }
 bool GetEventData(CInstance*, int32_t, RValue* out)

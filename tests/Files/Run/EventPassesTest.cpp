@@ -446,7 +446,7 @@ TEST_F(EventPassesTest, AsyncEventsAndRequests)
     static int32_t cleanedUp = 0;
     cleanedUp = 0;
     int32_t mapSeenInEvent = -2;
-    g_onEvent = [&](CInstance*) { mapSeenInEvent = g_AsyncEventMaps.asyncLoad; };
+    g_onEvent = [&](CInstance*) { mapSeenInEvent = g_AsyncLoadMapIndex; };
     for (int32_t returned : {50, 63}) {
         SCOPED_TRACE(returned);
         auto* request = new AsyncRequest;
@@ -455,7 +455,7 @@ TEST_F(EventPassesTest, AsyncEventsAndRequests)
         request->data = reinterpret_cast<void*>(intptr_t(returned));
         request->handler = [](AsyncRequest*, void* data) {
             handlerMap = CreateDsMap(0);
-            g_AsyncEventMaps.asyncLoad = handlerMap;
+            g_AsyncLoadMapIndex = handlerMap;
             return int32_t(reinterpret_cast<intptr_t>(data));
         };
         request->cleanUp = [](AsyncRequest*) { ++cleanedUp; };
@@ -465,7 +465,7 @@ TEST_F(EventPassesTest, AsyncEventsAndRequests)
         EXPECT_EQ(Take(EVENT_OTHER), returned >= 60 ? id + ":63 " : "");
         EXPECT_EQ(mapSeenInEvent, returned >= 60 ? handlerMap : -2);
         EXPECT_EQ(DS_MapAt(handlerMap), nullptr);
-        EXPECT_EQ(g_AsyncEventMaps.asyncLoad, -1);
+        EXPECT_EQ(g_AsyncLoadMapIndex, -1);
         EXPECT_EQ(AsyncRequests_Count(), 0);
     }
     EXPECT_EQ(cleanedUp, 2);
@@ -474,7 +474,7 @@ TEST_F(EventPassesTest, AsyncEventsAndRequests)
     // progress and stays; one not ready is passed over.
     double seenId = -1.0;
     g_onEvent = [&](CInstance*) {
-        CDS_Map* map = DS_MapAt(g_AsyncEventMaps.asyncLoad);
+        CDS_Map* map = DS_MapAt(g_AsyncLoadMapIndex);
         ASSERT_NE(map, nullptr);
         RValue key;
         RValue_InitUnset(&key);
@@ -495,7 +495,7 @@ TEST_F(EventPassesTest, AsyncEventsAndRequests)
     HandleAsyncEvents();
     EXPECT_EQ(Take(EVENT_OTHER), id + ":62 ");
     EXPECT_EQ(seenId, 7.0);
-    EXPECT_EQ(g_AsyncEventMaps.asyncLoad, -1);
+    EXPECT_EQ(g_AsyncLoadMapIndex, -1);
     EXPECT_EQ(AsyncRequests_Count(), 2);
 }
 
