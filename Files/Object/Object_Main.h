@@ -1,11 +1,16 @@
 #pragma once
 // Objects, timelines and paths as loading, preparation and shutdown use them.
-//
-// Least form until they are built: the tables are empty ("OBJT", "TMLN" and
-// "PATH" are accepted and skipped by the loader) and preparing them succeeds.
+// Paths and timelines are least forms until they are built (their chunks are
+// accepted and skipped by the loader).
+#include "Files/Object/Object.h"
 #include "Files/Path/Path.h"
 #include "Files/Time/TimeLine.h"
 
-inline void Object_Init() {}
-inline bool Object_Prepare() { return true; }
-inline void Object_Free() {}
+// The object table starts empty for every game loaded (a game run after
+// another in the same process finds none of the first one's objects).
+inline void Object_Init() { Object_FreeAll(); }
+inline void Object_Free()
+{
+    EventObjectLists_Free();
+    Object_FreeAll();
+}

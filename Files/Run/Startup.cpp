@@ -12,6 +12,7 @@
 #include "Files/Debug/ErrorDialog.h"
 #include "Files/Debug/Profiler.h"
 #include "Files/Font/Font_Main.h"
+#include "Files/Function/AssetNames.h"
 #include "Files/Graphics_API/Graphics_Main.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Object/Object_Main.h"
@@ -59,6 +60,17 @@ namespace {
 // Timer capabilities of this platform, in milliseconds.
 constexpr int32_t kTimerPeriodMin = 1;
 constexpr int32_t kTimerPeriodMax = 1000000;
+
+// Names of the loaded assets for error reports and value texts (asset kinds
+// numbered as in reference values: 0 objects, 3 rooms).
+const char* LoadedAssetName(int index, int assetKind)
+{
+    switch (assetKind) {
+        case 0: return Object_Exists(index) ? Object_GetName(index) : nullptr;
+        case 3: return Room_Exists(index) ? Room_GetName(index) : nullptr;
+        default: return nullptr;
+    }
+}
 
 bool g_schedulerSet = false;
 int32_t g_schedulerPeriod = 0;
@@ -121,6 +133,7 @@ bool PreInitRunner()
         BuiltinVariables_Init();
         Particle_Init();
         Object_Init();
+        Asset_SetNameProvider(&LoadedAssetName);
         ResetPendingLists();
         ProcessWindowMessages();
     } catch (const VQPKXException& e) {

@@ -348,6 +348,12 @@ bool ReadScripts(ChunkReader& c)
     if (Script_LoadChunk(c.Image() + c.Payload(), c.Length(), c.Image(), c.ImageSize())) return true;
     return c.Fail("script records lie outside the file");
 }
+// The compiled game always has code for its events, CODE chunk or not.
+bool ReadObjects(ChunkReader& c)
+{
+    if (Object_Load(c.Image(), c.ImageSize(), c.Payload(), g_GameHeader.version, true)) return true;
+    return c.Fail("object records lie outside the file");
+}
 bool ReadGameEnd(ChunkReader& c) { return CodeList_Load(c, g_GameEndCode); }
 // A chunk of an unsupported options format is ignored; only damage fails.
 bool ReadOptions(ChunkReader& c) { return Options_Load(c) || GameData_LoadError().empty(); }
@@ -377,7 +383,7 @@ const ChunkRoute kSecondPass[] = {
     {ChunkTag("TPAG"), nullptr}, {ChunkTag("TXTR"), nullptr}, {ChunkTag("BGND"), nullptr},
     {ChunkTag("ROOM"), &Room_LoadChunk}, {ChunkTag("SPRT"), nullptr}, {ChunkTag("TGIN"), nullptr},
     {ChunkTag("EMBI"), nullptr}, {ChunkTag("FONT"), nullptr}, {ChunkTag("SHDR"), nullptr},
-    {ChunkTag("FEDS"), nullptr}, {ChunkTag("SCPT"), &ReadScripts}, {ChunkTag("OBJT"), nullptr},
+    {ChunkTag("FEDS"), nullptr}, {ChunkTag("SCPT"), &ReadScripts}, {ChunkTag("OBJT"), &ReadObjects},
     {ChunkTag("PATH"), nullptr}, {ChunkTag("TMLN"), nullptr}, {ChunkTag("SOND"), nullptr},
     {ChunkTag("AUDO"), nullptr}, {ChunkTag("AGRP"), nullptr}, {ChunkTag("SEQN"), nullptr},
     {ChunkTag("ACRV"), nullptr}, {ChunkTag("TAGS"), nullptr}, {ChunkTag("UILR"), nullptr},

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Files/Script/Script.h"
-#include "support/DataFileWriter.h"
+#include "tools/datafile/DataFileWriter.h"
 
 class ScriptImage {
 public:

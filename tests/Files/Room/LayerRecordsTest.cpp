@@ -8,8 +8,8 @@
 #include "Files/Room/Room_Layers.h"
 #include "Files/Runner/ChunkReader.h"
 #include "Files/Runner/GameData.h"
-#include "support/DataFileWriter.h"
-#include "support/LayerRecordWriter.h"
+#include "tools/datafile/DataFileWriter.h"
+#include "tools/datafile/LayerRecordWriter.h"
 #include "tests/Files/Room/LayerTestSupport.h"
 
 namespace {

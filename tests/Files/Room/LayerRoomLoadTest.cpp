@@ -5,7 +5,7 @@
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/MainThread.h"
 #include "Files/Script/Code.h"
-#include "support/LayerRecordWriter.h"
+#include "tools/datafile/LayerRecordWriter.h"
 #include "tests/Files/Run/GameDataTestSupport.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "Files/Runner/GameData.h"
 #include "Files/Runner/GameHeader.h"
 #include "Files/Variable/VariableNames.h"
-#include "support/DataFileWriter.h"
+#include "tools/datafile/DataFileWriter.h"
 
 class GameDataTest : public ::testing::Test {
 protected:

@@ -10,6 +10,7 @@
 #include "Files/Debug/ErrorReport.h"
 #include "Files/Object/RoomLink.h"
 #include "Files/Run/Frame.h"
+#include "Files/Run/RoomChange.h"
 #include "Files/Run/FrameStats.h"
 #include "Files/Run/FrameTimer.h"
 #include "Files/Run/GameWindow.h"
@@ -62,6 +63,12 @@ protected:
     {
         Frame_SetPhaseObserver(nullptr);
         RunnerClock_Set(nullptr, nullptr);
+        // The rooms a run started go with it.
+        PendingRoom = -1;
+        EndGame();
+        PersistentList_Free();
+        Room_ResetTables();
+        Room_SetCurrentIndex(-1);
         MainLoop_Reset();
         g_RoomLink = RoomLink{};
         g_GameRunning = false;

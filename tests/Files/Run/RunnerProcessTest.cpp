@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "support/DataFileWriter.h"
+#include "tools/datafile/DataFileWriter.h"
 
 namespace fs = std::filesystem;
 

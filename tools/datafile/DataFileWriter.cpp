@@ -1,5 +1,6 @@
-#include "support/DataFileWriter.h"
+#include "tools/datafile/DataFileWriter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
@@ -353,6 +354,56 @@ DataFileWriter::Chunk DataFileWriter::BuildRooms() const
     return c;
 }
 
+DataFileWriter::Chunk DataFileWriter::BuildObjects() const
+{
+    const uint32_t version = header.has_value() ? header->version : 15;
+    Chunk c;
+    c.U32(uint32_t(objects->size()));
+    for (size_t i = 0; i < objects->size(); ++i) {
+        if ((*objects)[i].has_value()) c.OffsetOf("o" + std::to_string(i));
+        else c.U32(0);
+    }
+    for (size_t i = 0; i < objects->size(); ++i) {
+        if (!(*objects)[i].has_value()) continue;
+        const Object& o = *(*objects)[i];
+        const std::string id = "o" + std::to_string(i);
+        c.Label(id).Text(o.name).I32(o.sprite).U32(o.visible ? 1 : 0).U32(0).U32(o.solid ? 1 : 0).I32(o.depth);
+        c.U32(o.persistent ? 1 : 0).I32(o.parent).I32(o.mask);
+        if (version >= 6) {
+            // No physics: shape, density, restitution, group, dampings, no points.
+            c.U32(0).U32(0).I32(0).F32(0.5f).F32(0.1f).I32(0).F32(0.1f).F32(0.1f).U32(0);
+            if (version >= 9) c.F32(0.2f).U32(1).U32(0);
+        }
+        // Event lists by type, each event with one action.
+        int32_t types = 0;
+        for (const ObjectEvent& e : o.events) types = std::max(types, e.type + 1);
+        c.U32(uint32_t(types));
+        for (int32_t t = 0; t < types; ++t) {
+            bool any = false;
+            for (const ObjectEvent& e : o.events) any = any || e.type == t;
+            if (any) c.OffsetOf(id + "t" + std::to_string(t));
+            else c.U32(0);
+        }
+        for (int32_t t = 0; t < types; ++t) {
+            std::vector<size_t> ofType;
+            for (size_t k = 0; k < o.events.size(); ++k)
+                if (o.events[k].type == t) ofType.push_back(k);
+            if (ofType.empty()) continue;
+            const std::string list = id + "t" + std::to_string(t);
+            c.Label(list).U32(uint32_t(ofType.size()));
+            for (size_t k : ofType) c.OffsetOf(list + "e" + std::to_string(k));
+            for (size_t k : ofType) {
+                const std::string event = list + "e" + std::to_string(k);
+                c.Label(event).I32(o.events[k].number).U32(1).OffsetOf(event + "a");
+                c.Label(event + "a");
+                for (int w = 0; w < 8; ++w) c.U32(0);
+                c.I32(o.events[k].codeId);
+            }
+        }
+    }
+    return c;
+}
+
 void DataFileWriter::AddChunk(const std::string& tag, const Chunk& payload) { m_extra.emplace_back(tag, payload); }
 
 void DataFileWriter::AddRawChunk(const std::string& tag, const std::vector<uint8_t>& payload)
@@ -375,6 +426,7 @@ std::vector<uint8_t> DataFileWriter::Build()
     if (variables.has_value()) chunks.emplace_back("VARI", BuildVariables());
     if (functions.has_value()) chunks.emplace_back("FUNC", BuildFunctions());
     if (features.has_value()) chunks.emplace_back("FEAT", BuildFeatures());
+    if (objects.has_value()) chunks.emplace_back("OBJT", BuildObjects());
     if (rooms.has_value()) chunks.emplace_back("ROOM", BuildRooms());
     for (const auto& extra : m_extra) chunks.push_back(extra);
 

@@ -1,5 +1,5 @@
 #pragma once
-// Builds game data files for tests from a description in code.
+// Builds game data files from a description in code (tests and tools).
 //
 // Fill in the parts a test needs (header, scripts, code entries, variable and
 // function references, code lists, options, languages, features, raw chunks)
@@ -176,6 +176,24 @@ public:
         std::function<void(Chunk& chunk, const std::string& labelPrefix)> writeLayers;
     };
 
+    // ---- Objects ("OBJT"), in the layout of the header's format version.
+    struct ObjectEvent {
+        int32_t type = 0;
+        int32_t number = 0;
+        int32_t codeId = -1;  // -1: the event has an action without code
+    };
+    struct Object {
+        std::string name;
+        int32_t sprite = -1;
+        bool visible = true;
+        bool solid = false;
+        int32_t depth = 0;
+        bool persistent = false;
+        int32_t parent = -1;
+        int32_t mask = -1;
+        std::vector<ObjectEvent> events;
+    };
+
     std::optional<Header> header = Header();
     std::optional<Options> options;
     std::optional<Languages> languages;
@@ -187,6 +205,7 @@ public:
     std::optional<std::vector<FunctionRef>> functions;
     std::optional<std::vector<std::optional<std::string>>> features;
     std::optional<std::vector<std::optional<Room>>> rooms;  // empty slot: offset 0
+    std::optional<std::vector<std::optional<Object>>> objects;  // "OBJT"; empty slot: offset 0
     // Texts that go into STRG whether or not a chunk refers to them.
     std::vector<std::string> strings;
 
@@ -212,7 +231,8 @@ public:
     uint32_t TextOffset(const std::string& text) const;
     // The absolute offset of a label of a chunk ("TAG:label") in the last
     // Build (0 when absent). Room records are "ROOM:r<i>", their view and
-    // placement records "ROOM:r<i>v<k>" and "ROOM:r<i>p<k>".
+    // placement records "ROOM:r<i>v<k>" and "ROOM:r<i>p<k>"; object records
+    // are "OBJT:o<i>".
     uint32_t LabelOffset(const std::string& tagAndLabel) const;
     // The absolute offset of an instruction word of a code entry in the last Build.
     uint32_t CodeWordOffset(int32_t entry, int32_t word) const;
@@ -228,6 +248,7 @@ private:
     Chunk BuildFunctions() const;
     Chunk BuildFeatures() const;
     Chunk BuildRooms() const;
+    Chunk BuildObjects() const;
 
     std::vector<std::pair<std::string, Chunk>> m_extra;
     std::vector<Placed> m_layout;

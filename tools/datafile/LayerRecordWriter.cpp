@@ -1,4 +1,4 @@
-#include "support/LayerRecordWriter.h"
+#include "tools/datafile/LayerRecordWriter.h"
 
 namespace LayerRecordWriter {
 

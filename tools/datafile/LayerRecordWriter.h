@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "support/DataFileWriter.h"
+#include "tools/datafile/DataFileWriter.h"
 
 namespace LayerRecordWriter {
 
