@@ -7,11 +7,13 @@ ARGS ?=
 deps:
 	@./tools/install-deps.sh
 
-# Build optimised and run the program.
+# Build optimised and run the program: the demonstration game unless ARGS
+# gives the runner its own command line (e.g. ARGS="-game path/to/data.win").
 run: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DPKX_BUILD_TESTS=OFF
 	cmake --build build/release -j $(JOBS)
-	./build/release/bin/runner $(ARGS)
+	./build/release/bin/make_demo build/release/demo.win
+	./build/release/bin/runner $(if $(ARGS),$(ARGS),-game build/release/demo.win)
 
 # Build with AddressSanitizer and UndefinedBehaviorSanitizer and run every test.
 test: deps

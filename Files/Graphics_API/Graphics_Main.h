@@ -20,6 +20,10 @@ inline void GR_D3D_SetTextureFiltering(bool /*on*/) {}
 // Pushes every render state once (the end of the game's preparation).
 inline void RenderStateManager_SaveStates() {}
 inline void RenderStateManager_Free() {}
+// Puts every render state back to its default (the end of a game).
+inline void RenderStateManager_Init() {}
+// Text drawing (font, alignment) back to its defaults.
+inline void Draw_ResetTextDefaults() {}
 // The depth of drawing done outside an instance's own depth; 16000 until
 // drawing is built.
 inline float GetDrawDepth() { return 16000.0f; }
@@ -45,6 +49,8 @@ inline void RenderStateManager_ApplyDirty() {}
 inline void Video_Draw() {}
 inline void EffectsManager_Init() {}
 inline void EffectsManager_Step() {}
+// Drops every effect the manager holds (the end of a game).
+inline void EffectsManager_Reset() {}
 // The current draw colour, which each preparation of the game sets.
 inline void Draw_SetColour(int32_t /*colour*/) {}
 // The display reset once a window resize has settled.

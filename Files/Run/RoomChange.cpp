@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Files/Code/Collector.h"
 #include "Files/Code/FunctionTypes.h"
 #include "Files/Code/ObjectContainer.h"
 #include "Files/Code/Method.h"
@@ -11,6 +12,7 @@
 #include "Files/Debug/EventContext.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Graphics/Graphics_Support/Camera.h"
+#include "Files/Graphics_API/Graphics_Main.h"
 #include "Files/Graphics/Graphics_Support/CameraManager.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Object/Collision.h"
@@ -24,8 +26,11 @@
 #include "Files/Room/Room_Layers.h"
 #include "Files/Room/Room_LayersStart.h"
 #include "Files/Run/Frame.h"
+#include "Files/Run/GameWindow.h"
 #include "Files/Runner/GameHeader.h"
 #include "Files/Script/Code.h"
+#include "Files/Sound/Audio_Main.h"
+#include "Files/Time/TimeSource_Main.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -493,7 +498,17 @@ void EndGame()
             delete left;
         }
         RoomTable_SetCurrent(nullptr);
-        if (Extension_RunFinalizers()) Collision_ResetTrees();
+        if (Extension_RunFinalizers()) {
+            // The next game (a restart) starts from the defaults.
+            Window_SetCursorKind(0);
+            Audio_SoundStopAll();
+            Draw_ResetTextDefaults();
+            RenderStateManager_Init();
+            Collision_ResetTrees();
+            EffectsManager_Reset();
+            TimeSources_DestroyGameChildren();
+            GC_Collect(4);
+        }
     } catch (const VQPKXException& e) {
         Exception_ReportUnhandled(&e.Value());
     }
@@ -507,6 +522,10 @@ void PersistentList_Add(CInstance* instance)
     if (g_carried.count > g_carried.capacity) CarryOver_Resize(g_carried.count + PERSISTENT_LIST_GROWTH);
     const int32_t slot = g_carried.count - 1;
     g_carried.instances[slot] = instance;
+    // Between rooms (and across the collection at a game's end) the list is
+    // all that holds the instance: it stays a root until a room takes it or
+    // it is dropped.
+    GC_AddToRootContainer(instance);
     MemoryManager_Free(g_carried.layerNames[slot]);
     g_carried.layerNames[slot] = nullptr;
     CLayer* layer = CRoom_FindLayer(Room_Current(), instance->layerId);

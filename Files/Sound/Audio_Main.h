@@ -11,3 +11,5 @@ inline bool Audio_IsAvailable() { return false; }
 // hidden) and the sub-tick after the instance-list changes of each phase.
 inline void Audio_Tick() {}
 inline void Audio_SubTick() {}
+// Stops every playing sound (the end of a game).
+inline void Audio_SoundStopAll() {}

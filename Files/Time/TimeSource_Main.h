@@ -11,3 +11,6 @@ inline void TimeSources_AdvanceRealTime(int64_t /*micros*/) {}
 // time to their children, the stateful source adds the frame's delta time,
 // then each of the three fires its due children.
 inline void TimeSources_Step(int64_t /*deltaMicros*/) {}
+// Destroys every child of the game's built-in global time source (the end
+// of a game).
+inline void TimeSources_DestroyGameChildren() {}

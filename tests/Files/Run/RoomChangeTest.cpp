@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Code/Collector.h"
 #include "Files/Code/ObjectContainer.h"
 #include "Files/Graphics/Graphics_Support/CameraManager.h"
 #include "Files/Object/Collision.h"
@@ -94,6 +95,11 @@ protected:
     {
         ObjectRuntimeTest::SetUp();
         RunConsoles_SetCapture(&m_console);
+        // The root container that keeps instances alive, held by a root as a
+        // loaded game's global object holds it.
+        VQObjectBase* root = NewStruct();
+        GC_CreateRootContainer(root);
+        GC_RememberObject(GC_Generation(4), root);
         LayerPools_Shutdown();
         LayerPools_Init();
         LayerIds_ResetForTests();
@@ -142,6 +148,7 @@ protected:
         g_RoomLink = RoomLink{};
         g_RoomInstanceHooks = RoomInstanceHooks{};
         RunConsoles_SetCapture(nullptr);
+        GC_DropRootContainer();
         // The runner's own instances (camera and layer scripts) go before
         // the objects they belong to.
         ObjectRuntimeTest::TearDown();

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,15 +21,15 @@ struct RunResult {
     std::string output;  // standard output and standard error
 };
 
-// Runs the runner with the arguments in `cwd`; extra "NAME=value" entries are
+// Runs a program with the arguments in `cwd`; extra "NAME=value" entries are
 // added to the environment.
-RunResult RunRunner(const std::vector<std::string>& args, const fs::path& cwd,
-                    const std::vector<std::string>& env = {})
+RunResult RunProgram(const char* program, const std::vector<std::string>& args, const fs::path& cwd,
+                     const std::vector<std::string>& env = {})
 {
     const fs::path out = cwd / "runner_stdout.txt";
     // Everything the child needs is prepared before the fork.
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(PKX_RUNNER_PATH));
+    argv.push_back(const_cast<char*>(program));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     std::vector<char*> envp;
@@ -39,7 +40,7 @@ RunResult RunRunner(const std::vector<std::string>& args, const fs::path& cwd,
     if (pid == 0) {
         const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd < 0 || dup2(fd, 1) < 0 || dup2(fd, 2) < 0 || chdir(cwd.c_str()) != 0) _exit(127);
-        execve(PKX_RUNNER_PATH, argv.data(), envp.data());
+        execve(program, argv.data(), envp.data());
         _exit(127);
     }
     RunResult r;
@@ -49,6 +50,12 @@ RunResult RunRunner(const std::vector<std::string>& args, const fs::path& cwd,
     std::ifstream f(out);
     r.output.assign(std::istreambuf_iterator<char>(f), {});
     return r;
+}
+
+RunResult RunRunner(const std::vector<std::string>& args, const fs::path& cwd,
+                    const std::vector<std::string>& env = {})
+{
+    return RunProgram(PKX_RUNNER_PATH, args, cwd, env);
 }
 
 std::string ReadFile(const fs::path& p)
@@ -216,6 +223,65 @@ TEST_F(RunnerProcessTest, UnusableInheritedRunnerBlockEndsTheProcess)
                                   {"KILNMARK_RUNNER_BLOCK_HANDLE=7FFF"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.output.find("Unable to map inherited SharedRunnerBlock (error "), std::string::npos) << r.output;
+}
+
+// The demonstration game, written by its tool and run with no display: the
+// log of its objects' events shows the order of a run from the first room's
+// creation events to the game end.
+TEST_F(RunnerProcessTest, DemonstrationGameRunsItsRoomsAndEnds)
+{
+    const fs::path game = dir / "demo.win";
+    RunResult made = RunProgram(PKX_MAKE_DEMO_PATH, {game.string()}, dir);
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    const fs::path log = dir / "run.log";
+    const RunResult r = RunRunner({"-game", game.string(), "-output", log.string()}, dir);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output.find("ERROR"), std::string::npos) << r.output;
+
+    // The objects' lines, in order.
+    std::vector<std::string> lines;
+    {
+        std::istringstream in(ReadFile(log));
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("oDemo", 0) == 0) lines.push_back(line);
+    }
+    std::vector<std::string> expected = {
+        "oDemoLogger pre-create in room 0", "oDemoLogger create in room 0", "oDemoCarrier create in room 0",
+        "oDemoLogger game start in room 0", "oDemoLogger room start in room 0", "oDemoCarrier room start in room 0"};
+    // Three steps in the first room; the third Step's room_goto skips the
+    // rest of that frame (no End Step).
+    for (int step = 1; step <= 3; ++step) {
+        expected.push_back("oDemoLogger begin step " + std::to_string(step));
+        expected.push_back("oDemoLogger step " + std::to_string(step));
+        if (step < 3) expected.push_back("oDemoLogger end step " + std::to_string(step));
+    }
+    // The persistent carrier comes along without being made again.
+    for (const char* line : {"oDemoLogger room end in room 0", "oDemoLogger pre-create in room 1",
+                             "oDemoLogger create in room 1", "oDemoLogger room start in room 1",
+                             "oDemoCarrier room start in room 1"})
+        expected.push_back(line);
+    // Three seconds of steps at 60 frames a second; game_end in the last Step
+    // skips the rest of its frame too.
+    for (int step = 1; step <= 180; ++step) {
+        expected.push_back("oDemoLogger begin step " + std::to_string(step));
+        expected.push_back("oDemoLogger step " + std::to_string(step));
+        if (step < 180) expected.push_back("oDemoLogger end step " + std::to_string(step));
+    }
+    for (const char* line :
+         {"oDemoLogger room end in room 1", "oDemoLogger game end in room 1", "oDemoCarrier game end in room 1"})
+        expected.push_back(line);
+    ASSERT_EQ(lines.size(), expected.size()) << ReadFile(log);
+    for (size_t i = 0; i < lines.size(); ++i) ASSERT_EQ(lines[i], expected[i]) << "line " << i;
+}
+
+TEST_F(RunnerProcessTest, DemonstrationToolRefusesBadArguments)
+{
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, {"--fps", "0", "x.win"}, {"--fps", "abc", "x.win"}, {"a.win", "b.win"}}) {
+        const RunResult r = RunProgram(PKX_MAKE_DEMO_PATH, args, dir);
+        EXPECT_EQ(r.exitCode, 2) << r.output;
+    }
+    EXPECT_EQ(RunProgram(PKX_MAKE_DEMO_PATH, {(dir / "no such dir" / "x.win").string()}, dir).exitCode, 1);
 }
 
 }  // namespace
