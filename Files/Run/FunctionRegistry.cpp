@@ -3,6 +3,7 @@
 #include "Files/Code/ReservedBuiltins.h"
 #include "Files/Function/Function_BinaryFile.h"
 #include "Files/Function/Function_Core.h"
+#include "Files/Function/Function_Debug.h"
 #include "Files/Function/Function_DS.h"
 #include "Files/Function/Function_File.h"
 #include "Files/Function/Function_Ini.h"
@@ -35,7 +36,7 @@ const Family kFamilies[] = {
     {"Interaction..", {nullptr}},
     {"3D..", {nullptr}},
     {"Particle..", {nullptr}},
-    {"Misc..", {nullptr}},
+    {"Misc..", {&Debug_RegisterBuiltins}},
     {"Time..", {nullptr}},
     {"DS..", {&DS_RegisterFunctions}},
     {"Sound..", {nullptr}},

@@ -1,0 +1,153 @@
+#include "Files/Function/Function_Debug.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "Files/Code/ArgGetters.h"
+#include "Files/Code/Array.h"
+#include "Files/Code/Function.h"
+#include "Files/Code/ScriptError.h"
+#include "Files/Code/String.h"
+#include "Files/Code/TextBuffer.h"
+#include "Files/Code/Value.h"
+#include "Files/Debug/Debugger_Main.h"
+#include "Files/Function/FunctionSupport.h"
+#include "Files/Function/Function_String.h"
+#include "Files/Run/FrameTimer.h"
+#include "Files/Run/RunConsoles.h"
+#include "Files/Runner/GameHeader.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+
+// The debugger's event-log category of messages that come from the game.
+constexpr int32_t DEBUG_EVENT_USER = 1;
+
+// A console line holds at most this much; longer messages go out in pieces.
+constexpr size_t WHOLE_LINE_BYTES = 1024;
+constexpr size_t PIECE_BYTES = 1023;
+
+constexpr double MICROS_PER_SECOND = 1000000.0;
+
+// The texts of `count` values read with the string getter, for the placeholders.
+class ValueTexts {
+public:
+    ValueTexts(const RValue* values, int32_t count) : m_count(count > 0 ? count : 0)
+    {
+        if (m_count == 0) return;
+        m_texts = static_cast<const char**>(
+            MemoryManager_Allocate(uint64_t(m_count) * sizeof(const char*), __FILE__, __LINE__, false));
+        for (int32_t i = 0; i < m_count; ++i) m_texts[i] = ArgAsString(values, i);
+    }
+    ~ValueTexts() { MemoryManager_Free(m_texts); }
+    ValueTexts(const ValueTexts&) = delete;
+    ValueTexts& operator=(const ValueTexts&) = delete;
+    const char* const* texts() const { return m_texts; }
+    int32_t count() const { return m_count; }
+
+private:
+    int32_t m_count;
+    const char** m_texts = nullptr;
+};
+
+// Fills the format's "{n}" placeholders with the texts of the values and prints the result.
+void PrintFormatted(const char* format, const RValue* values, int32_t count)
+{
+    ValueTexts texts(values, count);
+    StringBuilder out;
+    String_FormatPlaceholders(out.Buffer(), format, texts.texts(), texts.count());
+    Debug_PrintMessage(out.Length() > 0 ? out.Data() : "");
+}
+
+// A string prints its text as it is; any other value as the runtime shows values.
+void PrintValue(const RValue* value)
+{
+    if (RValue_Kind(value) == VALUE_STRING) {
+        Debug_PrintMessage(RValue_StringTextOrEmpty(value));
+        return;
+    }
+    StringBuilder out;
+    TextBuffer_AppendValue(out.Buffer(), value);
+    Debug_PrintMessage(out.Length() > 0 ? out.Data() : "");
+}
+
+void F_ShowDebugMessage(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    // Nothing was given to print (the table passes no argument array then).
+    if (argc <= 0 || args == nullptr) return;
+    // Only a value that is exactly a string is taken as a format; whatever
+    // follows any other first value is ignored.
+    if (args[0].kind == VALUE_STRING && argc > 1) {
+        PrintFormatted(RValue_StringText(&args[0]), args + 1, argc - 1);
+        return;
+    }
+    PrintValue(&args[0]);
+}
+
+void F_ShowDebugMessageExt(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    if (RValue_Kind(&args[0]) != VALUE_STRING) {
+        RuntimeError_Text("show_debug_message_ext :: argument 0 is not a string");
+        return;
+    }
+    if (RValue_Kind(&args[1]) != VALUE_ARRAY) {
+        RuntimeError_Text("show_debug_message_ext :: argument 1 is not an array");
+        return;
+    }
+    ArrayRef* array = args[1].arr;
+    const int32_t count = ArrayRef_Length(array);
+    PrintFormatted(RValue_StringText(&args[0]), count > 0 ? ArrayRef_ItemAt(array, 0) : nullptr, count);
+}
+
+void F_GameSetSpeed(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const double speed = ArgAsReal(args, 0);
+    const int32_t type = ArgAsInt32(args, 1);
+    if (speed < 0.0) {
+        RuntimeError_Text("game_set_speed() - game time can't run backwards");
+        return;
+    }
+    if (speed == 0.0) {
+        FrameTimer_SetFPS(0.0);
+        return;
+    }
+    if (type == 0)
+        FrameTimer_SetFPS(speed);
+    else if (type == 1)  // microseconds per frame
+        FrameTimer_SetFPS(MICROS_PER_SECOND / speed);
+}
+
+void F_GameGetSpeed(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const int32_t type = ArgAsInt32(args, 0);
+    const double fps = g_FrameTimer.speed.load();
+    double answer = 0.0;
+    if (fps > 0.0) answer = type == 0 ? fps : MICROS_PER_SECOND / fps;
+    RValue_SetReal(&result, answer);
+}
+
+}  // namespace
+
+void Debug_PrintMessage(const char* text)
+{
+    if (text == nullptr) text = "";
+    TConsole& console = RunConsole_Release();
+    const size_t length = std::strlen(text);
+    if (length <= WHOLE_LINE_BYTES) {
+        console.Output("%s\n", text);
+    } else {
+        const char* rest = text;
+        for (size_t pieces = (length - 1) / PIECE_BYTES; pieces > 0; --pieces, rest += PIECE_BYTES)
+            console.Output("%.*s", int(PIECE_BYTES), rest);
+        console.Output("%s\n", rest);
+    }
+    if (g_GameHeader.debugOffFlags == 0) Debug_LogEvent(DEBUG_EVENT_USER, "%s", text);
+}
+
+void Debug_RegisterBuiltins()
+{
+    Function_Register("show_debug_message", &F_ShowDebugMessage, -1);
+    Function_Register("show_debug_message_ext", &F_ShowDebugMessageExt, 2);
+    Function_Register("game_set_speed", &F_GameSetSpeed, 2);
+    Function_Register("game_get_speed", &F_GameGetSpeed, 2);
+}
