@@ -13,7 +13,7 @@
 #include "Files/Debug/Debugger_Main.h"
 #include "Files/Function/FunctionSupport.h"
 #include "Files/Function/Function_String.h"
-#include "Files/Run/FrameTimer.h"
+#include "Files/Run/MainLoop.h"
 #include "Files/Run/RunConsoles.h"
 #include "Files/Runner/GameHeader.h"
 #include "Platform/MemoryManager.h"
@@ -27,33 +27,10 @@ constexpr int32_t DEBUG_EVENT_USER = 1;
 constexpr size_t WHOLE_LINE_BYTES = 1024;
 constexpr size_t PIECE_BYTES = 1023;
 
-constexpr double MICROS_PER_SECOND = 1000000.0;
-
-// The texts of `count` values read with the string getter, for the placeholders.
-class ValueTexts {
-public:
-    ValueTexts(const RValue* values, int32_t count) : m_count(count > 0 ? count : 0)
-    {
-        if (m_count == 0) return;
-        m_texts = static_cast<const char**>(
-            MemoryManager_Allocate(uint64_t(m_count) * sizeof(const char*), __FILE__, __LINE__, false));
-        for (int32_t i = 0; i < m_count; ++i) m_texts[i] = ArgAsString(values, i);
-    }
-    ~ValueTexts() { MemoryManager_Free(m_texts); }
-    ValueTexts(const ValueTexts&) = delete;
-    ValueTexts& operator=(const ValueTexts&) = delete;
-    const char* const* texts() const { return m_texts; }
-    int32_t count() const { return m_count; }
-
-private:
-    int32_t m_count;
-    const char** m_texts = nullptr;
-};
-
 // Fills the format's "{n}" placeholders with the texts of the values and prints the result.
 void PrintFormatted(const char* format, const RValue* values, int32_t count)
 {
-    ValueTexts texts(values, count);
+    ArgumentTexts texts(values, count);
     StringBuilder out;
     String_FormatPlaceholders(out.Buffer(), format, texts.texts(), texts.count());
     Debug_PrintMessage(out.Length() > 0 ? out.Data() : "");
@@ -101,29 +78,12 @@ void F_ShowDebugMessageExt(RValue&, CInstance*, CInstance*, int32_t, RValue* arg
 
 void F_GameSetSpeed(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const double speed = ArgAsReal(args, 0);
-    const int32_t type = ArgAsInt32(args, 1);
-    if (speed < 0.0) {
-        RuntimeError_Text("game_set_speed() - game time can't run backwards");
-        return;
-    }
-    if (speed == 0.0) {
-        FrameTimer_SetFPS(0.0);
-        return;
-    }
-    if (type == 0)
-        FrameTimer_SetFPS(speed);
-    else if (type == 1)  // microseconds per frame
-        FrameTimer_SetFPS(MICROS_PER_SECOND / speed);
+    GameSpeed_Set(ArgAsReal(args, 0), ArgAsInt32(args, 1));
 }
 
 void F_GameGetSpeed(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int32_t type = ArgAsInt32(args, 0);
-    const double fps = g_FrameTimer.speed.load();
-    double answer = 0.0;
-    if (fps > 0.0) answer = type == 0 ? fps : MICROS_PER_SECOND / fps;
-    RValue_SetReal(&result, answer);
+    RValue_SetReal(&result, GameSpeed_Get(ArgAsInt32(args, 0)));
 }
 
 }  // namespace

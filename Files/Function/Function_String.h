@@ -21,3 +21,19 @@ void String_Replace(TextBuffer* out, const char* text, const char* sub, const ch
 // whose number is not below count, a single brace and any other text stay as
 // written. A null format appends nothing.
 void String_FormatPlaceholders(TextBuffer* out, const char* format, const char* const* texts, int32_t count);
+
+// The texts of `count` argument values read with the string getter, for
+// String_FormatPlaceholders; they live as long as the values.
+class ArgumentTexts {
+public:
+    ArgumentTexts(const RValue* values, int32_t count);
+    ~ArgumentTexts();
+    ArgumentTexts(const ArgumentTexts&) = delete;
+    ArgumentTexts& operator=(const ArgumentTexts&) = delete;
+    const char* const* texts() const { return m_texts; }
+    int32_t count() const { return m_count; }
+
+private:
+    int32_t m_count;
+    const char** m_texts = nullptr;
+};

@@ -36,27 +36,6 @@ void GrowPlaceholders(int32_t count)
     g_placeholderCount = count;
 }
 
-// The texts of argument values, read with the string getter.
-class ArgumentTexts {
-public:
-    ArgumentTexts(RValue* values, int32_t count) : m_count(count > 0 ? count : 0)
-    {
-        if (m_count > 0)
-            m_texts = static_cast<const char**>(
-                MemoryManager_Allocate(uint64_t(m_count) * sizeof(const char*), __FILE__, __LINE__, false));
-        for (int32_t i = 0; i < m_count; ++i) m_texts[i] = ArgAsString(values, i);
-    }
-    ~ArgumentTexts() { MemoryManager_Free(m_texts); }
-    ArgumentTexts(const ArgumentTexts&) = delete;
-    ArgumentTexts& operator=(const ArgumentTexts&) = delete;
-    const char* const* texts() const { return m_texts; }
-    int32_t count() const { return m_count; }
-
-private:
-    int32_t m_count;
-    const char** m_texts = nullptr;
-};
-
 void FormatInto(RValue& result, const char* format, RValue* values, int32_t count)
 {
     ArgumentTexts texts(values, count);
@@ -118,6 +97,16 @@ void F_StringExt(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 }
 
 }  // namespace
+
+ArgumentTexts::ArgumentTexts(const RValue* values, int32_t count) : m_count(count > 0 ? count : 0)
+{
+    if (m_count == 0) return;
+    m_texts = static_cast<const char**>(
+        MemoryManager_Allocate(uint64_t(m_count) * sizeof(const char*), __FILE__, __LINE__, false));
+    for (int32_t i = 0; i < m_count; ++i) m_texts[i] = ArgAsString(values, i);
+}
+
+ArgumentTexts::~ArgumentTexts() { MemoryManager_Free(m_texts); }
 
 void String_FormatPlaceholders(TextBuffer* out, const char* format, const char* const* texts, int32_t count)
 {

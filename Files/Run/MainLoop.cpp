@@ -163,17 +163,19 @@ void GameSpeed_Set(double value, int32_t type)
         RuntimeError("game_set_speed() - game time can't run backwards");
         return;
     }
-    if (type == 0)
+    if (value == 0.0)
+        FrameTimer_SetFPS(0.0);  // whatever the type
+    else if (type == 0)
         FrameTimer_SetFPS(value);
-    else if (type == 1)
-        FrameTimer_SetFPS(value == 0.0 ? 0.0 : 1000000.0 / value);
+    else if (type == 1)  // microseconds per frame
+        FrameTimer_SetFPS(1000000.0 / value);
 }
 
 double GameSpeed_Get(int32_t type)
 {
     const double speed = g_FrameTimer.speed.load();
-    if (speed == 0.0) return 0.0;
-    return type == 1 ? 1000000.0 / speed : speed;
+    if (!(speed > 0.0)) return 0.0;
+    return type == 0 ? speed : 1000000.0 / speed;
 }
 
 // ---- Loop state.

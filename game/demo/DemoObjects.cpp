@@ -31,17 +31,17 @@ void Log(const char* who, const char* what, const Value& number)
 
 }  // namespace
 
-PKX_EVENT(oDemoLogger, PreCreate, 0) { Log("oDemoLogger", "pre-create in room", builtin[room]); }
+PKX_EVENT(oDemoLogger, PreCreate, 0) { Log("oDemoLogger", "pre-create in", builtin[room]); }
 
 PKX_EVENT(oDemoLogger, Create, 0)
 {
     self[steps] = 0;
-    Log("oDemoLogger", "create in room", builtin[room]);
+    Log("oDemoLogger", "create in", builtin[room]);
 }
 
-PKX_EVENT(oDemoLogger, Other, 2) { Log("oDemoLogger", "game start in room", builtin[room]); }
+PKX_EVENT(oDemoLogger, Other, 2) { Log("oDemoLogger", "game start in", builtin[room]); }
 
-PKX_EVENT(oDemoLogger, Other, 4) { Log("oDemoLogger", "room start in room", builtin[room]); }
+PKX_EVENT(oDemoLogger, Other, 4) { Log("oDemoLogger", "room start in", builtin[room]); }
 
 PKX_EVENT(oDemoLogger, Step, 1)
 {
@@ -63,12 +63,12 @@ PKX_EVENT(oDemoLogger, Step, 0)
 
 PKX_EVENT(oDemoLogger, Step, 2) { Log("oDemoLogger", "end step", self[steps]); }
 
-PKX_EVENT(oDemoLogger, Other, 5) { Log("oDemoLogger", "room end in room", builtin[room]); }
+PKX_EVENT(oDemoLogger, Other, 5) { Log("oDemoLogger", "room end in", builtin[room]); }
 
-PKX_EVENT(oDemoLogger, Other, 3) { Log("oDemoLogger", "game end in room", builtin[room]); }
+PKX_EVENT(oDemoLogger, Other, 3) { Log("oDemoLogger", "game end in", builtin[room]); }
 
-PKX_EVENT(oDemoCarrier, Create, 0) { Log("oDemoCarrier", "create in room", builtin[room]); }
+PKX_EVENT(oDemoCarrier, Create, 0) { Log("oDemoCarrier", "create in", builtin[room]); }
 
-PKX_EVENT(oDemoCarrier, Other, 4) { Log("oDemoCarrier", "room start in room", builtin[room]); }
+PKX_EVENT(oDemoCarrier, Other, 4) { Log("oDemoCarrier", "room start in", builtin[room]); }
 
-PKX_EVENT(oDemoCarrier, Other, 3) { Log("oDemoCarrier", "game end in room", builtin[room]); }
+PKX_EVENT(oDemoCarrier, Other, 3) { Log("oDemoCarrier", "game end in", builtin[room]); }

@@ -246,8 +246,8 @@ TEST_F(RunnerProcessTest, DemonstrationGameRunsItsRoomsAndEnds)
             if (line.rfind("oDemo", 0) == 0) lines.push_back(line);
     }
     std::vector<std::string> expected = {
-        "oDemoLogger pre-create in room 0", "oDemoLogger create in room 0", "oDemoCarrier create in room 0",
-        "oDemoLogger game start in room 0", "oDemoLogger room start in room 0", "oDemoCarrier room start in room 0"};
+        "oDemoLogger pre-create in ref room rmDemoFirst", "oDemoLogger create in ref room rmDemoFirst", "oDemoCarrier create in ref room rmDemoFirst",
+        "oDemoLogger game start in ref room rmDemoFirst", "oDemoLogger room start in ref room rmDemoFirst", "oDemoCarrier room start in ref room rmDemoFirst"};
     // Three steps in the first room; the third Step's room_goto skips the
     // rest of that frame (no End Step).
     for (int step = 1; step <= 3; ++step) {
@@ -255,10 +255,11 @@ TEST_F(RunnerProcessTest, DemonstrationGameRunsItsRoomsAndEnds)
         expected.push_back("oDemoLogger step " + std::to_string(step));
         if (step < 3) expected.push_back("oDemoLogger end step " + std::to_string(step));
     }
-    // The persistent carrier comes along without being made again.
-    for (const char* line : {"oDemoLogger room end in room 0", "oDemoLogger pre-create in room 1",
-                             "oDemoLogger create in room 1", "oDemoLogger room start in room 1",
-                             "oDemoCarrier room start in room 1"})
+    // The persistent carrier comes along without being made again, at the
+    // head of the room's instances.
+    for (const char* line : {"oDemoLogger room end in ref room rmDemoFirst", "oDemoLogger pre-create in ref room rmDemoLast",
+                             "oDemoLogger create in ref room rmDemoLast", "oDemoCarrier room start in ref room rmDemoLast",
+                             "oDemoLogger room start in ref room rmDemoLast"})
         expected.push_back(line);
     // Three seconds of steps at 60 frames a second; game_end in the last Step
     // skips the rest of its frame too.
@@ -268,7 +269,7 @@ TEST_F(RunnerProcessTest, DemonstrationGameRunsItsRoomsAndEnds)
         if (step < 180) expected.push_back("oDemoLogger end step " + std::to_string(step));
     }
     for (const char* line :
-         {"oDemoLogger room end in room 1", "oDemoLogger game end in room 1", "oDemoCarrier game end in room 1"})
+         {"oDemoLogger room end in ref room rmDemoLast", "oDemoCarrier game end in ref room rmDemoLast", "oDemoLogger game end in ref room rmDemoLast"})
         expected.push_back(line);
     ASSERT_EQ(lines.size(), expected.size()) << ReadFile(log);
     for (size_t i = 0; i < lines.size(); ++i) ASSERT_EQ(lines[i], expected[i]) << "line " << i;
