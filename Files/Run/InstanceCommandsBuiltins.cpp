@@ -14,6 +14,7 @@
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/InstanceCommands.h"
+#include "Files/Sprite/Sprite_Class.h"
 #include "Files/Support/DS_Handles.h"
 #include "Files/Support/DS_List.h"
 
@@ -240,6 +241,64 @@ void F_InstanceActivateObject(RValue&, CInstance* self, CInstance* other, int32_
     });
 }
 
+// The region of the last region call, shared by both region built-ins.
+struct ActivationRegion {
+    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+    bool inside = false;
+};
+ActivationRegion g_region;
+
+void StoreRegion(const RValue* args)
+{
+    g_region.left = ArgAsFloat(args, 0);
+    g_region.top = ArgAsFloat(args, 1);
+    g_region.right = g_region.left + ArgAsFloat(args, 2);
+    g_region.bottom = g_region.top + ArgAsFloat(args, 3);
+    g_region.inside = ArgAsBool(args, 4);
+}
+
+// Whether the instance's box lies wholly outside the region (touching an
+// edge counts as inside).
+bool BoxOutsideRegion(CInstance* instance)
+{
+    if ((instance->m_Instflags & INSTANCE_BBOX_DIRTY) != 0) instance->ComputeBoundingBox(true);
+    const float left = float(instance->i_bbox[0]), top = float(instance->i_bbox[1]);
+    const float right = float(instance->i_bbox[2]), bottom = float(instance->i_bbox[3]);
+    return top > g_region.bottom || g_region.top > bottom || left > g_region.right || g_region.left > right;
+}
+
+void F_InstanceDeactivateRegion(RValue&, CInstance* self, CInstance*, int32_t, RValue* args)
+{
+    StoreRegion(args);
+    const bool keepSelf = ArgAsBool(args, 5);
+    if (!g_RoomLink.exists) return;
+    auto test = [](CInstance* instance) {
+        if (TakesPart(instance) && BoxOutsideRegion(instance) != g_region.inside) instance->Deactivate();
+    };
+    for (CInstance* instance = g_RoomLink.activeHead; instance != nullptr; instance = instance->next) test(instance);
+    // Activated this step and still on the deactivated list.
+    for (CInstance* instance = g_RoomLink.deactivatedHead; instance != nullptr; instance = instance->next)
+        test(instance);
+    if (keepSelf && self != nullptr && self->m_kind == OBJECT_KIND_INSTANCE && Activatable(self)) self->Activate();
+}
+
+void F_InstanceActivateRegion(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    StoreRegion(args);
+    ForEachDeactivated([](CInstance* instance) {
+        if (!Activatable(instance)) return;
+        bool outside;
+        if (Sprite_Exists(instance->i_spriteindex) || Sprite_Exists(instance->i_maskindex)) {
+            outside = BoxOutsideRegion(instance);
+        } else {
+            // Without a sprite or mask the position alone decides.
+            const float x = instance->i_x, y = instance->i_y;
+            outside = y > g_region.bottom || g_region.top > y || x > g_region.right || x < g_region.left;
+        }
+        if (outside != g_region.inside) instance->Activate();
+    });
+}
+
 // ---- Position and collision queries.
 
 void F_PositionEmpty(RValue& result, CInstance* self, CInstance*, int32_t, RValue* args)
@@ -405,6 +464,8 @@ void InstanceCommands_RegisterBuiltins()
     Function_Register("instance_deactivate_all", &F_InstanceDeactivateAll, 1);
     Function_Register("instance_deactivate_object", &F_InstanceDeactivateObject, 1);
     Function_Register("instance_activate_all", &F_InstanceActivateAll, 0);
+    Function_Register("instance_deactivate_region", &F_InstanceDeactivateRegion, 6);
+    Function_Register("instance_activate_region", &F_InstanceActivateRegion, 5);
     Function_Register("instance_activate_object", &F_InstanceActivateObject, 1);
     Function_Register("position_destroy", &F_PositionDestroy, 2);
     Function_Register("position_change", &F_PositionChange, 4);

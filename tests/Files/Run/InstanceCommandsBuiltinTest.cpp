@@ -149,6 +149,38 @@ TEST_F(InstanceBuiltinTest, DeactivationAndActivation)
     EXPECT_EQ(Real(Call("instance_exists", self, {Num(kWall)})), 0.0);
 }
 
+TEST_F(InstanceBuiltinTest, RegionsDeactivateByBoxAndActivateByBoxOrPosition)
+{
+    // 10 x 10 boxes: one touching the region's right edge, one inside, one
+    // wholly outside; a sprite-less instance tested by its position.
+    CInstance* self = At(kBall, 40, 40);
+    CInstance* touching = At(kWall, 100, 50);
+    CInstance* outside = At(kWall, 200, 200);
+    CInstance* point = At(kSpawner, 150, 150);
+    auto deactivated = [](const CInstance* i) { return (i->m_Instflags & INSTANCE_DEACTIVATED) != 0; };
+
+    Call("instance_deactivate_region", self, {Num(0), Num(0), Num(100), Num(100), Num(1), Num(1)});
+    EXPECT_FALSE(deactivated(self));  // kept
+    EXPECT_TRUE(deactivated(touching));
+    EXPECT_FALSE(deactivated(outside));
+    EXPECT_FALSE(deactivated(point));
+    Call("instance_activate_all", self, {});
+
+    Call("instance_deactivate_region", self, {Num(0), Num(0), Num(100), Num(100), Num(0), Num(0)});
+    EXPECT_FALSE(deactivated(self));
+    EXPECT_FALSE(deactivated(touching));
+    EXPECT_TRUE(deactivated(outside));
+    EXPECT_TRUE(deactivated(point));
+
+    // Activation inside a region around the sprite-less instance's position.
+    Call("instance_activate_region", self, {Num(140), Num(140), Num(20), Num(20), Num(1)});
+    EXPECT_FALSE(deactivated(point));
+    EXPECT_TRUE(deactivated(outside));
+    // Outside a region that holds neither: everything deactivated outside it wakes.
+    Call("instance_activate_region", self, {Num(0), Num(0), Num(10), Num(10), Num(0)});
+    EXPECT_FALSE(deactivated(outside));
+}
+
 TEST_F(InstanceBuiltinTest, PlaceAndCollisionForms)
 {
     CInstance* self = At(kBall, 0, 0);
