@@ -356,7 +356,7 @@ DataFileWriter::Chunk DataFileWriter::BuildRooms() const
 
 DataFileWriter::Chunk DataFileWriter::BuildObjects() const
 {
-    const uint32_t version = header.has_value() ? header->version : 15;
+    const uint32_t version = objectFormat.has_value() ? *objectFormat : header.has_value() ? header->version : 15;
     Chunk c;
     c.U32(uint32_t(objects->size()));
     for (size_t i = 0; i < objects->size(); ++i) {
@@ -365,22 +365,23 @@ DataFileWriter::Chunk DataFileWriter::BuildObjects() const
     }
     for (size_t i = 0; i < objects->size(); ++i) {
         if (!(*objects)[i].has_value()) continue;
-        const Object& o = *(*objects)[i];
+        const ObjectImageEntry& o = *(*objects)[i];
         const std::string id = "o" + std::to_string(i);
-        c.Label(id).Text(o.name).I32(o.sprite).U32(o.visible ? 1 : 0).U32(0).U32(o.solid ? 1 : 0).I32(o.depth);
-        c.U32(o.persistent ? 1 : 0).I32(o.parent).I32(o.mask);
+        c.Label(id).Text(o.name).I32(o.sprite).U32(o.visible).U32(o.managed).U32(o.solid).I32(o.depth);
+        c.U32(o.persistent).I32(o.parent).I32(o.mask);
         if (version >= 6) {
-            // No physics: shape, density, restitution, group, dampings, no points.
-            c.U32(0).U32(0).I32(0).F32(0.5f).F32(0.1f).I32(0).F32(0.1f).F32(0.1f).U32(0);
-            if (version >= 9) c.F32(0.2f).U32(1).U32(0);
+            c.U32(o.physics).U32(o.sensor).I32(o.shape).F32(o.density).F32(o.restitution).I32(o.group);
+            c.F32(o.linearDamping).F32(o.angularDamping).U32(uint32_t(o.points.size()));
+            if (version >= 9) c.F32(o.friction).U32(o.awake).U32(o.kinematic);
+            for (const auto& [x, y] : o.points) c.F32(x).F32(y);
         }
         // Event lists by type, each event with one action.
         int32_t types = 0;
-        for (const ObjectEvent& e : o.events) types = std::max(types, e.type + 1);
+        for (const ObjectImageEvent& e : o.events) types = std::max(types, e.type + 1);
         c.U32(uint32_t(types));
         for (int32_t t = 0; t < types; ++t) {
             bool any = false;
-            for (const ObjectEvent& e : o.events) any = any || e.type == t;
+            for (const ObjectImageEvent& e : o.events) any = any || e.type == t;
             if (any) c.OffsetOf(id + "t" + std::to_string(t));
             else c.U32(0);
         }
@@ -394,8 +395,9 @@ DataFileWriter::Chunk DataFileWriter::BuildObjects() const
             for (size_t k : ofType) c.OffsetOf(list + "e" + std::to_string(k));
             for (size_t k : ofType) {
                 const std::string event = list + "e" + std::to_string(k);
-                c.Label(event).I32(o.events[k].number).U32(1).OffsetOf(event + "a");
-                c.Label(event + "a");
+                c.Label(event).I32(o.events[k].number).U32(o.events[k].hasAction);
+                if (!o.events[k].hasAction) continue;
+                c.OffsetOf(event + "a").Label(event + "a");
                 for (int w = 0; w < 8; ++w) c.U32(0);
                 c.I32(o.events[k].codeId);
             }

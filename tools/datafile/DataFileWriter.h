@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "tools/datafile/ObjectRecord.h"
+
 class DataFileWriter {
 public:
     // ---- Low-level chunk payload builder.
@@ -176,24 +178,6 @@ public:
         std::function<void(Chunk& chunk, const std::string& labelPrefix)> writeLayers;
     };
 
-    // ---- Objects ("OBJT"), in the layout of the header's format version.
-    struct ObjectEvent {
-        int32_t type = 0;
-        int32_t number = 0;
-        int32_t codeId = -1;  // -1: the event has an action without code
-    };
-    struct Object {
-        std::string name;
-        int32_t sprite = -1;
-        bool visible = true;
-        bool solid = false;
-        int32_t depth = 0;
-        bool persistent = false;
-        int32_t parent = -1;
-        int32_t mask = -1;
-        std::vector<ObjectEvent> events;
-    };
-
     std::optional<Header> header = Header();
     std::optional<Options> options;
     std::optional<Languages> languages;
@@ -205,7 +189,10 @@ public:
     std::optional<std::vector<FunctionRef>> functions;
     std::optional<std::vector<std::optional<std::string>>> features;
     std::optional<std::vector<std::optional<Room>>> rooms;  // empty slot: offset 0
-    std::optional<std::vector<std::optional<Object>>> objects;  // "OBJT"; empty slot: offset 0
+    // "OBJT"; empty slot: offset 0. Laid out for `objectFormat`, else for the
+    // header's format version (15 without a header).
+    std::optional<std::vector<std::optional<ObjectImageEntry>>> objects;
+    std::optional<uint8_t> objectFormat;
     // Texts that go into STRG whether or not a chunk refers to them.
     std::vector<std::string> strings;
 

@@ -30,7 +30,7 @@ struct EventCode {
 
 bool AddObject(DataFileWriter& w, const char* name, bool persistent, const std::vector<EventCode>& events)
 {
-    DataFileWriter::Object object;
+    ObjectImageEntry object;
     object.name = name;
     object.persistent = persistent;
     for (const EventCode& e : events) {
