@@ -63,17 +63,11 @@ void F_ShowDebugMessage(RValue&, CInstance*, CInstance*, int32_t argc, RValue* a
 
 void F_ShowDebugMessageExt(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (RValue_Kind(&args[0]) != VALUE_STRING) {
-        RuntimeError_Text("show_debug_message_ext :: argument 0 is not a string");
-        return;
-    }
-    if (RValue_Kind(&args[1]) != VALUE_ARRAY) {
-        RuntimeError_Text("show_debug_message_ext :: argument 1 is not an array");
-        return;
-    }
-    ArrayRef* array = args[1].arr;
-    const int32_t count = ArrayRef_Length(array);
-    PrintFormatted(RValue_StringText(&args[0]), count > 0 ? ArrayRef_ItemAt(array, 0) : nullptr, count);
+    const char* format = nullptr;
+    const RValue* items = nullptr;
+    int32_t count = 0;
+    if (FormatArguments_Read("show_debug_message_ext", args, &format, &items, &count))
+        PrintFormatted(format, items, count);
 }
 
 void F_GameSetSpeed(RValue&, CInstance*, CInstance*, int32_t, RValue* args)

@@ -37,3 +37,9 @@ private:
     int32_t m_count;
     const char** m_texts = nullptr;
 };
+
+// Reads the (format string, array of values) arguments of the "_ext"
+// formatting built-ins. A wrong kind raises "<name> :: argument 0 is not a
+// string" or "<name> :: argument 1 is not an array" and gives false.
+bool FormatArguments_Read(const char* name, const RValue* args, const char** format, const RValue** items,
+                          int32_t* count);

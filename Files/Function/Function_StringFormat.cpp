@@ -36,7 +36,7 @@ void GrowPlaceholders(int32_t count)
     g_placeholderCount = count;
 }
 
-void FormatInto(RValue& result, const char* format, RValue* values, int32_t count)
+void FormatInto(RValue& result, const char* format, const RValue* values, int32_t count)
 {
     ArgumentTexts texts(values, count);
     StringBuilder out;
@@ -83,20 +83,32 @@ void F_StringFormat(RValue& result, CInstance*, CInstance*, int32_t, RValue* arg
 
 void F_StringExt(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (RValue_Kind(&args[0]) != VALUE_STRING) {
-        RuntimeError("string_ext :: argument 0 is not a string");
-        return;
-    }
-    if (RValue_Kind(&args[1]) != VALUE_ARRAY) {
-        RuntimeError("string_ext :: argument 1 is not an array");
-        return;
-    }
-    ArrayRef* array = args[1].arr;
-    int32_t count = ArrayRef_Length(array);
-    FormatInto(result, RValue_StringText(&args[0]), count > 0 ? ArrayRef_ItemAt(array, 0) : nullptr, count);
+    const char* format = nullptr;
+    const RValue* items = nullptr;
+    int32_t count = 0;
+    if (FormatArguments_Read("string_ext", args, &format, &items, &count))
+        FormatInto(result, format, items, count);
 }
 
 }  // namespace
+
+bool FormatArguments_Read(const char* name, const RValue* args, const char** format, const RValue** items,
+                          int32_t* count)
+{
+    if (RValue_Kind(&args[0]) != VALUE_STRING) {
+        RuntimeError("%s :: argument 0 is not a string", name);
+        return false;
+    }
+    if (RValue_Kind(&args[1]) != VALUE_ARRAY) {
+        RuntimeError("%s :: argument 1 is not an array", name);
+        return false;
+    }
+    ArrayRef* array = args[1].arr;
+    *format = RValue_StringText(&args[0]);
+    *count = ArrayRef_Length(array);
+    *items = *count > 0 ? ArrayRef_ItemAt(array, 0) : nullptr;
+    return true;
+}
 
 ArgumentTexts::ArgumentTexts(const RValue* values, int32_t count) : m_count(count > 0 ? count : 0)
 {
