@@ -12,6 +12,7 @@
 #include "Files/Run/CommandLine.h"
 #include "Files/Run/GameControl.h"
 #include "Files/Run/InstanceCommands.h"
+#include "Files/Run/MotionBuiltins.h"
 #include "Files/Run/RunConsoles.h"
 #include "Files/Runner/GameHeader.h"
 
@@ -21,14 +22,14 @@ using Registrar = void (*)();
 
 struct Family {
     const char* label;
-    Registrar registrars[4];  // run in order; null entries are skipped
+    Registrar registrars[5];  // run in order; null entries are skipped
 };
 
 // The families in registration order. Areas add their registrar to their row
 // as they are built.
 const Family kFamilies[] = {
     {"Game..", {&ReservedBuiltins_Register, &Core_RegisterBuiltins, &GameControl_RegisterBuiltins,
-                &InstanceCommands_RegisterBuiltins}},
+                &InstanceCommands_RegisterBuiltins, &Motion_RegisterBuiltins}},
     {"Math..", {&RegisterBuiltinFunctions}},  // random, math, arrays, strings
     {"Graphic..", {nullptr}},
     {"File..", {&File_RegisterFunctions, &Ini_RegisterFunctions, &FileText_RegisterFunctions, &FileBin_RegisterFunctions}},
