@@ -1,70 +1,10 @@
 // The instance built-ins as compiled code calls them: results and argument forms.
-#include "Files/Code/BuiltinContext.h"
-#include "Files/Code/Function.h"
-#include "Files/Code/Nursery.h"
 #include "Files/Code/String.h"
-#include "tests/Files/Run/InstanceCommandsTestSupport.h"
+#include "tests/Files/Run/InstanceBuiltinTestSupport.h"
 
 namespace {
 
-class InstanceBuiltinTest : public InstanceCommandsTest {
-protected:
-    void SetUp() override
-    {
-        InstanceCommandsTest::SetUp();
-        Function_FreeTable();
-        InstanceCommands_RegisterBuiltins();
-    }
-    void TearDown() override
-    {
-        RValue_ReleaseIfRef(&m_result);
-        Function_FreeTable();
-        InstanceCommandsTest::TearDown();
-    }
-
-    const RValue& Call(const char* name, CInstance* self, std::vector<RValue> arguments)
-    {
-        int32_t id = -1;
-        EXPECT_TRUE(Function_Lookup(name, &id)) << name;
-        const BuiltinFunctionEntry* entry = Function_Entry(id);
-        RValue_ReleaseIfRef(&m_result);
-        RValue_InitUndefined(&m_result);
-        BuiltinNameScope scope(name);
-        entry->function(m_result, self, nullptr, int32_t(arguments.size()), arguments.data());
-        for (RValue& a : arguments) RValue_ReleaseIfRef(&a);
-        Nursery_Reset();
-        return m_result;
-    }
-    static RValue Num(double v)
-    {
-        RValue r;
-        RValue_InitReal(&r, v);
-        return r;
-    }
-    static RValue Undef()
-    {
-        RValue r;
-        RValue_InitUndefined(&r);
-        return r;
-    }
-    static RValue Ref(uint32_t tag, int32_t index)
-    {
-        RValue r;
-        RValue_InitUndefined(&r);
-        r.bits = (uint64_t(tag) << 32) | uint64_t(uint32_t(index));
-        r.kind = VALUE_REF;
-        return r;
-    }
-    // The instance id of an instance reference, or a note of what came back.
-    static int64_t RefIndex(const RValue& v)
-    {
-        if (RValue_Kind(&v) != VALUE_REF || uint32_t(v.bits >> 32) != 0x4000001u) return -999;
-        return int32_t(uint32_t(v.bits));
-    }
-    static double Real(const RValue& v) { return RValue_Kind(&v) == VALUE_REAL ? v.real : -999; }
-
-    RValue m_result{};
-};
+using InstanceBuiltinTest = InstanceBuiltinCallTest;
 
 TEST_F(InstanceBuiltinTest, CreationResults)
 {

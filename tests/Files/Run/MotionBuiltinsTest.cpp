@@ -1,76 +1,18 @@
 // The motion built-ins as compiled code calls them.
 #include <cmath>
 
-#include "Files/Code/Array.h"
-#include "Files/Code/BuiltinContext.h"
-#include "Files/Code/Function.h"
-#include "Files/Code/Nursery.h"
-#include "Files/Run/MotionBuiltins.h"
 #include "Files/Support/Random.h"
-#include "tests/Files/Run/InstanceCommandsTestSupport.h"
+#include "tests/Files/Run/InstanceBuiltinTestSupport.h"
 
 namespace {
 
-constexpr uint32_t kInstanceTag = 0x4000001;
-
-class MotionBuiltinTest : public InstanceCommandsTest {
+class MotionBuiltinTest : public InstanceBuiltinCallTest {
 protected:
     void SetUp() override
     {
-        InstanceCommandsTest::SetUp();
-        Function_FreeTable();
-        InstanceCommands_RegisterBuiltins();
-        Motion_RegisterBuiltins();
+        InstanceBuiltinCallTest::SetUp();
         RandomSetSeed(7);
     }
-    void TearDown() override
-    {
-        RValue_ReleaseIfRef(&m_result);
-        Function_FreeTable();
-        InstanceCommandsTest::TearDown();
-    }
-
-    const RValue& Call(const char* name, CInstance* self, std::vector<RValue> arguments)
-    {
-        int32_t id = -1;
-        EXPECT_TRUE(Function_Lookup(name, &id)) << name;
-        const BuiltinFunctionEntry* entry = Function_Entry(id);
-        RValue_ReleaseIfRef(&m_result);
-        RValue_InitUndefined(&m_result);
-        BuiltinNameScope scope(name);
-        entry->function(m_result, self, nullptr, int32_t(arguments.size()), arguments.data());
-        for (RValue& a : arguments) RValue_ReleaseIfRef(&a);
-        Nursery_Reset();
-        return m_result;
-    }
-    static RValue Num(double v)
-    {
-        RValue r;
-        RValue_InitReal(&r, v);
-        return r;
-    }
-    static RValue Undef()
-    {
-        RValue r;
-        RValue_InitUndefined(&r);
-        return r;
-    }
-    static RValue Ref(uint32_t tag, int32_t index)
-    {
-        RValue r;
-        RValue_InitUndefined(&r);
-        r.bits = (uint64_t(tag) << 32) | uint64_t(uint32_t(index));
-        r.kind = VALUE_REF;
-        return r;
-    }
-    static RValue Array(std::vector<RValue> items)
-    {
-        RValue r;
-        RValue_InitNewArray(&r, int32_t(items.size()));
-        for (size_t i = 0; i < items.size(); ++i) *ArrayRef_ItemAt(r.arr, int32_t(i)) = items[i];
-        return r;
-    }
-    static double Real(const RValue& v) { return RValue_Kind(&v) == VALUE_REAL ? v.real : -999; }
     // The instance ids in an array result; {-999} when the result is no array.
     static std::vector<int32_t> Ids(const RValue& v)
     {
@@ -90,8 +32,6 @@ protected:
         wall->SetImageYScale(height / 10.0f);
         return wall;
     }
-
-    RValue m_result{};
 };
 
 TEST_F(MotionBuiltinTest, RegisteredArgumentCounts)
