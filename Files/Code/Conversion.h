@@ -62,8 +62,18 @@ constexpr uint32_t REFTYPE_GROUP_ASSET = 0x01;
 constexpr uint32_t REFTYPE_GROUP_DATA_STRUCTURE = 0x02;
 constexpr uint32_t REFTYPE_GROUP_RUNTIME_OBJECT = 0x04;
 constexpr uint32_t REFTYPE_GROUP_RESOURCE = 0x08;
-// The tag of refs that name a function (a built-in or a script).
+// The tags of the reference kinds the runner makes and reads itself.
+constexpr uint32_t REFTYPE_TAG_OBJECT = 0x1000000;
+constexpr uint32_t REFTYPE_TAG_SPRITE = 0x1000001;
+constexpr uint32_t REFTYPE_TAG_ROOM = 0x1000003;
+constexpr uint32_t REFTYPE_TAG_PATH = 0x1000004;
+// Refs that name a function (a built-in or a script).
 constexpr uint32_t REFTYPE_TAG_SCRIPT = 0x1000005;
+constexpr uint32_t REFTYPE_TAG_TILEMAP = 0x100000C;
+constexpr uint32_t REFTYPE_TAG_DS_MAP = 0x2000002;
+constexpr uint32_t REFTYPE_TAG_INSTANCE = 0x4000001;
+constexpr uint32_t REFTYPE_TAG_SURFACE = 0x8000004;
+constexpr uint32_t REFTYPE_TAG_LAYER = 0x8000006;
 
 constexpr int REFTYPE_COUNT = 32;
 extern const RefType g_RefTypes[REFTYPE_COUNT];

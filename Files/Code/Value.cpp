@@ -1,17 +1,18 @@
 #include "Files/Code/Value.h"
 
+#include "Files/Code/Conversion.h"
+
 namespace {
 // Asset type number of instance constants, and the tags that ref values carry.
 constexpr uint32_t ASSET_TYPE_INSTANCE = 14;
-constexpr uint32_t REFTAG_INSTANCE = 0x4000001;
-constexpr uint32_t REFTAG_ASSET_GROUP = 0x1000000;
+constexpr uint32_t REFTAG_ASSET_GROUP = REFTYPE_GROUP_ASSET << 24;
 }  // namespace
 
 void RValue_InitAssetRef(RValue* value, int32_t assetConstant)
 {
     uint32_t constant = uint32_t(assetConstant);
     uint32_t assetType = constant >> 24;
-    uint32_t tag = assetType == ASSET_TYPE_INSTANCE ? REFTAG_INSTANCE : (REFTAG_ASSET_GROUP | assetType);
+    uint32_t tag = assetType == ASSET_TYPE_INSTANCE ? REFTYPE_TAG_INSTANCE : (REFTAG_ASSET_GROUP | assetType);
     value->bits = (uint64_t(tag) << 32) | (constant & 0xFFFFFFu);
     value->kind = VALUE_REF;
 }

@@ -2,6 +2,7 @@
 // Instance results are references (instance tag, index = the id); noone is
 // such a reference with index -4.
 #include "Files/Code/ArgGetters.h"
+#include "Files/Code/Conversion.h"
 #include "Files/Code/Function.h"
 #include "Files/Code/FunctionTypes.h"
 #include "Files/Code/ScriptError.h"
@@ -20,13 +21,12 @@
 
 namespace {
 
-constexpr uint32_t kInstanceTag = 0x4000001;
 constexpr int32_t kNoone = -4;
 
 void SetInstanceRef(RValue& result, int32_t id)
 {
     RValue_ReleaseIfRef(&result);
-    result.bits = (uint64_t(kInstanceTag) << 32) | uint64_t(uint32_t(id));
+    result.bits = (uint64_t(REFTYPE_TAG_INSTANCE) << 32) | uint64_t(uint32_t(id));
     result.kind = VALUE_REF;
 }
 
@@ -117,7 +117,7 @@ void F_InstanceExists(RValue& result, CInstance* self, CInstance* other, int32_t
     if (kind == VALUE_UNDEFINED || kind == VALUE_ARRAY) return SetTruth(result, false);
     if (kind == VALUE_REF) {
         const uint32_t tag = uint32_t(args[0].bits >> 32);
-        if (tag != kInstanceTag && tag != 0x1000000) return SetTruth(result, false);
+        if (tag != REFTYPE_TAG_INSTANCE && tag != 0x1000000) return SetTruth(result, false);
     }
     const int32_t target = ArgAsInt32(args, 0);
     if (target == -1) return SetTruth(result, TakesPart(self));

@@ -9,6 +9,7 @@
 
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/Array.h"
+#include "Files/Code/Conversion.h"
 #include "Files/Code/Function.h"
 #include "Files/Code/FunctionTypes.h"
 #include "Files/Code/Operators.h"
@@ -24,9 +25,6 @@
 
 namespace {
 
-constexpr uint32_t kInstanceTag = 0x4000001;
-constexpr uint32_t kObjectTag = 0x1000000;
-constexpr uint32_t kTilemapTag = 0x100000c;
 // What the distance built-ins give when there is nothing to measure to.
 constexpr float kNoDistance = 1000000.0f;
 constexpr float kHalfSqrt2 = 0.70710677f;
@@ -44,7 +42,7 @@ bool RequireInstance(const CInstance* self)
 
 bool Gone(const CInstance* instance) { return (instance->m_Instflags & INSTANCE_GONE) != 0; }
 
-uint64_t InstancePayload(int32_t id) { return (uint64_t(kInstanceTag) << 32) | uint64_t(uint32_t(id)); }
+uint64_t InstancePayload(int32_t id) { return (uint64_t(REFTYPE_TAG_INSTANCE) << 32) | uint64_t(uint32_t(id)); }
 
 void SetRef(RValue* value, uint64_t payload)
 {
@@ -228,8 +226,8 @@ PlaceItem ItemOf(const RValue* value)
 {
     if (RValue_Kind(value) == VALUE_REF) {
         const uint32_t tag = uint32_t(value->bits >> 32);
-        if (tag == kTilemapTag) return {true, -1, value->bits};
-        if (tag != kInstanceTag && tag != kObjectTag)
+        if (tag == REFTYPE_TAG_TILEMAP) return {true, -1, value->bits};
+        if (tag != REFTYPE_TAG_INSTANCE && tag != REFTYPE_TAG_OBJECT)
             RuntimeError("Collision test being called with handle that isn't a tilemap, instance or object %d\n",
                          int32_t(tag));
     }

@@ -9,14 +9,14 @@
 namespace builtin_variables {
 
 // Reference type tags of the values the getters make.
-constexpr uint32_t TAG_OBJECT = 0x1000000;
-constexpr uint32_t TAG_SPRITE = 0x1000001;
-constexpr uint32_t TAG_ROOM = 0x1000003;
-constexpr uint32_t TAG_PATH = 0x1000004;
-constexpr uint32_t TAG_INSTANCE = 0x4000001;
-constexpr uint32_t TAG_DS_MAP = 0x2000002;
-constexpr uint32_t TAG_SURFACE = 0x8000004;
-constexpr uint32_t TAG_LAYER = 0x8000006;
+constexpr uint32_t TAG_OBJECT = REFTYPE_TAG_OBJECT;
+constexpr uint32_t TAG_SPRITE = REFTYPE_TAG_SPRITE;
+constexpr uint32_t TAG_ROOM = REFTYPE_TAG_ROOM;
+constexpr uint32_t TAG_PATH = REFTYPE_TAG_PATH;
+constexpr uint32_t TAG_INSTANCE = REFTYPE_TAG_INSTANCE;
+constexpr uint32_t TAG_DS_MAP = REFTYPE_TAG_DS_MAP;
+constexpr uint32_t TAG_SURFACE = REFTYPE_TAG_SURFACE;
+constexpr uint32_t TAG_LAYER = REFTYPE_TAG_LAYER;
 
 inline void SetRef(RValue* out, uint32_t tag, int32_t index)
 {
