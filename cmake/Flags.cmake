@@ -5,8 +5,15 @@ add_compile_options(-Wall -Wextra -Wno-unused-parameter -ffp-contract=off -fno-s
 
 if(PKX_SANITIZE)
   set(_san -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-  add_compile_options(${_san} -O1 -g)
-  add_link_options(${_san})
+  # -fno-var-tracking-assignments: at -O1 the tracking of where each local
+  # variable lives costs about half of every compile here, and only a debugger
+  # stepping through optimised code would miss it. The code generated is the
+  # same, and the line tables that sanitizer reports print stay complete.
+  add_compile_options(${_san} -O1 -g -fno-var-tracking-assignments)
+  # Linked at a fixed address: the sanitizers' per-check data holds over a
+  # million pointers that a position-independent executable must relocate at
+  # every start, and the tests start one process per test.
+  add_link_options(${_san} -no-pie)
   add_compile_definitions(PKX_SANITIZE=1)
   set(PKX_REPLACE_GLOBAL_NEW OFF CACHE BOOL "" FORCE)
 endif()
