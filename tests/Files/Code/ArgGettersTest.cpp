@@ -11,15 +11,9 @@
 #include "Files/Code/Value.h"
 #include "ValueTestSupport.h"
 #include "support/ConsoleCapture.h"
+#include "support/TestFiles.h"
 
 namespace {
-
-std::string TakeError()
-{
-    std::string message = RuntimeError_LastMessage();
-    RuntimeError_ClearLast();
-    return message;
-}
 
 constexpr uint32_t SPRITE = 0x1000001;
 constexpr uint32_t ROOM = 0x1000003;

@@ -12,17 +12,11 @@
 #include "Files/Code/Value.h"
 #include "ValueTestSupport.h"
 #include "support/ConsoleCapture.h"
+#include "support/TestFiles.h"
 
 namespace {
 
 // The message of the script error raised since the last call, or "".
-std::string TakeError()
-{
-    std::string message = RuntimeError_LastMessage();
-    RuntimeError_ClearLast();
-    return message;
-}
-
 class ConversionTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -10,15 +10,9 @@
 #include "Files/Code/Value.h"
 #include "ValueTestSupport.h"
 #include "support/ConsoleCapture.h"
+#include "support/TestFiles.h"
 
 namespace {
-
-std::string TakeError()
-{
-    std::string message = RuntimeError_LastMessage();
-    RuntimeError_ClearLast();
-    return message;
-}
 
 class OperatorsTest : public ::testing::Test {
 protected:

@@ -55,6 +55,8 @@ inline RValue OfKind(uint32_t kind, uint64_t bits = 0)
     return v;
 }
 
+inline RValue Undefined() { return OfKind(VALUE_UNDEFINED); }
+
 // Printed text of a value, through a text buffer.
 inline std::string TextOf(const RValue& value)
 {

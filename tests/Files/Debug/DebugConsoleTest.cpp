@@ -11,23 +11,9 @@
 #include "Files/Debug/DebugConsole.h"
 #include "Files/Run/MainThread.h"
 #include "support/ConsoleCapture.h"
+#include "support/TestFiles.h"
 
 namespace {
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string TempPath(const char* name)
-{
-    std::string path = ::testing::TempDir() + "pkx_console_" + std::to_string(getpid()) + "_" + name;
-    std::remove(path.c_str());
-    return path;
-}
 
 // Runs fn with file descriptor fd sent to a file, and returns what was written.
 template <typename Fn>

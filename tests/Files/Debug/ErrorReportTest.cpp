@@ -13,6 +13,7 @@
 #include "Files/Debug/ErrorReport.h"
 #include "Files/Debug/EventContext.h"
 #include "Files/Function/AssetNames.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -41,21 +42,6 @@ bool RecordingDialog(const char* text, bool allowIgnore)
     g_dialog.text = text != nullptr ? text : "(null)";
     g_dialog.allowIgnore = allowIgnore;
     return g_dialog.answer;
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string TempPath(const char* name)
-{
-    std::string path = ::testing::TempDir() + "pkx_report_" + std::to_string(getpid()) + "_" + name;
-    std::remove(path.c_str());
-    return path;
 }
 
 std::string WithCrLf(const std::string& text)

@@ -13,6 +13,7 @@
 #include "Files/Debug/DebugConsole.h"
 #include "Files/Debug/Profiler.h"
 #include "support/ConsoleCapture.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -32,14 +33,6 @@ const char* CodeName(int32_t index) { return index == 0 ? "pkx_Script_fire" : nu
 void SaveArea(const char* name, char* out, int32_t size) { std::snprintf(out, size_t(size), "save/%s", name); }
 
 void Body(RValue&, CInstance*, CInstance*, int32_t, RValue*) {}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* format, ...)

@@ -58,8 +58,6 @@ private:
     TestValue m_value;
 };
 
-inline RValue Undefined() { return OfKind(VALUE_UNDEFINED); }
-
 // An array value holding copies of the values (its node is destroyed with the
 // test's objects).
 inline RValue MakeArray(const std::vector<RValue>& values)

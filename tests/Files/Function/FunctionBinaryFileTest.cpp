@@ -7,15 +7,9 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Support/BinaryFile.h"
 #include "support/ConsoleCapture.h"
+#include "support/TestFiles.h"
 
 namespace {
-
-std::string TakeError()
-{
-    std::string message = RuntimeError_LastMessage();
-    RuntimeError_ClearLast();
-    return message;
-}
 
 int Open(const std::string& name, int mode) { return int(Call("file_bin_open", {name, mode}).Real()); }
 

@@ -11,15 +11,9 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Run/CommandLineParameters.h"
 #include "support/ConsoleCapture.h"
+#include "support/TestFiles.h"
 
 namespace {
-
-std::string TakeError()
-{
-    std::string message = RuntimeError_LastMessage();
-    RuntimeError_ClearLast();
-    return message;
-}
 
 // Every name a search finds, each followed by ';'.
 std::string Found(const std::string& mask, int attributes)

@@ -8,15 +8,9 @@
 #include "Files/Function/Function_Ini.h"
 #include "Files/Support/IniFile.h"
 #include "support/ConsoleCapture.h"
+#include "support/TestFiles.h"
 
 namespace {
-
-std::string TakeError()
-{
-    std::string message = RuntimeError_LastMessage();
-    RuntimeError_ClearLast();
-    return message;
-}
 
 class FunctionIniTest : public ::testing::Test {
 protected:

@@ -8,15 +8,9 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Support/TextFile.h"
 #include "support/ConsoleCapture.h"
+#include "support/TestFiles.h"
 
 namespace {
-
-std::string TakeError()
-{
-    std::string message = RuntimeError_LastMessage();
-    RuntimeError_ClearLast();
-    return message;
-}
 
 class FunctionTextFileTest : public ::testing::Test {
 protected:

@@ -17,14 +17,14 @@
 
 namespace {
 
-struct Seen {
+struct DestroySeen {
     int32_t id;
     int32_t type;
 };
-std::vector<Seen> g_seen;
+std::vector<DestroySeen> g_destroySeen;
 
-void Record(CInstance* self, CInstance*) { g_seen.push_back({self->id, g_EventType}); }
-const CompiledCodeEntry kRecord{"pkx_Object_destroy_test", reinterpret_cast<CompiledFunction>(&Record), nullptr};
+void RecordDestroy(CInstance* self, CInstance*) { g_destroySeen.push_back({self->id, g_EventType}); }
+const CompiledCodeEntry kRecordDestroy{"pkx_Object_destroy_test", reinterpret_cast<CompiledFunction>(&RecordDestroy), nullptr};
 
 class InstanceDestroyTest : public ObjectRuntimeTest {
 protected:
@@ -42,9 +42,9 @@ protected:
         m_image = ObjectImage::Build({parent, child, other}, 9);
         ASSERT_TRUE(Object_Load(m_image.data(), m_image.size(), ObjectImage::body, 9, true));
         for (int32_t i = 0; i < Object_Get(0)->events.Capacity(); ++i)
-            if (Object_Get(0)->events.At(i).hash != 0) Object_Get(0)->events.At(i).value->code->m_functionEntry = &kRecord;
+            if (Object_Get(0)->events.At(i).hash != 0) Object_Get(0)->events.At(i).value->code->m_functionEntry = &kRecordDestroy;
         g_RoomLink = RoomLink{true, false, nullptr};
-        g_seen.clear();
+        g_destroySeen.clear();
     }
     void TearDown() override
     {
@@ -79,9 +79,9 @@ TEST_F(InstanceDestroyTest, DestroyRunsDestroyThenCleanUpOnceAndTheSweepFreesThe
     DestroyInstances(gone, nullptr, -1, true, false);
     DestroyInstances(gone, nullptr, -1, true, false);
     CInstance_Destroy(gone);
-    ASSERT_EQ(g_seen.size(), 2u);
-    EXPECT_EQ(g_seen[0].type, EVENT_DESTROY);
-    EXPECT_EQ(g_seen[1].type, EVENT_CLEANUP);
+    ASSERT_EQ(g_destroySeen.size(), 2u);
+    EXPECT_EQ(g_destroySeen[0].type, EVENT_DESTROY);
+    EXPECT_EQ(g_destroySeen[1].type, EVENT_CLEANUP);
     EXPECT_EQ(gone->m_Instflags & (INSTANCE_DELETED | INSTANCE_DESTROYING), INSTANCE_DELETED | INSTANCE_DESTROYING);
     EXPECT_EQ(g_RoomLink.markedCount, 1);
     // Marked, but still listed until the sweep.
@@ -104,9 +104,9 @@ TEST_F(InstanceDestroyTest, WithoutTheDestroyEventCleanUpRunsOnlyForCreatedInsta
     CInstance* unborn = Add(100002, 0);
     unborn->m_Instflags &= ~INSTANCE_CREATED;
     DestroyInstances(nullptr, nullptr, 0, false, false);
-    ASSERT_EQ(g_seen.size(), 1u);
-    EXPECT_EQ(g_seen[0].id, 100001);
-    EXPECT_EQ(g_seen[0].type, EVENT_CLEANUP);
+    ASSERT_EQ(g_destroySeen.size(), 1u);
+    EXPECT_EQ(g_destroySeen[0].id, 100001);
+    EXPECT_EQ(g_destroySeen[0].type, EVENT_CLEANUP);
     EXPECT_NE(created->m_Instflags & INSTANCE_DELETED, 0u);
     EXPECT_NE(unborn->m_Instflags & INSTANCE_DELETED, 0u);
     EXPECT_EQ(created->m_Instflags & INSTANCE_DESTROYING, 0u);
@@ -144,7 +144,7 @@ TEST_F(InstanceDestroyTest, ManagedInstancesAreDeferredDuringRollbackAndRefusedW
     g_RollbackCurrentFrame = 42;
     DestroyInstances(managed, nullptr, -1, false, false);
     DestroyInstances(managed, nullptr, -1, true, false);  // already deferred: kept as first asked
-    EXPECT_TRUE(g_seen.empty());
+    EXPECT_TRUE(g_destroySeen.empty());
     EXPECT_EQ(g_DeferredDestroyCount, 1);
     EXPECT_EQ(managed->destroyFrame, 42);
     EXPECT_EQ(managed->m_Instflags & (INSTANCE_DESTROY_DEFERRED | INSTANCE_DEFERRED_RUNS_DESTROY | INSTANCE_DELETED),
@@ -152,7 +152,7 @@ TEST_F(InstanceDestroyTest, ManagedInstancesAreDeferredDuringRollbackAndRefusedW
 
     // The deferred run itself destroys at once.
     DestroyInstances(managed, nullptr, -1, true, true);
-    EXPECT_EQ(g_seen.size(), 2u);
+    EXPECT_EQ(g_destroySeen.size(), 2u);
     EXPECT_NE(managed->m_Instflags & INSTANCE_DELETED, 0u);
 
     CInstance* readOnly = Add(100002, 0);

@@ -70,8 +70,6 @@ inline RValue Int64Value(int64_t n)
     return v;
 }
 
-inline RValue Undefined() { return OfKind(VALUE_UNDEFINED); }
-
 // A real marked as holding a nested map or list index.
 inline RValue Marked(double index, uint32_t mark)
 {

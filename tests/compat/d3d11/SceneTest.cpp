@@ -11,7 +11,7 @@ namespace {
 
 using namespace d3d11test;
 
-constexpr uint32_t kSize = 64;
+constexpr uint32_t kSceneSize = 64;
 constexpr uint32_t kRingBytes = 0x90000;
 
 const uint32_t kBlack = Rgba(0, 0, 0);
@@ -53,8 +53,8 @@ private:
         Ref<Factory> factory;
         ASSERT_EQ(adapter->GetParent(factory.Out()), S_OK);
         SwapChainDesc sd;
-        sd.BufferDesc.Width = kSize;
-        sd.BufferDesc.Height = kSize;
+        sd.BufferDesc.Width = kSceneSize;
+        sd.BufferDesc.Height = kSceneSize;
         sd.BufferDesc.Format = Format::B8G8R8A8_UNORM;
         sd.BufferCount = 1;
         sd.OutputWindow = window;
@@ -64,7 +64,7 @@ private:
         ASSERT_EQ(m_device->CreateRenderTargetView(m_backBuffer, nullptr, m_backBufferView.Out()), S_OK);
 
         Texture2DDesc td;
-        td.Width = td.Height = kSize;
+        td.Width = td.Height = kSceneSize;
         td.Format = Format::R8G8B8A8_UNORM;
         td.BindFlags = BIND_RENDER_TARGET | BIND_SHADER_RESOURCE;
         ASSERT_EQ(m_device->CreateTexture2D(&td, nullptr, m_target.Out()), S_OK);
@@ -220,14 +220,14 @@ private:
     {
         RenderTargetView* rtv = m_targetView;
         m_context->OMSetRenderTargets(1, &rtv, m_depthView);
-        Viewport(kSize, kSize);
+        Viewport(kSceneSize, kSceneSize);
         m_context->RSSetState(m_rasterizer);
         const float black[4] = {0, 0, 0, 1};
         m_context->ClearRenderTargetView(m_targetView, black);
         m_context->ClearDepthStencilView(m_depthView, CLEAR_DEPTH | CLEAR_STENCIL, 1.0f, 0);
 
         float ortho[16];
-        Ortho(ortho, kSize, kSize);
+        Ortho(ortho, kSceneSize, kSceneSize);
         SetMatrices(ortho);
         const uint8_t zeros[32] = {};
         m_context->UpdateSubresource(m_vertexMaterial, 0, nullptr, zeros, 0, 0);
@@ -289,7 +289,7 @@ private:
     {
         RenderTargetView* rtv = m_backBufferView;
         m_context->OMSetRenderTargets(1, &rtv, nullptr);
-        Viewport(kSize, kSize);
+        Viewport(kSceneSize, kSceneSize);
         float identity[16];
         Identity(identity);
         SetMatrices(identity);
@@ -324,10 +324,10 @@ private:
 // The picture the scene must produce, pixel for pixel.
 std::vector<uint32_t> ExpectedTarget()
 {
-    std::vector<uint32_t> image(kSize * kSize, kBlack);
+    std::vector<uint32_t> image(kSceneSize * kSceneSize, kBlack);
     auto fill = [&](uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, uint32_t c) {
         for (uint32_t y = y0; y < y1; ++y)
-            for (uint32_t x = x0; x < x1; ++x) image[y * kSize + x] = c;
+            for (uint32_t x = x0; x < x1; ++x) image[y * kSceneSize + x] = c;
     };
     fill(0, 0, 10, 10, kRed);
     fill(16, 0, 20, 4, kRed);
@@ -349,7 +349,7 @@ public:
     {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
         m_video = true;
-        m_window = SDL_CreateWindow("scene", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        m_window = SDL_CreateWindow("scene", 0, 0, kSceneSize, kSceneSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     }
     ~SdlWindow()
     {
@@ -377,14 +377,14 @@ TEST(D3D11Scene, OpenGLDrawsExactPixelsIntoTheTargetAndTheBackBuffer)
     EXPECT_EQ(r.present, S_OK);
 
     std::vector<uint32_t> expected = ExpectedTarget();
-    ASSERT_EQ(r.target.size(), kSize * kSize * 4);
-    ASSERT_EQ(r.backBuffer.size(), kSize * kSize * 4);
+    ASSERT_EQ(r.target.size(), kSceneSize * kSceneSize * 4);
+    ASSERT_EQ(r.backBuffer.size(), kSceneSize * kSceneSize * 4);
     int wrong = 0;
-    for (uint32_t y = 0; y < kSize; ++y) {
-        for (uint32_t x = 0; x < kSize; ++x) {
-            uint32_t want = expected[y * kSize + x];
-            uint32_t got = Pixel(r.target, kSize, x, y);
-            const uint8_t* bgra = &r.backBuffer[(y * kSize + x) * 4];
+    for (uint32_t y = 0; y < kSceneSize; ++y) {
+        for (uint32_t x = 0; x < kSceneSize; ++x) {
+            uint32_t want = expected[y * kSceneSize + x];
+            uint32_t got = Pixel(r.target, kSceneSize, x, y);
+            const uint8_t* bgra = &r.backBuffer[(y * kSceneSize + x) * 4];
             uint32_t shown = Rgba(bgra[2], bgra[1], bgra[0], bgra[3]);
             if ((got != want || shown != want) && ++wrong <= 8)
                 ADD_FAILURE() << "pixel (" << x << "," << y << "): target " << std::hex << got << " back buffer "
@@ -394,12 +394,12 @@ TEST(D3D11Scene, OpenGLDrawsExactPixelsIntoTheTargetAndTheBackBuffer)
     EXPECT_EQ(wrong, 0);
 
     // The quad at (0,0)-(10,10) is in the first rows, top row first.
-    EXPECT_EQ(Pixel(r.target, kSize, 0, 0), kRed);
-    EXPECT_EQ(Pixel(r.target, kSize, 9, 9), kRed);
-    EXPECT_EQ(Pixel(r.target, kSize, 0, 10), kBlack);
+    EXPECT_EQ(Pixel(r.target, kSceneSize, 0, 0), kRed);
+    EXPECT_EQ(Pixel(r.target, kSceneSize, 9, 9), kRed);
+    EXPECT_EQ(Pixel(r.target, kSceneSize, 0, 10), kBlack);
 
     // Depth: cleared to 1.0, 0.25 and 0.5 where drawn; stencil 1 where marked.
-    auto depthAt = [&](uint32_t x, uint32_t y) { return Pixel(r.depth, kSize, x, y); };
+    auto depthAt = [&](uint32_t x, uint32_t y) { return Pixel(r.depth, kSceneSize, x, y); };
     EXPECT_EQ(depthAt(63, 63) & 0xFFFFFFu, 0xFFFFFFu);
     EXPECT_EQ((depthAt(63, 63) & 0xFFFFFFu) / 16777215.0, 1.0);
     EXPECT_NEAR((depthAt(4, 20) & 0xFFFFFFu) / 16777215.0, 0.25, 1e-6);
@@ -431,8 +431,8 @@ TEST(D3D11Scene, RecordingLogsTheSameCallsAndStatesAsOpenGL)
         ASSERT_FALSE(HasFatalFailure());
         recordedLog = *GetRecording(dc.device);
         // Memory-side work is real on the recording backing: clears and copies.
-        EXPECT_EQ(Pixel(r.target, kSize, 5, 5), kBlack);
-        EXPECT_EQ(Pixel(r.depth, kSize, 5, 5), 0x00FFFFFFu);
+        EXPECT_EQ(Pixel(r.target, kSceneSize, 5, 5), kBlack);
+        EXPECT_EQ(Pixel(r.depth, kSceneSize, 5, 5), 0x00FFFFFFu);
     }
     EXPECT_EQ(glLog.calls, recordedLog.calls);
     ASSERT_EQ(glLog.draws.size(), recordedLog.draws.size());
