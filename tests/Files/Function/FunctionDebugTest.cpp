@@ -11,6 +11,9 @@
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Debug/ErrorDialog.h"
 #include "Files/Function/Function_Debug.h"
+#include "Files/Object/Instance.h"
+#include "Files/Room/Room_Class.h"
+#include "Files/Room/Room_Main.h"
 #include "Files/Run/FrameTimer.h"
 #include "Files/Variable/VariableAccess.h"
 
@@ -413,4 +416,25 @@ TEST_F(FunctionDebugTest, CollectorStatsHaveTheirMembersAndCountLiveObjectsByGen
     double live = 0;
     for (int32_t g = 0; g < 5; ++g) live += ArrayRef_ItemAt(counts.v.arr, g)->real;
     EXPECT_GE(live, 3.0) << "the structs made above are live";
+}
+
+TEST_F(FunctionDebugTest, DumpInstancesAndTheInstanceCountFollowTheCurrentRoom)
+{
+    CRoom* room = new CRoom();
+    RoomTable_SetCurrent(room);
+    CInstance* first = new CInstance(0.0f, 0.0f, 100001, -1, false);
+    CInstance* second = new CInstance(0.0f, 0.0f, 100002, -1, false);
+    room->activeInstances.Append(first);
+    room->activeInstances.Append(second);
+
+    TestValue result;
+    DebugEvent(result, "DumpInstances");
+    EXPECT_EQ(m_console.text(), "Instance 0 of unknown type \nInstance 1 of unknown type \n");
+    DebugEvent(result, "ResourceCounts", 1);
+    EXPECT_EQ(Member(result, "instanceCount").real, 2.0);
+
+    room->activeInstances.Unlink(first);
+    room->activeInstances.Unlink(second);
+    RoomTable_SetCurrent(nullptr);
+    delete room;
 }
