@@ -208,12 +208,16 @@ void ReportTable(const DebugEventContext& c, TableCounter counter, const char* m
 void ReportResourceCounts(const DebugEventContext& c)
 {
     if (!c.quiet) g_DebugConsole.Output("Resource Counts\n");
-    ReportTable(c, &DS_CountLiveLists, "list", "DS Lists: %d (Max Index %d Allocated Size %d)\n");
-    ReportTable(c, &DS_CountLiveMaps, "map", "DS Maps: %d (Max Index %d Allocated Size %d)\n");
-    ReportTable(c, &DS_CountLiveQueues, "queue", "DS Queues: %d (Max Index %d Allocated Size %d)\n");
-    ReportTable(c, &DS_CountLiveGrids, "grid", "DS Grids: %d (Max Index %d Allocated Size %d)\n");
-    ReportTable(c, &DS_CountLivePriorities, "priority", "DS Priority: %d (Max Index %d Allocated Size %d)\n");
-    ReportTable(c, &DS_CountLiveStacks, "stack", "DS Stacks: %d (Max Index %d Allocated Size %d)\n");
+    {
+        // Other threads fill maps and lists while scripts run.
+        DsLock lock;
+        ReportTable(c, &DS_CountLiveLists, "list", "DS Lists: %d (Max Index %d Allocated Size %d)\n");
+        ReportTable(c, &DS_CountLiveMaps, "map", "DS Maps: %d (Max Index %d Allocated Size %d)\n");
+        ReportTable(c, &DS_CountLiveQueues, "queue", "DS Queues: %d (Max Index %d Allocated Size %d)\n");
+        ReportTable(c, &DS_CountLiveGrids, "grid", "DS Grids: %d (Max Index %d Allocated Size %d)\n");
+        ReportTable(c, &DS_CountLivePriorities, "priority", "DS Priority: %d (Max Index %d Allocated Size %d)\n");
+        ReportTable(c, &DS_CountLiveStacks, "stack", "DS Stacks: %d (Max Index %d Allocated Size %d)\n");
+    }
     ReportTable(c, &MotionGrid_CountLive, "mpGrid", "MPGrids : %d (Max Index %d Allocated Size %d)\n");
     ReportTable(c, &Buffer_CountLive, "buffer", "Buffers : %d (Max Index %d Allocated Size %d)\n");
     ReportTable(c, &VertexBuffer_CountLive, "vertexBuffer", "VertexBuffers : %d (Max Index %d Allocated Size %d)\n");
