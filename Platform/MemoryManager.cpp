@@ -148,8 +148,9 @@ void WriteUsageLine(const char* format, int64_t figure)
 {
     if (figure == 0) return;
     float megabytes = static_cast<float>(figure) * (1.0f / 1024.0f) * (1.0f / 1024.0f);
-    DebugConsole_Printf(format, static_cast<long long>(figure), static_cast<unsigned long long>(figure),
-                        static_cast<double>(megabytes));
+    // The usage report belongs on the output console (the "-output" file).
+    g_RunnerConsole.Output(format, static_cast<long long>(figure), static_cast<unsigned long long>(figure),
+                           static_cast<double>(megabytes));
 }
 
 void WriteUsageLines(int64_t total, int64_t free, int64_t peak)

@@ -97,3 +97,13 @@ private:
     void WrapPosition();
     void RaiseUsedSize(int64_t end);
 };
+
+// Buffer handles: the used slots, *highest the highest used index (-1 when
+// none), *allocated the table's size. No handle table exists until the
+// buffer built-ins are built.
+inline int32_t Buffer_CountLive(int32_t* highest, int32_t* allocated)
+{
+    if (highest != nullptr) *highest = -1;
+    if (allocated != nullptr) *allocated = 0;
+    return 0;
+}

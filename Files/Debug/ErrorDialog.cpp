@@ -161,5 +161,6 @@ void ErrorDialog_Clear()
 }
 
 void ErrorDialog_SetBreakOnError(bool on) { g_breakOnError = on; }
+bool ErrorDialog_BreakOnError() { return g_breakOnError; }
 
 void ErrorDialog_SetFunction(ErrorDialogFunction dialog) { g_function = dialog; }

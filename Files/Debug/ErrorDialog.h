@@ -32,6 +32,7 @@ void ErrorDialog_Clear();
 // debug_event "BreakOnError": the dialog first stops in an attached native
 // debugger (nothing happens when none is attached).
 void ErrorDialog_SetBreakOnError(bool on);
+bool ErrorDialog_BreakOnError();
 
 // A replacement for the dialog window: gets the laid-out text and whether
 // Ignore is offered, returns true for Abort. Null restores the real dialog.

@@ -9,3 +9,5 @@
 // Every entry of the surface target stack that saved this camera id forgets
 // it (gets -2, no camera).
 inline void Surface_ForgetCamera(int32_t /*cameraId*/) {}
+// Surfaces that exist (debug_event's resource report); none in the least form.
+inline int32_t Surface_Count() { return 0; }

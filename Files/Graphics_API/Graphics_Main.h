@@ -55,3 +55,12 @@ inline void EffectsManager_Reset() {}
 inline void Draw_SetColour(int32_t /*colour*/) {}
 // The display reset once a window resize has settled.
 inline void GR_D3D_ResetAfterResize() {}
+
+// Vertex buffers: the used slots, *highest the highest used index (-1 when
+// none), *allocated the table's size. None exist in the least form.
+inline int32_t VertexBuffer_CountLive(int32_t* highest, int32_t* allocated)
+{
+    if (highest != nullptr) *highest = -1;
+    if (allocated != nullptr) *allocated = 0;
+    return 0;
+}

@@ -49,3 +49,20 @@ inline bool Skeleton_HitsMask(void* /*skeleton*/, const CSprite* /*sprite*/, con
 {
     return false;
 }
+
+// Particle system instances and particle types: the used slots, *highest the
+// highest used index (-1 when none), *allocated the table's size; and the
+// particle emitters. None exist in the least form.
+inline int32_t ParticleSystem_CountLive(int32_t* highest, int32_t* allocated)
+{
+    if (highest != nullptr) *highest = -1;
+    if (allocated != nullptr) *allocated = 0;
+    return 0;
+}
+inline int32_t ParticleType_CountLive(int32_t* highest, int32_t* allocated)
+{
+    if (highest != nullptr) *highest = -1;
+    if (allocated != nullptr) *allocated = 0;
+    return 0;
+}
+inline int32_t ParticleEmitter_Count() { return 0; }

@@ -84,3 +84,5 @@ void Path_FreeAll()
     g_Paths.clear();
     g_Paths.shrink_to_fit();
 }
+
+int32_t Path_Count() { return int32_t(g_Paths.size()); }

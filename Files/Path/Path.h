@@ -53,3 +53,16 @@ void Path_FreeAll();
 // As loading and shutdown use them.
 inline void Path_Init() { Path_FreeAll(); }
 inline void Path_Free() { Path_FreeAll(); }
+
+// Path slots (debug_event's resource report).
+int32_t Path_Count();
+
+// Motion-planning grids: the used slots, *highest the highest used index (-1
+// when none), *allocated the table's size. None exist until motion planning
+// is built.
+inline int32_t MotionGrid_CountLive(int32_t* highest, int32_t* allocated)
+{
+    if (highest != nullptr) *highest = -1;
+    if (allocated != nullptr) *allocated = 0;
+    return 0;
+}

@@ -59,6 +59,8 @@ void ApplyOptions(TokenSource& src)
             }
         } else if (t == "-trace") {
             o.trace = true;
+        } else if (t == "-vmtrace") {
+            o.vmTrace = true;
         } else if (t == "-ext") {
             o.externalCallsIgnored = true;
         } else if (t == "-noerrors") {
@@ -137,7 +139,7 @@ void ApplyOptions(TokenSource& src)
                 o.monitorIndex = ToInt(arg);
             }
         }
-        // "-vmtrace", "-software", "-intel", "-vanillaGFX", "-compresstextures"
+        // "-software", "-intel", "-vanillaGFX", "-compresstextures"
         // and "-runTest" are accepted and change nothing, like unknown tokens.
     }
 }

@@ -30,6 +30,7 @@ struct RunOptions {
     uint32_t debugOverlayFlags2 = 0;  // second overlay word ("-debug")
     bool debugOverlayAtStart = false;
     bool trace = false;               // "-trace"
+    bool vmTrace = false;             // "-vmtrace", debug_event "VMTraceOn"/"VMTraceOff"; nothing reads it yet
     bool noErrors = false;            // "-noerrors"
     bool minidump = false;            // "-minidump", "-fullminidump", "-headless"
     bool fullMinidump = false;        // "-fullminidump"

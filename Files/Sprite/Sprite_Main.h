@@ -9,3 +9,5 @@ inline void Sprite_InitTextures() {}
 inline void Sprite_Free() {}
 // The texture-loading manager's per-frame work.
 inline void TextureLoadManager_Update() {}
+// Sprite slots (debug_event's resource report); none in the least form.
+inline int32_t Sprite_Count() { return 0; }

@@ -59,3 +59,5 @@ void TimeLine_FreeAll()
     g_TimeLines.clear();
     g_TimeLines.shrink_to_fit();
 }
+
+int32_t TimeLine_Count() { return int32_t(g_TimeLines.size()); }

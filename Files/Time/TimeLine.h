@@ -60,3 +60,6 @@ void TimeLine_FreeAll();
 inline void TimeLine_Init() { TimeLine_FreeAll(); }
 inline bool TimeLine_Prepare() { return true; }
 inline void TimeLine_Free() { TimeLine_FreeAll(); }
+
+// Timeline slots (debug_event's resource report).
+int32_t TimeLine_Count();

@@ -14,3 +14,5 @@ inline void TimeSources_Step(int64_t /*deltaMicros*/) {}
 // Destroys every child of the game's built-in global time source (the end
 // of a game).
 inline void TimeSources_DestroyGameChildren() {}
+// Time sources that exist (debug_event's resource report); none in the least form.
+inline int32_t TimeSource_Count() { return 0; }

@@ -52,6 +52,11 @@ void InstanceTargets_SetServices(const InstanceTargetServices* services);
 // Set by the interpreter's target lookups when a target names no instance.
 extern bool g_InstanceNotFound;
 
+// debug_event "VMBadRefsIgnore" / "VMBadRefsCrash": when on, a variable that
+// cannot be resolved reads as undefined instead of raising an error (off at
+// start).
+inline bool g_VariableUnresolvedAsUndefined = false;
+
 // ---- One object.
 bool Variable_GetOnObject(VQObjectBase* object, int32_t id, int32_t arrayIndex, RValue* out, bool prepare,
                           bool extra);
