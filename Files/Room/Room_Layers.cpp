@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "Files/Code/String.h"
 #include "Files/Run/RunConsoles.h"
 #include "Files/Runner/GameData.h"
 #include "Platform/MemoryManager.h"
@@ -22,15 +23,6 @@ CLayer::CLayer()
 
 namespace {
 
-char* CopyText(const char* text)
-{
-    if (text == nullptr) return nullptr;
-    size_t length = std::strlen(text);
-    char* copy = static_cast<char*>(MemoryManager_Allocate(length + 1, __FILE__, __LINE__, false));
-    std::memcpy(copy, text, length + 1);
-    return copy;
-}
-
 size_t EffectValueSize(int32_t kind)
 {
     switch (kind) {
@@ -48,7 +40,7 @@ LayerEffectInfo* LayerEffectInfo_Duplicate(const LayerEffectInfo* info)
 {
     if (info == nullptr) return nullptr;
     auto* copy = new LayerEffectInfo();
-    copy->name = CopyText(info->name);
+    copy->name = String_Duplicate(info->name);
     copy->singleLayerOnly = info->singleLayerOnly;
     copy->paramCount = info->paramCount;
     if (info->paramCount > 0) {
@@ -56,7 +48,7 @@ LayerEffectInfo* LayerEffectInfo_Duplicate(const LayerEffectInfo* info)
         for (int32_t i = 0; i < info->paramCount; ++i) {
             const LayerEffectParam& from = info->effectParams[i];
             LayerEffectParam& to = copy->effectParams[i];
-            to.name = CopyText(from.name);
+            to.name = String_Duplicate(from.name);
             to.kind = from.kind;
             to.count = from.count;
             size_t itemSize = EffectValueSize(from.kind);
@@ -65,7 +57,7 @@ LayerEffectInfo* LayerEffectInfo_Duplicate(const LayerEffectInfo* info)
             if (from.kind == LAYER_EFFECT_TEXTS) {
                 auto* const* texts = static_cast<char* const*>(from.values);
                 auto* copies = static_cast<char**>(to.values);
-                for (int32_t v = 0; v < from.count; ++v) copies[v] = CopyText(texts[v]);
+                for (int32_t v = 0; v < from.count; ++v) copies[v] = String_Duplicate(texts[v]);
             } else {
                 std::memcpy(to.values, from.values, itemSize * size_t(from.count));
             }

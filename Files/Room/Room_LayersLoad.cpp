@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Files/Code/Conversion.h"
+#include "Files/Code/String.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Layers.h"
 #include "Files/Runner/ChunkReader.h"
@@ -55,15 +56,6 @@ private:
     bool m_ok = true;
 };
 
-char* CopyText(const char* text)
-{
-    if (text == nullptr) return nullptr;
-    size_t length = std::strlen(text);
-    char* copy = static_cast<char*>(MemoryManager_Allocate(length + 1, __FILE__, __LINE__, false));
-    std::memcpy(copy, text, length + 1);
-    return copy;
-}
-
 float AlphaOf(uint32_t colour) { return float(colour >> 24) / 255.0f; }
 
 // One parameter of the layer record as read.
@@ -112,7 +104,7 @@ bool EndsImageFile(const char* text) { return std::strstr(text, ".png") != nullp
 LayerEffectInfo* BuildEffectInfo(const char* effectName, const RawParam* params, int32_t count)
 {
     auto* info = new LayerEffectInfo();
-    info->name = CopyText(effectName);
+    info->name = String_Duplicate(effectName);
     info->singleLayerOnly = 1;
     auto counts = [](const RawParam& p) { return p.value != nullptr && p.type >= 0 && p.type <= 2 && !EndsImageFile(p.value); };
     // Entries: one per change of name (or of type) among the counted parameters.
@@ -134,7 +126,7 @@ LayerEffectInfo* BuildEffectInfo(const char* effectName, const RawParam* params,
         if (!counts(p)) continue;
         if (previous == nullptr || previous->nameOffset != p.nameOffset || previous->type != p.type) {
             LayerEffectParam& entry = info->effectParams[++current];
-            entry.name = CopyText(p.name != nullptr ? p.name : "");
+            entry.name = String_Duplicate(p.name != nullptr ? p.name : "");
             entry.kind = p.type == 2 ? LAYER_EFFECT_TEXTS : LAYER_EFFECT_FLOATS;
         }
         previous = &p;
@@ -155,7 +147,7 @@ LayerEffectInfo* BuildEffectInfo(const char* effectName, const RawParam* params,
             }
             AppendValues(entry, 4, rgba);
         } else {
-            char* text = CopyText(p.value);
+            char* text = String_Duplicate(p.value);
             AppendValues(entry, 1, &text);
         }
     }
@@ -541,7 +533,7 @@ CLayerElement* CopyElement(const CLayerElement* from)
         CLayerElement head = *copy;
         *copy = *source;
         static_cast<CLayerElement&>(*copy) = head;
-        if (source->text != nullptr && !IsStaticString(source->text)) copy->text = CopyText(source->text);
+        if (source->text != nullptr && !IsStaticString(source->text)) copy->text = String_Duplicate(source->text);
         return copy;
     }
     default: return nullptr;
@@ -579,7 +571,7 @@ void CRoom_CopyLayers(CRoom* destination, const CRoom* source)
             destination->AddUniqueLayerId(layer->id);
         layer->effectInfo = LayerEffectInfo_Duplicate(from->effectInfo);
         Layer_EnsureScriptInstance(layer);
-        if (from->name != nullptr) layer->name = IsStaticString(from->name) ? from->name : CopyText(from->name);
+        if (from->name != nullptr) layer->name = IsStaticString(from->name) ? from->name : String_Duplicate(from->name);
         for (const CLayerElement* element = from->elements.head; element != nullptr; element = element->next) {
             CLayerElement* copy = CopyElement(element);
             // In the source's order: linking each by the element order rule

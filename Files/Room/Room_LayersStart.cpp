@@ -16,15 +16,6 @@ namespace {
 constexpr int32_t SEQUENCE_EVENT_CREATE = 0;
 constexpr int32_t SEQUENCE_EVENT_CLEANUP = 12;
 
-// Truncated toward zero; depths beyond the int32 range saturate.
-int32_t LayerDepthOf(float depth)
-{
-    if (depth >= 2147483647.0f) return INT32_MAX;
-    if (depth <= -2147483648.0f) return INT32_MIN;
-    if (depth != depth) return 0;
-    return int32_t(depth);
-}
-
 void EnterElementInMaps(CRoom* room, CLayerElement* element)
 {
     room->elementIds.Insert(element->id, element);
@@ -187,22 +178,7 @@ void CRoom_InstantiateLayers(CRoom* room)
     // room has it, else the automatic layer at its depth.
     std::vector<CInstance*> instances;
     CInstance_ForEachInIdMap(PlaceUnlayeredInstance, &instances);
-    for (CInstance* instance : instances) {
-        if ((instance->m_Instflags & INSTANCE_FLAG_ON_LAYER) != 0) continue;
-        CLayer* layer = CRoom_FindLayer(room, instance->layerId);
-        if (layer == nullptr) {
-            const int32_t depth = LayerDepthOf(instance->i_depth);
-            for (CLayer* q = room->layers.head; q != nullptr; q = q->next) {
-                if (q->depth > depth && q->layerType == LAYER_TYPE_ROOM) break;
-                if (q->depth == depth && q->automatic != 0) {
-                    layer = q;
-                    break;
-                }
-            }
-            if (layer == nullptr) layer = CRoom_CreateAutomaticLayer(room, depth);
-        }
-        CRoom_AddInstanceToGivenLayer(room, layer, instance, 0);
-    }
+    for (CInstance* instance : instances) CRoom_AddInstanceToLayer(room, instance);
 
     // Instance elements whose instance does not exist leave the running room;
     // the deactivated instances of a room layer gather at its tail.

@@ -191,6 +191,18 @@ int32_t StepCount(float distance)
     return steps >= 2147483647.0f ? INT32_MAX : int32_t(steps);
 }
 
+// One-pixel steps along a direction in degrees, and how many of them a
+// maximum distance allows.
+struct PixelSteps {
+    float dx, dy;
+    int32_t count;
+};
+PixelSteps PixelStepsAlong(float direction, float maxDistance)
+{
+    const double radians = double(direction) * kPi / 180.0;
+    return {float(std::cos(radians)), float(-std::sin(radians)), StepCount(maxDistance)};
+}
+
 // Destroy once, as CInstance_Destroy does.
 void DestroyOne(CInstance* instance)
 {
@@ -500,14 +512,11 @@ void CInstance_MoveContact(CInstance* self, float direction, float maxDistance, 
         RuntimeError("current self is not an instance");
         return;
     }
-    const double radians = double(direction) * kPi / 180.0;
-    const float dx = float(std::cos(radians));
-    const float dy = float(-std::sin(radians));
-    const int32_t steps = StepCount(maxDistance);
+    const PixelSteps step = PixelStepsAlong(direction, maxDistance);
     if (!PlaceClear(self, self->i_x, self->i_y, all)) return;
-    for (int32_t i = 0; i < steps; ++i) {
-        const float nx = self->i_x + dx;
-        const float ny = self->i_y + dy;
+    for (int32_t i = 0; i < step.count; ++i) {
+        const float nx = self->i_x + step.dx;
+        const float ny = self->i_y + step.dy;
         if (!PlaceClear(self, nx, ny, all)) break;
         self->SetPosition(nx, ny);
     }
@@ -519,13 +528,10 @@ void CInstance_MoveOutside(CInstance* self, float direction, float maxDistance, 
         RuntimeError("current self is not an instance");
         return;
     }
-    const double radians = double(direction) * kPi / 180.0;
-    const float dx = float(std::cos(radians));
-    const float dy = float(-std::sin(radians));
-    const int32_t steps = StepCount(maxDistance);
+    const PixelSteps step = PixelStepsAlong(direction, maxDistance);
     if (PlaceClear(self, self->i_x, self->i_y, all)) return;
-    for (int32_t i = 0; i < steps; ++i) {
-        self->SetPosition(self->i_x + dx, self->i_y + dy);
+    for (int32_t i = 0; i < step.count; ++i) {
+        self->SetPosition(self->i_x + step.dx, self->i_y + step.dy);
         if (PlaceClear(self, self->i_x, self->i_y, all)) break;
     }
 }

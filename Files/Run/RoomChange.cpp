@@ -7,6 +7,7 @@
 #include "Files/Code/ObjectContainer.h"
 #include "Files/Code/Method.h"
 #include "Files/Code/ScriptError.h"
+#include "Files/Code/String.h"
 #include "Files/Code/Value.h"
 #include "Files/Debug/Debugger_Main.h"
 #include "Files/Debug/EventContext.h"
@@ -529,12 +530,7 @@ void PersistentList_Add(CInstance* instance)
     MemoryManager_Free(g_carried.layerNames[slot]);
     g_carried.layerNames[slot] = nullptr;
     CLayer* layer = CRoom_FindLayer(Room_Current(), instance->layerId);
-    if (layer != nullptr && layer->automatic == 0 && layer->name != nullptr) {
-        const size_t length = std::strlen(layer->name);
-        char* copy = static_cast<char*>(MemoryManager_Allocate(length + 1, __FILE__, __LINE__, false));
-        std::memcpy(copy, layer->name, length + 1);
-        g_carried.layerNames[slot] = copy;
-    }
+    if (layer != nullptr && layer->automatic == 0) g_carried.layerNames[slot] = String_Duplicate(layer->name);
 }
 
 int32_t PersistentList_Count() { return g_carried.count; }

@@ -14,6 +14,7 @@
 #include "Files/Option/Options.h"
 #include "Files/Run/Frame.h"
 #include "Files/Run/RoomChange.h"
+#include "tests/Files/Run/RunTestSupport.h"
 #include "Files/Run/FrameStats.h"
 #include "Files/Run/FrameTimer.h"
 #include "Files/Run/MainLoop.h"
@@ -74,12 +75,7 @@ protected:
         g_GameOptions.foregroundOnly = false;
         g_DrawingEnabled = true;
         RunnerClock_Set(nullptr, nullptr);
-        // The rooms a run started go with it.
-        PendingRoom = -1;
-        EndGame();
-        PersistentList_Free();
-        Room_ResetTables();
-        Room_SetCurrentIndex(-1);
+        EndRunForTests();  // the rooms a run started go with it
         MainLoop_Reset();
         g_RoomLink = RoomLink{};
         g_JobManager = savedJobs;

@@ -11,6 +11,7 @@
 #include "Files/Object/RoomLink.h"
 #include "Files/Run/Frame.h"
 #include "Files/Run/RoomChange.h"
+#include "tests/Files/Run/RunTestSupport.h"
 #include "Files/Run/FrameStats.h"
 #include "Files/Run/FrameTimer.h"
 #include "Files/Run/GameWindow.h"
@@ -63,16 +64,10 @@ protected:
     {
         Frame_SetPhaseObserver(nullptr);
         RunnerClock_Set(nullptr, nullptr);
-        // The rooms a run started go with it.
-        PendingRoom = -1;
-        EndGame();
-        PersistentList_Free();
-        Room_ResetTables();
-        Room_SetCurrentIndex(-1);
+        EndRunForTests();  // the rooms a run started go with it
         MainLoop_Reset();
         g_RoomLink = RoomLink{};
         g_GameRunning = false;
-        PendingRoom = -1;
         g_JobManager = savedJobs;
         GameHeader_Reset();
         ScriptError_ResetForTests();

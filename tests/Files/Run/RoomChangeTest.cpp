@@ -23,6 +23,7 @@
 #include "Files/Run/FrameTimer.h"
 #include "Files/Run/MainLoop.h"
 #include "Files/Run/RoomChange.h"
+#include "tests/Files/Run/RunTestSupport.h"
 #include "Files/Run/RunConsoles.h"
 #include "Files/Run/Startup.h"
 #include "Files/Runner/GameHeader.h"
@@ -135,11 +136,7 @@ protected:
         g_script = nullptr;
         Frame_SetPhaseObserver(nullptr);
         RunnerClock_Set(nullptr, nullptr);
-        PendingRoom = -1;
-        EndGame();
-        PersistentList_Free();
-        Room_ResetTables();
-        Room_SetCurrentIndex(-1);
+        EndRunForTests();  // the rooms a run started go with it
         Layer_DropScriptInstance();
         LayerPools_Shutdown();
         Collision_ResetTrees();
