@@ -13,6 +13,15 @@
 #include "Files/Room/Room_Layers.h"
 #include "tests/Files/Code/ObjectTestSupport.h"
 
+// Instance ids of a layer's instance elements in list order (-1 for others).
+inline std::vector<int32_t> InstanceIds(const CLayer* layer)
+{
+    std::vector<int32_t> ids;
+    for (CLayerElement* e = layer->elements.head; e != nullptr; e = e->next)
+        ids.push_back(e->type == LAYER_ELEMENT_INSTANCE ? static_cast<CLayerInstanceElement*>(e)->inst_id : -1);
+    return ids;
+}
+
 class LayerTest : public ObjectRuntimeTest {
 protected:
     void SetUp() override
@@ -71,14 +80,6 @@ protected:
     {
         std::vector<int32_t> ids;
         for (CLayerElement* e = layer->elements.head; e != nullptr; e = e->next) ids.push_back(e->id);
-        return ids;
-    }
-    // Instance ids of a layer's instance elements in list order (-1 for others).
-    static std::vector<int32_t> InstanceIds(const CLayer* layer)
-    {
-        std::vector<int32_t> ids;
-        for (CLayerElement* e = layer->elements.head; e != nullptr; e = e->next)
-            ids.push_back(e->type == LAYER_ELEMENT_INSTANCE ? static_cast<CLayerInstanceElement*>(e)->inst_id : -1);
         return ids;
     }
     static int32_t LayerCount(CRoom* room) { return room->layers.count; }

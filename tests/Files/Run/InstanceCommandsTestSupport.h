@@ -17,6 +17,7 @@
 #include "Files/Run/InstanceCommands.h"
 #include "Files/Runner/GameHeader.h"
 #include "tests/Files/Object/CollisionTestSupport.h"
+#include "tests/Files/Room/LayerTestSupport.h"
 
 // What an event of a given type does besides being recorded.
 inline std::function<void(CInstance*)>& EventHook(int32_t type)
@@ -112,14 +113,6 @@ protected:
         Room_AdoptLink(m_room);
         std::vector<int32_t> ids;
         for (CInstance* i = m_room->activeInstances.head; i != nullptr; i = i->next) ids.push_back(i->id);
-        return ids;
-    }
-    // Instance ids of a layer's instance elements in list order.
-    static std::vector<int32_t> InstanceIds(const CLayer* layer)
-    {
-        std::vector<int32_t> ids;
-        for (CLayerElement* e = layer->elements.head; e != nullptr; e = e->next)
-            ids.push_back(e->type == LAYER_ELEMENT_INSTANCE ? static_cast<CLayerInstanceElement*>(e)->inst_id : -1);
         return ids;
     }
     static std::string LastError() { return RuntimeError_LastMessage(); }
