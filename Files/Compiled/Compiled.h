@@ -50,8 +50,13 @@
 // With-blocks: pkx::With(target, [&] { ... }) (CompiledWith.h) switches the
 // self and other kept in pkx::g_Context for each target.
 #include "Files/Compiled/CompiledAccess.h"
+#include "Files/Compiled/CompiledAssets.h"
 #include "Files/Compiled/CompiledCalls.h"
 #include "Files/Compiled/CompiledFunctions.h"
 #include "Files/Compiled/CompiledProgram.h"
 #include "Files/Compiled/CompiledValue.h"
 #include "Files/Compiled/CompiledWith.h"
+
+// A script body that can reach its end without returning a value would crash
+// at run time: in compiled code it is an error.
+#pragma GCC diagnostic error "-Wreturn-type"

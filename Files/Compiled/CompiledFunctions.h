@@ -89,6 +89,7 @@ inline RValue* RunProcedure(const char* name, ProcedureBody body, CInstance* sel
     Frame frame(name, self, other);
     CurrentArgumentsScope arguments(argc, args);
     body(Object(self), Object(other), Arguments(argc, args));
+    Value().MoveInto(result);  // returns nothing: undefined
     return result;
 }
 
@@ -119,14 +120,15 @@ inline void RunEvent(const char* name, EventBody body, CInstance* self, CInstanc
 #define PKX_DECLARE_EVENT(object, event, number) \
     void pkx_Object_##object##_##event##_##number(CInstance* self, CInstance* other)
 
-// ---- References resolved once.
+// ---- References resolved once. Each is one object for the whole program (an
+// inline variable), so the game declares them once, in its shared header.
 // A variable by name: `PKX_VAR(hull)` then `self[hull]`.
-#define PKX_VAR(name) static pkx::Var name(#name)
+#define PKX_VAR(name) inline ::pkx::Var name{#name}
 // A variable whose name is no usable C++ name: `PKX_VAR_NAMED(var_new, "new")`.
-#define PKX_VAR_NAMED(cppName, text) static pkx::Var cppName(text)
+#define PKX_VAR_NAMED(cppName, text) inline ::pkx::Var cppName{text}
 // A built-in (or script or extension function) by name: `PKX_BUILTIN_REF(sqrt)` then `sqrt(x)`.
-#define PKX_BUILTIN_REF(name) static const pkx::BuiltinRef name(#name)
-#define PKX_BUILTIN_REF_NAMED(cppName, text) static const pkx::BuiltinRef cppName(text)
+#define PKX_BUILTIN_REF(name) inline const ::pkx::BuiltinRef name{#name}
+#define PKX_BUILTIN_REF_NAMED(cppName, text) inline const ::pkx::BuiltinRef cppName{text}
 
 // ---- Definitions.
 
@@ -144,6 +146,22 @@ inline void RunEvent(const char* name, EventBody body, CInstance* self, CInstanc
         "pkx_Script_" #name, reinterpret_cast<CompiledFunction>(&pkx_Script_##name), &pkx_ScriptRef_##name);      \
     static pkx::Value pkx_Body_Script_##name([[maybe_unused]] pkx::Object self, [[maybe_unused]] pkx::Object other, \
                                              [[maybe_unused]] const pkx::Arguments& arg)
+
+// A script that returns nothing: `PKX_PROCEDURE(name) { ... }`; `return;`
+// leaves it and its result is undefined. (A PKX_SCRIPT body that can reach
+// its end without `return value;` does not compile: see Compiled.h.)
+#define PKX_PROCEDURE(name)                                                                                       \
+    static void pkx_Body_Script_##name(pkx::Object self, pkx::Object other, const pkx::Arguments& arg);           \
+    static CompiledScriptRef pkx_ScriptRef_##name = {"pkx_Script_" #name, -1};                                    \
+    PKX_DECLARE_SCRIPT(name);                                                                                     \
+    RValue* pkx_Script_##name(CInstance* self, CInstance* other, RValue* result, int argc, RValue** args)          \
+    {                                                                                                             \
+        return pkx::RunProcedure("pkx_Script_" #name, &pkx_Body_Script_##name, self, other, result, argc, args);  \
+    }                                                                                                             \
+    static const pkx::CodeRegistration pkx_Code_Script_##name(                                                    \
+        "pkx_Script_" #name, reinterpret_cast<CompiledFunction>(&pkx_Script_##name), &pkx_ScriptRef_##name);      \
+    static void pkx_Body_Script_##name([[maybe_unused]] pkx::Object self, [[maybe_unused]] pkx::Object other,      \
+                                       [[maybe_unused]] const pkx::Arguments& arg)
 
 // A constructor script (its body returns nothing): `new` on it gives a struct
 // whose prototype is the constructor's static struct.

@@ -1,12 +1,41 @@
 #include "Files/Compiled/CompiledValue.h"
 
+#include <pthread.h>
+
 #include <cmath>
 
+#include "Files/Code/Collector.h"
 #include "Files/Code/TextBuffer.h"
 
 namespace pkx {
 
 const RValue g_UndefinedValue = {{0}, 0, VALUE_UNDEFINED};
+
+namespace detail {
+
+__thread StackRange t_stackRange = {0, 0};
+
+void FindStackRange()
+{
+    pthread_attr_t attributes;
+    void* low = nullptr;
+    size_t size = 0;
+    if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+        pthread_attr_getstack(&attributes, &low, &size);
+        pthread_attr_destroy(&attributes);
+    }
+    if (size == 0) {
+        // Without a known stack every value counts as held: roots too many, never too few.
+        low = nullptr;
+        size = 1;
+    }
+    t_stackRange = {uintptr_t(low), uintptr_t(size)};
+}
+
+void HoldRoot(const RValue* value) { GC_HoldValue(value); }
+void DropRoot(const RValue* value) { GC_ReleaseHeldValue(value); }
+
+}  // namespace detail
 
 namespace {
 

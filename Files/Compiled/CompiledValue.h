@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <concepts>
+#include <utility>
 #include <type_traits>
 
 #include "Files/Code/Conversion.h"
@@ -27,20 +28,54 @@ inline constexpr Undefined undefined{};
 template <typename T>
 concept Arithmetic = std::is_arithmetic_v<T>;
 
-// Numbers become reals, 64-bit integers int64, bools bools (as the script
-// language's literals do).
+// Integers become int32 when they fit, else int64 (unsigned ones too, by
+// their bit pattern), so that hashes and seeds keep exact 32- and 64-bit
+// products; floating-point numbers become reals, bools bools. Two int32
+// operands divide as integers (7 / 2 is 3): write 7.0 where a real is meant.
 template <Arithmetic T>
 inline void InitNumber(RValue* value, T number)
 {
     value->flags = 0;
     if constexpr (std::is_same_v<T, bool>) {
         RValue_InitBool(value, number);
-    } else if constexpr (std::is_integral_v<T> && sizeof(T) == 8) {
-        RValue_InitInt64(value, int64_t(number));
+    } else if constexpr (std::is_integral_v<T>) {
+        if constexpr (sizeof(T) < 4 || (sizeof(T) == 4 && std::is_signed_v<T>)) {
+            value->v64 = 0;
+            value->v32 = int32_t(number);
+            value->kind = VALUE_INT32;
+        } else if (std::in_range<int32_t>(number)) {
+            value->v64 = 0;
+            value->v32 = int32_t(number);
+            value->kind = VALUE_INT32;
+        } else {
+            RValue_InitInt64(value, int64_t(number));
+        }
     } else {
         RValue_InitReal(value, double(number));
     }
 }
+
+// Values kept beyond one call: a Value that lives outside the running
+// thread's stack (a static, a member of a heap object, an element of a
+// container) is a collector root from its construction to its destruction,
+// so what it holds survives every collection. Values on the stack are not
+// roots: no collection runs while compiled code does.
+namespace detail {
+struct StackRange {
+    uintptr_t low;
+    uintptr_t size;
+};
+extern __thread StackRange t_stackRange;
+void FindStackRange();
+inline bool OffStack(const void* address)
+{
+    if (t_stackRange.size == 0) FindStackRange();
+    return uintptr_t(address) - t_stackRange.low >= t_stackRange.size;
+}
+// Enters / removes a held value of the collector's roots.
+void HoldRoot(const RValue* value);
+void DropRoot(const RValue* value);
+}  // namespace detail
 
 // A shared undefined value for reads that find nothing.
 extern const RValue g_UndefinedValue;
@@ -66,6 +101,8 @@ public:
     operator Value() const;
     // A borrowed element, for reading arrays passed in.
     Ref operator[](int32_t index) const;
+    // A member of the value: arg(0)[hp].
+    Slot operator[](const Var& variable) const;
 
 private:
     const RValue* m_value;
@@ -73,19 +110,40 @@ private:
 
 class Value {
 public:
-    Value() noexcept { RValue_InitUndefined(&m_value); }
-    Value(Undefined) noexcept { RValue_InitUndefined(&m_value); }
+    Value() noexcept
+    {
+        RValue_InitUndefined(&m_value);
+        Root();
+    }
+    Value(Undefined) noexcept : Value() {}
     template <Arithmetic T>
     Value(T number) noexcept
     {
         InitNumber(&m_value, number);
+        Root();
     }
     // A new string holding a copy of the text (constants: "text"_s).
-    Value(const char* text) { RValue_InitString(&m_value, text); }
-    Value(const std::string& text) { RValue_InitString(&m_value, text.c_str()); }
-    Value(const Value& other) noexcept { RValue_CopyConstruct(&m_value, &other.m_value); }
-    Value(Value&& other) noexcept : m_value(other.m_value) { RValue_InitUndefined(&other.m_value); }
-    ~Value() { RValue_ReleaseIfRef(&m_value); }
+    Value(const char* text)
+    {
+        RValue_InitString(&m_value, text);
+        Root();
+    }
+    Value(const std::string& text) : Value(text.c_str()) {}
+    Value(const Value& other) noexcept
+    {
+        RValue_CopyConstruct(&m_value, &other.m_value);
+        Root();
+    }
+    Value(Value&& other) noexcept : m_value(other.m_value)
+    {
+        RValue_InitUndefined(&other.m_value);
+        Root();
+    }
+    ~Value()
+    {
+        if (detail::OffStack(this)) detail::DropRoot(&m_value);
+        RValue_ReleaseIfRef(&m_value);
+    }
 
     Value& operator=(const Value& other) noexcept
     {
@@ -174,6 +232,10 @@ public:
     }
 
 private:
+    void Root()
+    {
+        if (detail::OffStack(this)) detail::HoldRoot(&m_value);
+    }
     RValue m_value;
 };
 static_assert(sizeof(Value) == 16);
