@@ -67,7 +67,7 @@ public:
 
     ~Slot()
     {
-        if (m_scratchUsed) RValue_ReleaseIfRef(&m_scratch);
+        if (m_scratchUsed) detail::Release(&m_scratch);
     }
     Slot(const Slot&) = delete;
 
@@ -120,7 +120,7 @@ private:
     Slot& Modify(Operation operation, const RValue* right);
     RValue* Scratch() const
     {
-        if (m_scratchUsed) RValue_ReleaseIfRef(&m_scratch);
+        if (m_scratchUsed) detail::Release(&m_scratch);
         RValue_InitUndefined(&m_scratch);
         m_scratchUsed = true;
         return &m_scratch;
@@ -143,7 +143,7 @@ public:
     Element(Base& base, int32_t index) : m_base(base), m_index(index) {}
     ~Element()
     {
-        if (m_scratchUsed) RValue_ReleaseIfRef(&m_scratch);
+        if (m_scratchUsed) detail::Release(&m_scratch);
     }
     Element(const Element&) = delete;
 
@@ -278,7 +278,7 @@ private:
         RValue_InitReal(&current, InstanceField_Get(instance, m_variable.field()));
         operation(&current, right.get());
         InstanceField_Set(instance, m_variable.field(), RValue_ToReal(&current));
-        RValue_ReleaseIfRef(&current);
+        detail::Release(&current);
         return *this;
     }
 
@@ -381,7 +381,7 @@ const RValue* Element<Base>::read() const
 {
     if constexpr (std::is_same_v<Base, Slot>) {
         if (Direct()) {
-            if (m_scratchUsed) RValue_ReleaseIfRef(&m_scratch);
+            if (m_scratchUsed) detail::Release(&m_scratch);
             RValue_InitUndefined(&m_scratch);
             m_scratchUsed = true;
             m_base.ReadElement(m_index, &m_scratch);

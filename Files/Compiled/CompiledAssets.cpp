@@ -1,5 +1,8 @@
 #include "Files/Compiled/CompiledAssets.h"
 
+#include <string>
+#include <vector>
+
 #include "Files/Debug/DebugConsole.h"
 #include "Files/Function/Function_Resource.h"
 
@@ -15,7 +18,7 @@ AssetName::AssetName(int32_t kind, const char* name) : m_kind(kind), m_name(name
     g_assetChain = this;
 }
 
-std::vector<std::string> AssetName::BindAll()
+int32_t AssetName::BindAll()
 {
     std::vector<std::string> unresolved;
     for (AssetName* asset = g_assetChain; asset != nullptr; asset = asset->m_next) {
@@ -28,7 +31,7 @@ std::vector<std::string> AssetName::BindAll()
         for (const std::string& name : unresolved) list += (list.empty() ? "" : ", ") + name;
         g_DebugConsole.Output("Unresolved asset names of the compiled code: %s\n", list.c_str());
     }
-    return unresolved;
+    return int32_t(unresolved.size());
 }
 
 Value AssetValue(int32_t kind, int32_t index)

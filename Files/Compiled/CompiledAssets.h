@@ -11,8 +11,6 @@
 // the names it could not resolve in one error line on the debug console; an
 // unresolved asset reads as a reference with index -1.
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "Files/Compiled/CompiledValue.h"
 
@@ -37,10 +35,10 @@ public:
     // The reference value (read like a variable: in calls and operators).
     const RValue* read() const { return &m_value; }
 
-    // Resolves every declared asset; the texts ("object oX") of those that
-    // no asset of their kind has, also reported on the debug console. Called
-    // by the load.
-    static std::vector<std::string> BindAll();
+    // Resolves every declared asset and reports those that no asset of
+    // their kind has ("object oX") on the debug console; gives their number.
+    // Called by the load.
+    static int32_t BindAll();
 
 private:
     int32_t m_kind;

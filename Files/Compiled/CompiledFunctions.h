@@ -18,7 +18,6 @@
 #include "Files/Compiled/CompiledCalls.h"
 #include "Files/Compiled/CompiledValue.h"
 #include "Files/Script/CompiledGame.h"
-#include "Files/Variable/BuiltinVariableState.h"
 
 namespace pkx {
 
@@ -73,44 +72,17 @@ using ScriptBody = Value (*)(Object self, Object other, const Arguments& arg);
 using ProcedureBody = void (*)(Object self, Object other, const Arguments& arg);
 using EventBody = void (*)(Object self, Object other);
 
-inline RValue* RunScript(const char* name, ScriptBody body, CInstance* self, CInstance* other, RValue* result,
-                         int argc, RValue** args)
-{
-    Frame frame(name, self, other);
-    CurrentArgumentsScope arguments(argc, args);
-    Value returned = body(Object(self), Object(other), Arguments(argc, args));
-    returned.MoveInto(result);
-    return result;
-}
-
-inline RValue* RunProcedure(const char* name, ProcedureBody body, CInstance* self, CInstance* other, RValue* result,
-                            int argc, RValue** args)
-{
-    Frame frame(name, self, other);
-    CurrentArgumentsScope arguments(argc, args);
-    body(Object(self), Object(other), Arguments(argc, args));
-    Value().MoveInto(result);  // returns nothing: undefined
-    return result;
-}
-
+// The bodies of the macros' functions: frame, current arguments, the body,
+// the result. Out of line, so a game file holds only its bodies.
+RValue* RunScript(const char* name, ScriptBody body, CInstance* self, CInstance* other, RValue* result, int argc,
+                  RValue** args);
+// A script that returns nothing: its result is undefined.
+RValue* RunProcedure(const char* name, ProcedureBody body, CInstance* self, CInstance* other, RValue* result,
+                     int argc, RValue** args);
 // A constructor body runs after Constructor_Enter with its own static struct.
-inline RValue* RunConstructor(const char* name, ProcedureBody body, CompiledScriptRef* ref, ScriptFunction function,
-                              CInstance* self, CInstance* other, RValue* result, int argc, RValue** args)
-{
-    Frame frame(name, self, other);
-    CurrentArgumentsScope arguments(argc, args);
-    int32_t id = ref->index >= FUNCTION_ID_SCRIPT_BASE ? ref->index : ScriptId(function);
-    Constructor_Enter(AsObject(self), Script_GetStaticStruct(id));
-    body(Object(self), Object(other), Arguments(argc, args));
-    return result;
-}
-
-inline void RunEvent(const char* name, EventBody body, CInstance* self, CInstance* other)
-{
-    Frame frame(name, self, other);
-    CurrentArgumentsScope arguments(0, nullptr);  // events run without arguments
-    body(Object(self), Object(other));
-}
+RValue* RunConstructor(const char* name, ProcedureBody body, CompiledScriptRef* ref, ScriptFunction function,
+                       CInstance* self, CInstance* other, RValue* result, int argc, RValue** args);
+void RunEvent(const char* name, EventBody body, CInstance* self, CInstance* other);
 
 }  // namespace pkx
 

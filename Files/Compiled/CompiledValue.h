@@ -7,11 +7,12 @@
 // variable slot, an argument or an element without copying, and holds plain
 // numbers, bools and texts in place. Every operator delegates to the runtime's
 // operations (Operators.h, Conversion.h), so there is one set of semantics.
+// Kept light: every game file includes it. std::string is only declared here
+// (a file that builds texts includes <string> itself).
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <concepts>
-#include <utility>
+#include <iosfwd>
 #include <type_traits>
 
 #include "Files/Code/Conversion.h"
@@ -43,7 +44,8 @@ inline void InitNumber(RValue* value, T number)
             value->v64 = 0;
             value->v32 = int32_t(number);
             value->kind = VALUE_INT32;
-        } else if (std::in_range<int32_t>(number)) {
+        } else if ((std::is_signed_v<T> && number >= T(INT32_MIN) && number <= T(INT32_MAX)) ||
+                   (!std::is_signed_v<T> && number <= T(INT32_MAX))) {
             value->v64 = 0;
             value->v32 = int32_t(number);
             value->kind = VALUE_INT32;
@@ -65,14 +67,19 @@ struct StackRange {
     uintptr_t low;
     uintptr_t size;
 };
+// The running thread's stack; empty until the thread's first value off it.
 extern __thread StackRange t_stackRange;
-void FindStackRange();
-inline bool OffStack(const void* address)
+inline bool MaybeOffStack(const void* address) { return uintptr_t(address) - t_stackRange.low >= t_stackRange.size; }
+// Releases a value's reference (the work out of line: every scope exit of
+// game code holds this call).
+void ReleaseRef(RValue* value);
+inline void Release(RValue* value)
 {
-    if (t_stackRange.size == 0) FindStackRange();
-    return uintptr_t(address) - t_stackRange.low >= t_stackRange.size;
+    if (RValue_IsRefKind(value->kind)) ReleaseRef(value);
 }
-// Enters / removes a held value of the collector's roots.
+// Called for addresses that may be off the stack: learns the thread's stack
+// when needed and enters (or removes) the value of the collector's roots
+// when it really lives elsewhere.
 void HoldRoot(const RValue* value);
 void DropRoot(const RValue* value);
 }  // namespace detail
@@ -128,7 +135,7 @@ public:
         RValue_InitString(&m_value, text);
         Root();
     }
-    Value(const std::string& text) : Value(text.c_str()) {}
+    Value(const std::string& text);
     Value(const Value& other) noexcept
     {
         RValue_CopyConstruct(&m_value, &other.m_value);
@@ -141,8 +148,8 @@ public:
     }
     ~Value()
     {
-        if (detail::OffStack(this)) detail::DropRoot(&m_value);
-        RValue_ReleaseIfRef(&m_value);
+        if (detail::MaybeOffStack(this)) detail::DropRoot(&m_value);
+        detail::Release(&m_value);
     }
 
     Value& operator=(const Value& other) noexcept
@@ -153,7 +160,7 @@ public:
     Value& operator=(Value&& other) noexcept
     {
         if (this != &other) {
-            RValue_ReleaseIfRef(&m_value);
+            detail::Release(&m_value);
             m_value = other.m_value;
             RValue_InitUndefined(&other.m_value);
         }
@@ -161,19 +168,9 @@ public:
     }
 
     // A value that takes over `value` (its reference included) as it is.
-    static Value Adopt(const RValue& value) noexcept
-    {
-        Value made;
-        made.m_value = value;
-        return made;
-    }
+    static Value Adopt(const RValue& value) noexcept;
     // A copy of `value` with its own reference.
-    static Value Copy(const RValue& value) noexcept
-    {
-        Value made;
-        RValue_CopyConstruct(&made.m_value, &value);
-        return made;
-    }
+    static Value Copy(const RValue& value) noexcept;
     // Gives the value (and its reference) away; this becomes undefined.
     RValue Release() noexcept
     {
@@ -185,7 +182,7 @@ public:
     void MoveInto(RValue* target) noexcept
     {
         if (target == &m_value) return;
-        RValue_ReleaseIfRef(target);
+        detail::Release(target);
         *target = m_value;
         RValue_InitUndefined(&m_value);
     }
@@ -234,7 +231,7 @@ public:
 private:
     void Root()
     {
-        if (detail::OffStack(this)) detail::HoldRoot(&m_value);
+        if (detail::MaybeOffStack(this)) detail::HoldRoot(&m_value);
     }
     RValue m_value;
 };
@@ -253,7 +250,7 @@ public:
         InitNumber(&m_scratch, number);
     }
     In(const char* text) : m_value(&m_scratch), m_owned(true) { RValue_InitString(&m_scratch, text); }
-    In(const std::string& text) : In(text.c_str()) {}
+    In(const std::string& text);
     // A variable slot or element: borrowed where it lives.
     template <Proxy P>
     In(const P& proxy) : m_value(proxy.read())
@@ -269,7 +266,7 @@ public:
     }
     ~In()
     {
-        if (m_owned) RValue_ReleaseIfRef(&m_scratch);
+        if (m_owned) detail::Release(&m_scratch);
     }
     In(const In&) = delete;
     In& operator=(const In&) = delete;
@@ -287,37 +284,13 @@ private:
 inline Ref::operator Value() const { return Value::Copy(*m_value); }
 
 // ---- Arithmetic: a new value.
-inline Value operator+(const In& a, const In& b)
-{
-    Value r;
-    RValue_Add(r.raw(), a.get(), b.get());
-    return r;
-}
-inline Value operator-(const In& a, const In& b)
-{
-    Value r;
-    RValue_Sub(r.raw(), a.get(), b.get());
-    return r;
-}
-inline Value operator*(const In& a, const In& b)
-{
-    Value r;
-    RValue_Mul(r.raw(), a.get(), b.get());
-    return r;
-}
-inline Value operator/(const In& a, const In& b)
-{
-    Value r;
-    RValue_Div(r.raw(), a.get(), b.get());
-    return r;
-}
+// (Out of line, as every operation is: a game file holds calls, not bodies.)
+Value operator+(const In& a, const In& b);
+Value operator-(const In& a, const In& b);
+Value operator*(const In& a, const In& b);
+Value operator/(const In& a, const In& b);
 // The remainder (the script language's % and mod).
-inline Value operator%(const In& a, const In& b)
-{
-    Value r;
-    RValue_Mod(r.raw(), a.get(), b.get());
-    return r;
-}
+Value operator%(const In& a, const In& b);
 inline Value mod(const In& a, const In& b) { return a % b; }
 // Integer division: the quotient of /, truncated toward zero (integers stay integers).
 // With two plain ints, C's div() is the better match: pass a Value.
@@ -348,6 +321,8 @@ inline int32_t toInt(const In& a) { return RValue_ToInt32(a.get()); }
 inline int64_t toInt64(const In& a) { return RValue_ToInt64(a.get()); }
 inline bool toBool(const In& a) { return RValue_ToBool(a.get()); }
 std::string toString(const In& a);
+// The printed text of any operand as a string value (the script's string()).
+Value asText(const In& a);
 // A copy of any operand as a value of its own.
 inline Value copy(const In& a) { return Value::Copy(*a.get()); }
 

@@ -16,7 +16,7 @@ constexpr int32_t kSecondsInLastRoom = 3;
 
 void Log(const char* who, const char* what, const In& number)
 {
-    show_debug_message(Value(std::string(who) + " " + what + " " + toString(number)));
+    show_debug_message(Value(who) + " "_s + Value(what) + " "_s + asText(number));
 }
 
 }  // namespace demo
