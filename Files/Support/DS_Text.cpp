@@ -469,6 +469,7 @@ bool CDS_Grid::ReadText(const char* text, bool legacy)
     int64_t cells = int64_t(width) * int64_t(height);
     if (!records.Read(&stream, cells, mode)) return false;
     SetSize(width, height);
+    if (cells == 0) return true;  // a width of 2^31 over no rows is no loop to run
     int64_t i = 0;
     for (int32_t x = 0; x < width; ++x)
         for (int32_t y = 0; y < height; ++y) SetCell(x, y, records.At(i++));
