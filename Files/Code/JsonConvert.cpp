@@ -57,7 +57,7 @@ struct Converting {
 };
 
 // Calls a filter or reviver with (key, copy of value); `out` receives its
-// result. False when the callable is not callable.
+// result. False, with nothing called, when the value is not callable.
 bool CallWithKey(const RValue* callable, const char* key, const RValue* value, RValue* out)
 {
     if (callable == nullptr || !Value_IsFunction(callable)) return false;
@@ -72,8 +72,7 @@ bool CallWithKey(const RValue* callable, const char* key, const RValue* value, R
             RValue_ReleaseIfRef(&values[1]);
         }
     } release{arguments};
-    Method_CallIfCallable(g_GlobalObject, out, callable, 2, arguments);
-    return true;
+    return Method_CallIfCallable(g_GlobalObject, out, callable, 2, arguments) == 0;
 }
 
 json_object* ArrayToJSON(const RValue* value)

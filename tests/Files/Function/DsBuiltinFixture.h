@@ -4,6 +4,10 @@
 // made as compiled code makes them.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "Files/Code/BuiltinContext.h"
@@ -52,4 +56,23 @@ protected:
     }
     static RValue GridHandle(int32_t index) { return Handle(DS_TAG_GRID, index); }
 };
+
+// Whether another thread can take "DsMutex" now (it is re-entrant on this one).
+inline bool DsLockFreeForOthers()
+{
+    // Shared: a thread left blocked on a leaked lock must not outlive it.
+    auto taken = std::make_shared<std::promise<void>>();
+    std::future<void> done = taken->get_future();
+    std::thread other([taken] {
+        DS_Lock();
+        DS_Unlock();
+        taken->set_value();
+    });
+    bool free = done.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (free)
+        other.join();
+    else
+        other.detach();
+    return free;
+}
 

@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
-#include <future>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "DsBuiltinFixture.h"
@@ -51,24 +48,6 @@ protected:
         return result.v;
     }
 };
-
-// Whether another thread can take "DsMutex" now (it is re-entrant on this one).
-bool LockFreeForOthers()
-{
-    std::promise<void> taken;
-    std::future<void> done = taken.get_future();
-    std::thread other([&taken] {
-        DS_Lock();
-        DS_Unlock();
-        taken.set_value();
-    });
-    bool free = done.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
-    if (free)
-        other.join();
-    else
-        other.detach();
-    return free;
-}
 
 // ---- Maps.
 
@@ -130,7 +109,7 @@ TEST_F(DsFamilyTest, MapMarksAndTheirErrors)
     EXPECT_EQ(FirstError([&] { Call("ds_map_size", &m_scratch.v, {list}); }),
               "ds_map_size argument 1 incorrect type (ds_list) expecting a ds_map");
     // The lock is left on every path, a raised error included.
-    EXPECT_TRUE(LockFreeForOthers());
+    EXPECT_TRUE(DsLockFreeForOthers());
 
     // Destroying the map takes the marked list and map with it; a second
     // destroy of a freed map is ignored.
@@ -214,7 +193,7 @@ TEST_F(DsFamilyTest, MapEntriesOfCodeAndExtensions)
     DsMap_AddReal(again, "x", 1);
     DsMapClear(again);
     EXPECT_EQ(DS_MapAt(again)->Size(), 0);
-    EXPECT_TRUE(LockFreeForOthers());
+    EXPECT_TRUE(DsLockFreeForOthers());
 }
 
 // ---- Lists.
