@@ -10,6 +10,8 @@
 
 namespace {
 
+using Grids = DsFamily<CDS_Grid, &DS_ArgGrid>;
+
 void ReportReading(int32_t gridIndex, int32_t x, int32_t y, const CDS_Grid* grid)
 {
     DebugConsole_Printf("Grid %d, index out of bounds reading [%d,%d] - size is [%d,%d]\n", gridIndex, x, y,
@@ -81,13 +83,6 @@ void F_GridDestroy(RValue&, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
     int32_t index = -1;
     if (DS_ArgGrid(arguments, 0, &index) != nullptr) DS_DestroyGrid(index);
-}
-
-void F_GridCopy(RValue&, CInstance*, CInstance*, int32_t, RValue* arguments)
-{
-    CDS_Grid* destination = DS_ArgGrid(arguments, 0);
-    if (destination == nullptr) return;
-    if (CDS_Grid* source = DS_ArgGrid(arguments, 1)) destination->Copy(source);
 }
 
 void F_GridResize(RValue&, CInstance*, CInstance*, int32_t, RValue* arguments)
@@ -284,19 +279,6 @@ void F_GridSort(RValue&, CInstance*, CInstance*, int32_t, RValue* arguments)
     grid->Sort(column, ArgAsBool(arguments, 2) ? 1 : -1);
 }
 
-void F_GridWrite(RValue& result, CInstance*, CInstance*, int32_t, RValue* arguments)
-{
-    if (CDS_Grid* grid = DS_ArgGrid(arguments, 0)) DS_ResultText(result, grid->WriteText());
-}
-
-void F_GridRead(RValue&, CInstance*, CInstance*, int32_t argc, RValue* arguments)
-{
-    CDS_Grid* grid = DS_ArgGrid(arguments, 0);
-    if (grid == nullptr) return;
-    const char* text = ArgAsString(arguments, 1);
-    grid->ReadText(text, argc >= 3 && ArgAsInt32(arguments, 2) > 0);
-}
-
 // Least form until motion grids land: no motion grid exists to fill.
 void F_GridToMpGrid(RValue&, CInstance* self, CInstance* other, int32_t argc, RValue* arguments)
 {
@@ -323,7 +305,7 @@ void DsGrid_RegisterFunctions()
     Function_Register("load_csv", F_LoadCsv, 1, true);
     Function_Register("ds_grid_create", F_GridCreate, 2, true);
     Function_Register("ds_grid_destroy", F_GridDestroy, 1, true);
-    Function_Register("ds_grid_copy", F_GridCopy, 2, true);
+    Function_Register("ds_grid_copy", Grids::Copy, 2, true);
     Function_Register("ds_grid_resize", F_GridResize, 3, true);
     Function_Register("ds_grid_width", F_GridWidth, 1, true);
     Function_Register("ds_grid_height", F_GridHeight, 1, true);
@@ -359,8 +341,8 @@ void DsGrid_RegisterFunctions()
     Function_Register("ds_grid_value_disk_y", F_GridDiskSearch<&CDS_Grid::ValueDiskY>, 5, true);
     Function_Register("ds_grid_shuffle", F_GridShuffle, 1, true);
     Function_Register("ds_grid_sort", F_GridSort, 3, true);
-    Function_Register("ds_grid_write", F_GridWrite, 1, true);
-    Function_Register("ds_grid_read", F_GridRead, 2, true);
+    Function_Register("ds_grid_write", Grids::Write, 1, true);
+    Function_Register("ds_grid_read", Grids::Read, 2, true);
     Function_Register("ds_grid_to_mp_grid", F_GridToMpGrid, -1, true);
     Function_RegisterCheckedVariant("ds_grid_set", F_DsGridSet, F_DsGridSetFast);
     Function_RegisterCheckedVariant("ds_grid_get", F_DsGridGet, F_DsGridGetFast);

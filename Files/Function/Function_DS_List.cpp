@@ -13,6 +13,8 @@
 
 namespace {
 
+using Lists = DsFamily<CDS_List, &DS_ArgList>;
+
 void F_ListCreate(RValue& result, CInstance*, CInstance*, int32_t, RValue*)
 {
     DsLock lock;
@@ -29,25 +31,6 @@ void F_ListClear(RValue&, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
     DsLock lock;
     if (CDS_List* list = DS_ArgList(arguments, 0)) list->Clear();
-}
-
-void F_ListCopy(RValue&, CInstance*, CInstance*, int32_t, RValue* arguments)
-{
-    CDS_List* destination = DS_ArgList(arguments, 0);
-    if (destination == nullptr) return;
-    if (CDS_List* source = DS_ArgList(arguments, 1)) destination->Copy(source);
-}
-
-void F_ListSize(RValue& result, CInstance*, CInstance*, int32_t, RValue* arguments)
-{
-    RValue_SetReal(&result, 0);
-    if (CDS_List* list = DS_ArgList(arguments, 0)) RValue_SetReal(&result, list->Size());
-}
-
-void F_ListEmpty(RValue& result, CInstance*, CInstance*, int32_t, RValue* arguments)
-{
-    RValue_SetReal(&result, 0);
-    if (CDS_List* list = DS_ArgList(arguments, 0)) RValue_SetReal(&result, list->IsEmpty() ? 1 : 0);
 }
 
 void F_ListAdd(RValue&, CInstance*, CInstance*, int32_t argc, RValue* arguments)
@@ -143,19 +126,6 @@ void F_ListShuffle(RValue&, CInstance*, CInstance*, int32_t, RValue* arguments)
     if (CDS_List* list = DS_ArgList(arguments, 0)) list->Shuffle();
 }
 
-void F_ListWrite(RValue& result, CInstance*, CInstance*, int32_t, RValue* arguments)
-{
-    if (CDS_List* list = DS_ArgList(arguments, 0)) DS_ResultText(result, list->WriteText());
-}
-
-void F_ListRead(RValue&, CInstance*, CInstance*, int32_t argc, RValue* arguments)
-{
-    CDS_List* list = DS_ArgList(arguments, 0);
-    if (list == nullptr) return;
-    const char* text = ArgAsString(arguments, 1);
-    list->ReadText(text, argc >= 3 && ArgAsInt32(arguments, 2) > 0);
-}
-
 void F_ListSet(RValue&, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
     int32_t index = -1;
@@ -191,9 +161,9 @@ void DsList_RegisterFunctions()
     Function_Register("ds_list_create", F_ListCreate, 0, true);
     Function_Register("ds_list_destroy", F_ListDestroy, 1, true);
     Function_Register("ds_list_clear", F_ListClear, 1, true);
-    Function_Register("ds_list_copy", F_ListCopy, 2, true);
-    Function_Register("ds_list_size", F_ListSize, 1, true);
-    Function_Register("ds_list_empty", F_ListEmpty, 1, true);
+    Function_Register("ds_list_copy", Lists::Copy, 2, true);
+    Function_Register("ds_list_size", Lists::Size, 1, true);
+    Function_Register("ds_list_empty", Lists::Empty, 1, true);
     Function_Register("ds_list_add", F_ListAdd, -1, true);
     Function_Register("ds_list_insert", F_ListInsert, 3, true);
     Function_Register("ds_list_replace", F_ListReplace, 3, true);
@@ -206,8 +176,8 @@ void DsList_RegisterFunctions()
     Function_Register("ds_list_mark_as_map", F_ListMarkAsMap, 2, true);
     Function_Register("ds_list_sort", F_ListSort, 2, true);
     Function_Register("ds_list_shuffle", F_ListShuffle, 1, true);
-    Function_Register("ds_list_write", F_ListWrite, 1, true);
-    Function_Register("ds_list_read", F_ListRead, 2, true);
+    Function_Register("ds_list_write", Lists::Write, 1, true);
+    Function_Register("ds_list_read", Lists::Read, 2, true);
     Function_Register("ds_list_set", F_ListSet, 3, true);
     Function_Register("ds_list_set_pre", F_ListSetPre, 3, true);
     Function_Register("ds_list_set_post", F_ListSetPost, 3, true);

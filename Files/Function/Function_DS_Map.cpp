@@ -89,25 +89,21 @@ void F_MapSetPost(RValue& result, CInstance*, CInstance*, int32_t, RValue* argum
     if (CDS_Map* map = DS_ArgMap(arguments, 0)) map->Set(&arguments[1], &arguments[2], &result);
 }
 
-void F_MapAddList(RValue& result, CInstance*, CInstance*, int32_t, RValue* arguments)
+// ds_map_add_list and ds_map_add_map: the third argument must be a live list
+// (map) handle; it is marked in place, so the stored copy carries the mark.
+template <typename Nested, Nested* (*Arg)(const RValue*, int32_t, int32_t*), uint32_t mark>
+void F_MapAddMarked(RValue& result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
     DsLock lock;
     RValue_SetReal(&result, 0);
     CDS_Map* map = DS_ArgMap(arguments, 0);
-    if (map == nullptr || DS_ArgList(arguments, 2) == nullptr) return;
-    SetMark(&arguments[2], DS_MARK_LIST);
+    if (map == nullptr || Arg(arguments, 2, nullptr) == nullptr) return;
+    SetMark(&arguments[2], mark);
     RValue_SetReal(&result, map->Add(&arguments[1], &arguments[2]) ? 1 : 0);
 }
 
-void F_MapAddMap(RValue& result, CInstance*, CInstance*, int32_t, RValue* arguments)
-{
-    DsLock lock;
-    RValue_SetReal(&result, 0);
-    CDS_Map* map = DS_ArgMap(arguments, 0);
-    if (map == nullptr || DS_ArgMap(arguments, 2) == nullptr) return;
-    SetMark(&arguments[2], DS_MARK_MAP);
-    RValue_SetReal(&result, map->Add(&arguments[1], &arguments[2]) ? 1 : 0);
-}
+constexpr auto F_MapAddList = F_MapAddMarked<CDS_List, &DS_ArgList, DS_MARK_LIST>;
+constexpr auto F_MapAddMap = F_MapAddMarked<CDS_Map, &DS_ArgMap, DS_MARK_MAP>;
 
 void F_MapReplace(RValue& result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {

@@ -186,7 +186,16 @@ int32_t ModeFor(int32_t version, int32_t base, bool legacy)
     return DS_READ_CURRENT;
 }
 
-bool VersionOf(int32_t version, int32_t base) { return version >= base + 1 && version <= base + 3; }
+// Decodes the text and reads its version: false unless it is one of the
+// kind's three (base + 1 .. base + 3); else the record mode for it.
+bool OpenText(CStream& stream, const char* text, int32_t base, bool legacy, int32_t* mode)
+{
+    stream.FromHex(text);
+    int32_t version = stream.ReadInt32();
+    if (version < base + 1 || version > base + 3) return false;
+    *mode = ModeFor(version, base, legacy);
+    return true;
+}
 
 char* Finish(CStream& stream)
 {
@@ -376,10 +385,8 @@ char* CDS_Grid::WriteText() const
 bool CDS_Stack::ReadText(const char* text, bool legacy)
 {
     CStream stream(0);
-    stream.FromHex(text);
-    int32_t version = stream.ReadInt32();
-    if (!VersionOf(version, 100)) return false;
-    int32_t mode = ModeFor(version, 100, legacy);
+    int32_t mode = 0;
+    if (!OpenText(stream, text, 100, legacy, &mode)) return false;
     int32_t count = stream.ReadInt32();
     Records records;
     if (!records.Read(&stream, count, mode)) return false;
@@ -394,10 +401,8 @@ bool CDS_Stack::ReadText(const char* text, bool legacy)
 bool CDS_Queue::ReadText(const char* text, bool legacy)
 {
     CStream stream(0);
-    stream.FromHex(text);
-    int32_t version = stream.ReadInt32();
-    if (!VersionOf(version, 200)) return false;
-    int32_t mode = ModeFor(version, 200, legacy);
+    int32_t mode = 0;
+    if (!OpenText(stream, text, 200, legacy, &mode)) return false;
     int32_t tail = stream.ReadInt32();
     int32_t head = stream.ReadInt32();
     int32_t slots = stream.ReadInt32();
@@ -418,10 +423,8 @@ bool CDS_Queue::ReadText(const char* text, bool legacy)
 bool CDS_List::ReadText(const char* text, bool legacy)
 {
     CStream stream(0);
-    stream.FromHex(text);
-    int32_t version = stream.ReadInt32();
-    if (!VersionOf(version, 300)) return false;
-    int32_t mode = ModeFor(version, 300, legacy);
+    int32_t mode = 0;
+    if (!OpenText(stream, text, 300, legacy, &mode)) return false;
     int32_t count = stream.ReadInt32();
     Records records;
     if (!records.Read(&stream, count, mode)) return false;
@@ -437,10 +440,8 @@ bool CDS_List::ReadText(const char* text, bool legacy)
 bool CDS_Priority::ReadText(const char* text, bool legacy)
 {
     CStream stream(0);
-    stream.FromHex(text);
-    int32_t version = stream.ReadInt32();
-    if (!VersionOf(version, 500)) return false;
-    int32_t mode = ModeFor(version, 500, legacy);
+    int32_t mode = 0;
+    if (!OpenText(stream, text, 500, legacy, &mode)) return false;
     int32_t count = stream.ReadInt32();
     if (!CountFits(&stream, int64_t(count) * 2, mode)) return false;
     Records records;
@@ -458,10 +459,8 @@ bool CDS_Priority::ReadText(const char* text, bool legacy)
 bool CDS_Grid::ReadText(const char* text, bool legacy)
 {
     CStream stream(0);
-    stream.FromHex(text);
-    int32_t version = stream.ReadInt32();
-    if (!VersionOf(version, 600)) return false;
-    int32_t mode = ModeFor(version, 600, legacy);
+    int32_t mode = 0;
+    if (!OpenText(stream, text, 600, legacy, &mode)) return false;
     int32_t width = stream.ReadInt32();
     int32_t height = stream.ReadInt32();
     if (width < 0 || height < 0) return false;
@@ -502,10 +501,8 @@ bool CDS_Map::ReadText(const char* text)
         return true;
     }
     CStream stream(0);
-    stream.FromHex(text);
-    int32_t version = stream.ReadInt32();
-    if (!VersionOf(version, 400)) return false;
-    int32_t mode = ModeFor(version, 400, false);
+    int32_t mode = 0;
+    if (!OpenText(stream, text, 400, false, &mode)) return false;
     int32_t count = stream.ReadInt32();
     if (!CountFits(&stream, int64_t(count) * 2, mode)) return false;
     Records records;
