@@ -38,9 +38,9 @@ namespace {
 
 std::string g_lastError;
 
-// Structs, arrays, maps and lists being converted right now (main thread;
-// conversions that reach maps and lists hold "DsMutex").
-std::vector<const void*> g_converting;
+// Structs, arrays, maps and lists being converted right now on this thread
+// (the map text helpers may run on any thread).
+thread_local std::vector<const void*> g_converting;
 
 bool BeingConverted(const void* item)
 {

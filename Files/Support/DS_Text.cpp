@@ -237,7 +237,7 @@ double ReadLegacyReal(const char** cursor)
             ++digits;
         }
     }
-    if (digits < 16) raw <<= 4 * (16 - digits);
+    if (digits > 0 && digits < 16) raw <<= 4 * (16 - digits);
     *cursor = p;
     double value;
     std::memcpy(&value, &raw, sizeof value);

@@ -204,6 +204,14 @@ TEST_F(DsTextTest, LegacyMapText)
     RValue two = Real(2);
     EXPECT_EQ(map.Size(), 3);
     EXPECT_EQ(map.Find(&two)->value.real, 1.0);
+
+    // Empty fields read as 0 and the empty text; what is decoded up to a
+    // malformed entry stays.
+    ASSERT_TRUE(map.ReadText("0::,3::,x"));
+    EXPECT_EQ(map.Size(), 2);
+    RValue zero = Real(0);
+    ASSERT_NE(map.Find(&zero), nullptr);
+    EXPECT_EQ(map.Find(&zero)->value.real, 0.0);
 }
 
 TEST_F(DsTextTest, RefusedTextsLeaveContainersUnchanged)
