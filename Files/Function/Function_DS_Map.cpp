@@ -326,24 +326,14 @@ bool DsMap_AddString(int32_t mapIndex, const char* key, const char* text)
 {
     DsLock lock;
     CDS_Map* map = DS_MapAt(mapIndex);
-    if (map == nullptr) return false;
-    LocalValue keyValue;
-    LocalValue value;
-    keyValue.v = StringValue(key);
-    value.v = StringValue(text);
-    return map->Add(&keyValue.v, &value.v);
+    return map != nullptr && map->AddKeyValue(key != nullptr ? key : "", 0, text != nullptr ? text : "");
 }
 
 bool DsMap_AddReal(int32_t mapIndex, const char* key, double real)
 {
     DsLock lock;
     CDS_Map* map = DS_MapAt(mapIndex);
-    if (map == nullptr) return false;
-    LocalValue keyValue;
-    keyValue.v = StringValue(key);
-    RValue value;
-    RValue_InitReal(&value, real);
-    return map->Add(&keyValue.v, &value);
+    return map != nullptr && map->AddKeyValue(key != nullptr ? key : "", real, nullptr);
 }
 
 bool DsMap_AddInt64(int32_t mapIndex, const char* key, int64_t number)
