@@ -70,3 +70,13 @@ struct DsFamily {
         container->ReadText(text, argc >= 3 && ArgAsInt32(arguments, 2) > 0);
     }
 };
+
+// The entries of extensions and worker threads take plain indices; they are
+// validated as the built-ins validate a handle argument.
+template <typename T, T* (*Arg)(const RValue*, int32_t, int32_t*)>
+T* DS_EntryArg(int32_t index)
+{
+    RValue handle;
+    RValue_InitReal(&handle, index);
+    return Arg(&handle, 0, nullptr);
+}

@@ -193,9 +193,7 @@ int32_t DsListCreate()
 
 void DsListAddInt64(int32_t listIndex, int64_t value)
 {
-    RValue handle;
-    RValue_InitReal(&handle, listIndex);
-    CDS_List* list = DS_ArgList(&handle, 0);
+    CDS_List* list = DS_EntryArg<CDS_List, &DS_ArgList>(listIndex);
     if (list == nullptr) return;
     RValue number;
     RValue_InitInt64(&number, value);
@@ -205,9 +203,7 @@ void DsListAddInt64(int32_t listIndex, int64_t value)
 void DsListAddMap(int32_t listIndex, int32_t mapIndex)
 {
     DsLock lock;
-    RValue handle;
-    RValue_InitReal(&handle, listIndex);
-    CDS_List* list = DS_ArgList(&handle, 0);
+    CDS_List* list = DS_EntryArg<CDS_List, &DS_ArgList>(listIndex);
     if (list == nullptr) return;
     RValue number;
     RValue_InitReal(&number, mapIndex);
@@ -218,7 +214,5 @@ void DsListAddMap(int32_t listIndex, int32_t mapIndex)
 void DsListClear(int32_t listIndex)
 {
     DsLock lock;
-    RValue handle;
-    RValue_InitReal(&handle, listIndex);
-    if (CDS_List* list = DS_ArgList(&handle, 0)) list->Clear();
+    if (CDS_List* list = DS_EntryArg<CDS_List, &DS_ArgList>(listIndex)) list->Clear();
 }

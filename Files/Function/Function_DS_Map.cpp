@@ -351,9 +351,7 @@ bool DsMap_AddInt64(int32_t mapIndex, const char* key, int64_t number)
 void DsMap_AddValue(int32_t mapIndex, const char* key, const RValue* value)
 {
     DsLock lock;
-    RValue handle;
-    RValue_InitReal(&handle, mapIndex);
-    CDS_Map* map = DS_ArgMap(&handle, 0);
+    CDS_Map* map = DS_EntryArg<CDS_Map, &DS_ArgMap>(mapIndex);
     if (map == nullptr) return;
     LocalValue keyValue;
     keyValue.v = StringValue(key);
@@ -376,7 +374,5 @@ void DsMapAddList(int32_t mapIndex, const char* key, int32_t listIndex)
 void DsMapClear(int32_t mapIndex)
 {
     DsLock lock;
-    RValue handle;
-    RValue_InitReal(&handle, mapIndex);
-    if (CDS_Map* map = DS_ArgMap(&handle, 0)) map->Clear();
+    if (CDS_Map* map = DS_EntryArg<CDS_Map, &DS_ArgMap>(mapIndex)) map->Clear();
 }
