@@ -282,6 +282,9 @@ TEST_F(MixTest, DebugModePublishesTheMixedBlock)
 {
     int32_t source = Play(ConstantBuffer(0.3f, 1000));
     vqalSourcei(source, VQAL_NON_POSITIONAL, 1);
+    AudioEngine_Create();  // debug mode lives in the engine state
+    EXPECT_EQ(AudioEngine_AcquireDebugSignal().GetFrames(), 0) << "nothing mixed yet";
+    AudioEngine_ReleaseDebugSignal();
     AudioEngine_SetDebugMode(true);
     std::vector<float> out = Mix(16);
     AudioEngine_SetDebugMode(false);
