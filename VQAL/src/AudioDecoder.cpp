@@ -160,6 +160,12 @@ int DecodeQueue::PostMessage(int32_t soundId, const DecodeCommand& command)
     return has(m_finished) ? -1 : 0;
 }
 
+std::vector<DecodeTask*> DecodeQueue::GetActive()
+{
+    VQALScopedLock lock(m_lock);
+    return m_active;
+}
+
 void DecodeQueue::TakeFinished(std::vector<DecodeTask*>& out)
 {
     VQALScopedLock lock(m_lock);

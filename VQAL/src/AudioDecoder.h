@@ -98,6 +98,8 @@ public:
     int PostMessage(int32_t soundId, const DecodeCommand& command);
     void TakeFinished(std::vector<DecodeTask*>& out);
 
+    // Snapshot of the tasks the worker runs, for diagnostics and tests.
+    std::vector<DecodeTask*> GetActive();
     AudioThreadHolder& GetWorker() { return m_worker; }
     AudioDecoder* GetDecoder() const { return m_decoder; }
 

@@ -37,6 +37,23 @@ struct AudioAsset {
     bool IsWorkerDecoded() const { return streamedFromFile || compressed; }
 };
 
+// The request to play one sound, as the runner hands it to the library.
+struct AudioPlayParams {
+    int32_t kind = 0;  // 0 plain, 1 at a position, 2 on an emitter
+    int32_t sound = -1;
+    double priority = 0;
+    bool loop = false;
+    double gain = 1.0;
+    double offset = -1.0;  // seconds; -1: the sound's own start position
+    double pitch = 1.0;
+    uint32_t listenerMask = 1;
+    float x = 0, y = 0, z = 0;
+    float falloffReference = 0;
+    float falloffMax = 0;
+    float falloffFactor = 1.0f;
+    int32_t emitter = -1;
+};
+
 // sound id / 100000 picks the table (0 sound assets, 1 buffer sounds, 2 audio
 // queues, 3 streams), the remainder the entry; null for none.
 AudioAsset* GetAudioAsset(int32_t soundId);

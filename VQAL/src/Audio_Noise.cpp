@@ -46,6 +46,22 @@ void NoiseStartRequest_ForSound(NoiseStartRequest* request, int32_t soundId, dou
     request->Fill(soundId, -1, priority, loop);
 }
 
+void NoiseStartRequest_FromParams(NoiseStartRequest* request, const AudioPlayParams& params)
+{
+    request->kind = params.kind;
+    request->Fill(params.sound, params.emitter, params.priority, params.loop);
+    request->gain = static_cast<float>(params.gain);
+    request->offset = static_cast<float>(params.offset);
+    request->pitch = static_cast<float>(params.pitch);
+    request->listenerMask = params.listenerMask;
+    request->x = params.x;
+    request->y = params.y;
+    request->z = params.z;
+    request->falloffReference = params.falloffReference;
+    request->falloffMax = params.falloffMax;
+    request->falloffFactor = params.falloffFactor;
+}
+
 bool NoiseStartRequest::CheckPlayable() const
 {
     if (!asset) return true;

@@ -10,6 +10,7 @@
 class AudioBus;
 class AudioEmitter;
 struct AudioAsset;
+struct AudioPlayParams;
 
 struct NoiseStartRequest {
     enum Kind : int32_t { kPlain = 0, kPositioned = 1, kOnEmitter = 2 };
@@ -35,6 +36,7 @@ struct NoiseStartRequest {
 };
 
 void NoiseStartRequest_ForSound(NoiseStartRequest* request, int32_t soundId, double priority, bool loop);
+void NoiseStartRequest_FromParams(NoiseStartRequest* request, const AudioPlayParams& params);
 
 struct AudioNoise {
     bool active = false;

@@ -16,6 +16,13 @@
 
 namespace {
 
+// Threads the hand-run operations were asked for.
+int& ThreadsMade()
+{
+    static int made = 0;
+    return made;
+}
+
 // Thread operations that start nothing: the tests run the decode passes by hand.
 const VQALThreadOps& HandRunThreads()
 {
@@ -23,6 +30,7 @@ const VQALThreadOps& HandRunThreads()
         VQALThreadOps o = VQAL_DefaultThreadOps();
         o.create = [](void** handle, VQALThreadOps::Function, void*) {
             *handle = new int(0);
+            ++ThreadsMade();
             return true;
         };
         o.joinAndDestroy = [](void* handle) { delete static_cast<int*>(handle); };
@@ -316,15 +324,14 @@ TEST_F(EngineTest, VoiceCountSizesThePoolAndRestartsTheWorkers)
     EXPECT_EQ(engine->pool->GetQueueCount(), 64u);
     for (auto [voices, queues] : std::vector<std::pair<uint64_t, uint64_t>>{
              {128, 64}, {64, 32}, {48, 32}, {32, 32}, {16, 16}, {0, 0}, {100, 50}}) {
-        void* oldWorker = AudioEngine_GetDecoder()->GetQueue(0)->GetWorker().handle.load();
+        int made = ThreadsMade();
         AudioEngine_SetNumVoices(voices);
+        EXPECT_EQ(ThreadsMade(), made + 4) << "four fresh workers";
         EXPECT_EQ(AudioEngine_GetNumVoices(), voices);
         EXPECT_EQ(engine->pool->GetQueueCount(), queues) << voices;
         EXPECT_EQ(engine->pool->GetFreeCount(), queues) << voices;
         ASSERT_EQ(AudioEngine_GetDecoder()->GetQueueCount(), 4u);
         for (size_t q = 0; q < 4; ++q) EXPECT_NE(AudioEngine_GetDecoder()->GetQueue(q)->GetWorker().handle.load(), nullptr);
-        EXPECT_NE(AudioEngine_GetDecoder()->GetQueue(0), nullptr);
-        (void)oldWorker;
     }
     // With no pooled queue a streamed sound makes its own.
     AudioEngine_SetNumVoices(0);
@@ -434,6 +441,118 @@ TEST_F(EngineTest, EffectiveGainMultipliesSoundGroupAndEmitter)
     EXPECT_TRUE(request.CheckPlayable());
     EXPECT_EQ(Texts(), (std::vector<std::string>{"2 Error: Audio group for snd1 (1) is not loaded\n"}));
     Audio_SetGroup(1, nullptr);
+}
+
+TEST_F(EngineTest, LoopChangesAndTheStartOffsetOfACompressedSoundGoToItsDecodeTask)
+{
+    Compressed(3, StereoTone());
+    AudioNoise* noise = Start(3, false, 0.03125f);  // 1500 frames in
+    Passes();
+    std::vector<DecodeTask*> tasks = AudioEngine_GetDecoder()->GetQueue(0)->GetActive();
+    ASSERT_EQ(tasks.size(), 1u);
+    EXPECT_EQ(tasks[0]->GetSoundId(), noise->noiseId);
+    EXPECT_EQ(tasks[0]->GetState(), DecodeTask::kDecoding);
+    std::vector<DataBlock*> filled = tasks[0]->GetQueue()->GetFilledBlocks();
+    ASSERT_EQ(filled.size(), 2u);
+    EXPECT_EQ(filled[0]->GetMarkers()[0].streamPosition, 1500u);
+
+    SetLoopState(noise, true);
+    SetLoopEnd(noise, 0.125);
+    SetLoopStart(noise, 0.0625);
+    Passes();
+    const CompressedAudioStream* stream = tasks[0]->GetStream();
+    EXPECT_TRUE(stream->loop);
+    EXPECT_EQ(stream->loopEnd, 6000);
+    EXPECT_EQ(stream->loopStart, 3000);
+    EXPECT_EQ(Geti(AudioNoise_GetSource(noise), VQAL_LOOPING), 0) << "the source itself never loops a stream";
+}
+
+TEST_F(EngineTest, SourceIsConfiguredByTheKindOfRequest)
+{
+    Uncompressed(1, 0.5f, 1000);
+    AudioEmitter emitter;
+    AudioEmitter_Init(&emitter);
+    emitter.active = true;
+    const float where[3] = {1, 2, 3}, moving[3] = {4, 5, 6};
+    std::copy(where, where + 3, emitter.position);
+    std::copy(moving, moving + 3, emitter.velocity);
+    emitter.falloffReference = 7;
+    emitter.falloffMax = 8;
+    emitter.falloffFactor = 9;
+    emitter.listenerMask = 6;
+    Audio_SetEmitter(0, &emitter);
+    Audio_SetFalloffModel(3);
+
+    AudioPlayParams params;
+    params.kind = 1;
+    params.sound = 1;
+    params.x = 10;
+    params.y = 20;
+    params.z = 30;
+    params.falloffReference = 2;
+    params.falloffMax = 50;
+    params.falloffFactor = 0.5f;
+    params.offset = 0.0125;
+    NoiseStartRequest request;
+    NoiseStartRequest_FromParams(&request, params);
+    ASSERT_FALSE(request.CheckPlayable());
+    AudioNoise* noise = Audio_GetSoundSourceToPlay(1, request.priority);
+    noise->Start(request);
+    SourceObject* source = Source(AudioNoise_GetSource(noise));
+    EXPECT_EQ(source->sourceType, VQAL_STATIC);
+    EXPECT_EQ(source->currentBuffer->id, GetAudioAsset(1)->engineBuffer);
+    EXPECT_EQ(source->framePosition, 600u) << "the start offset";
+    EXPECT_FALSE(source->relative);
+    EXPECT_EQ(source->position[0], 10);
+    EXPECT_EQ(source->position[2], 30);
+    EXPECT_EQ(source->maxDistance, 50);
+    EXPECT_EQ(source->referenceDistance, 2);
+    EXPECT_EQ(source->rolloffFactor, 0.5f);
+    EXPECT_EQ(source->distanceModel, 0xD003);
+    EXPECT_EQ(source->bus, mixer->GetMainBus());
+
+    // A plain sound on the same voice keeps the distance model and falloff.
+    NoiseStartRequest_ForSound(&request, 1, 1.0, false);
+    noise->Start(request);
+    EXPECT_TRUE(source->relative);
+    EXPECT_EQ(source->position[0], 0);
+    EXPECT_EQ(source->maxDistance, 100000.0f);
+    EXPECT_EQ(source->distanceModel, 0xD003);
+    EXPECT_EQ(source->referenceDistance, 2);
+    EXPECT_EQ(source->rolloffFactor, 0.5f);
+
+    // On an emitter: its place, motion and falloff; the sound joins it.
+    params.kind = 2;
+    params.emitter = 0;
+    NoiseStartRequest_FromParams(&request, params);
+    EXPECT_EQ(request.listenerMask, params.listenerMask);
+    noise->Start(request);
+    EXPECT_EQ(std::vector<float>(source->position, source->position + 3), std::vector<float>(where, where + 3));
+    EXPECT_EQ(std::vector<float>(source->velocity, source->velocity + 3), std::vector<float>(moving, moving + 3));
+    EXPECT_EQ(source->referenceDistance, 7);
+    EXPECT_EQ(source->maxDistance, 8);
+    EXPECT_EQ(source->rolloffFactor, 9);
+    EXPECT_EQ(noise->emitter, &emitter);
+    EXPECT_EQ(std::count(emitter.noises.begin(), emitter.noises.end(), noise), 1);
+    AudioNoise_Release(noise);
+    EXPECT_EQ(noise->emitter, nullptr);
+    EXPECT_EQ(std::count(emitter.noises.begin(), emitter.noises.end(), noise), 0);
+
+    LogCapture log;
+    params.emitter = 5;
+    NoiseStartRequest_FromParams(&request, params);
+    EXPECT_TRUE(request.CheckPlayable());
+    emitter.active = false;
+    params.emitter = 0;
+    NoiseStartRequest_FromParams(&request, params);
+    EXPECT_TRUE(request.CheckPlayable());
+    params.sound = 77;
+    NoiseStartRequest_FromParams(&request, params);
+    EXPECT_TRUE(request.CheckPlayable()) << "no such sound";
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"2 Error: No emitter found for index 5\n",
+                                                 "2 Error: Emitter 0 is inactive\n"}));
+    Audio_SetEmitter(0, nullptr);
+    Audio_SetFalloffModel(0);
 }
 
 // ---- sync groups -----------------------------------------------------------
@@ -598,7 +717,7 @@ TEST_F(ThreadedEngineTest, ThreadedWorkersFeedAStreamedSound)
     const std::vector<int16_t> pcm = ReferenceDecode(StereoTone());
     AudioNoise* noise = Start(3, true);
     std::vector<float> out;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (out.size() < pcm.size() * 2 && std::chrono::steady_clock::now() < deadline) {
         // Mix only once the workers have something queued, so no gap is mixed.
         if (Source(AudioNoise_GetSource(noise))->bufferQueue->GetFilledBlocks().empty() &&
