@@ -555,6 +555,34 @@ TEST_F(EngineTest, SourceIsConfiguredByTheKindOfRequest)
     Audio_SetFalloffModel(0);
 }
 
+TEST_F(EngineTest, ConfigurationStepsAreCheckedInOrderAndRefusalsDoNotStopIt)
+{
+    Uncompressed(1, 0.5f, 1000);
+    AudioNoise* noise = Start(1, false);  // its source now plays: the buffer cannot change
+    NoiseStartRequest request;
+    NoiseStartRequest_ForSound(&request, 1, 1.0, false);
+    request.kind = NoiseStartRequest::kPositioned;
+    request.offset = -2.0f;
+    request.gain = -1.0f;
+    request.falloffMax = -1.0f;
+    request.falloffReference = -1.0f;
+    request.falloffFactor = -1.0f;
+    LogCapture log;
+    noise->Start(request);
+    std::vector<std::string> steps;
+    for (const auto& line : LogCapture::lines()) {
+        EXPECT_EQ(line.level, 2);
+        EXPECT_NE(line.text.find("    In file: VQAL/src/Audio_Noise\n    In function: ConfigureSource\n"),
+                  std::string::npos);
+        size_t at = line.text.find("After: ");
+        steps.push_back(line.text.substr(at + 7, line.text.find('\n', at) - at - 7));
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{"Setting source buffer", "Setting source offset", "Setting source gain",
+                                               "Setting source max distance", "Setting source reference distance",
+                                               "Setting source rolloff factor"}));
+    EXPECT_EQ(Source(AudioNoise_GetSource(noise))->distanceModel, 0) << "the last step still ran";
+}
+
 // ---- sync groups -----------------------------------------------------------
 
 class SyncGroups : public EngineTest {
