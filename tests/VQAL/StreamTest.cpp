@@ -114,6 +114,8 @@ TEST(VorbisStreams, DamagedInputsFailWithTheDecoderTextOrWarn)
     badHeader[28 + 7] ^= 0x55;  // the version word of the identification packet (the page checksum then fails too)
     const std::vector<uint8_t> longer = EncodeOgg(TonePcm(100000, 1, 22050), 1, 22050);
     std::vector<uint8_t> halfData(longer.begin(), longer.begin() + static_cast<long>(longer.size() / 2));
+    std::vector<uint8_t> holed = longer;
+    holed[holed.size() / 2] ^= 0xFF;  // a damaged page in the middle of the audio
     std::vector<uint8_t> longClaim = EncodeOgg(TonePcm(100000, 1, 22050), 1, 22050, {0.3f, 150000});
 
     struct Case {
@@ -126,6 +128,8 @@ TEST(VorbisStreams, DamagedInputsFailWithTheDecoderTextOrWarn)
         {"headers cut short", &truncated, false, {"2 Bitstream/page/packet is not Vorbis data.\n"}},
         {"bad identification header", &badHeader, false, {"2 Bitstream/page/packet is not Vorbis data.\n"}},
         {"cut inside the audio pages", &halfData, false, {"2 Decoded stream contained no data\n"}},
+        // The decoder drops the page: the sound comes out short.
+        {"damaged audio page", &holed, true, {"3 Warning: Memory stream did not finish where expected\n"}},
         {"length claims more frames than present", &longClaim, true,
          {"3 Warning: Memory stream did not finish where expected\n"}},
     };
