@@ -110,8 +110,12 @@ TEST(VorbisStreams, DamagedInputsFailWithTheDecoderTextOrWarn)
     std::vector<uint8_t> garbage(4000);
     for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<uint8_t>(i * 37 + 11);
     std::vector<uint8_t> truncated(good.begin(), good.begin() + 60);
+    // The identification packet (one segment on the first page) says 0 channels;
+    // the page checksum is made right again so the decoder reads the packet.
     std::vector<uint8_t> badHeader = good;
-    badHeader[28 + 7] ^= 0x55;  // the version word of the identification packet (the page checksum then fails too)
+    badHeader[28 + 11] = 0;
+    ogg_page first{badHeader.data(), 28, badHeader.data() + 28, badHeader[27]};
+    ogg_page_checksum_set(&first);
     const std::vector<uint8_t> longer = EncodeOgg(TonePcm(100000, 1, 22050), 1, 22050);
     std::vector<uint8_t> halfData(longer.begin(), longer.begin() + static_cast<long>(longer.size() / 2));
     std::vector<uint8_t> holed = longer;
@@ -126,7 +130,7 @@ TEST(VorbisStreams, DamagedInputsFailWithTheDecoderTextOrWarn)
     } cases[] = {
         {"not vorbis", &garbage, false, {"2 Bitstream/page/packet is not Vorbis data.\n"}},
         {"headers cut short", &truncated, false, {"2 Bitstream/page/packet is not Vorbis data.\n"}},
-        {"bad identification header", &badHeader, false, {"2 Bitstream/page/packet is not Vorbis data.\n"}},
+        {"bad identification header", &badHeader, false, {"2 Invalid Vorbis bitstream header.\n"}},
         {"cut inside the audio pages", &halfData, false, {"2 Decoded stream contained no data\n"}},
         // The decoder drops the page: the sound comes out short.
         {"damaged audio page", &holed, true, {"3 Warning: Memory stream did not finish where expected\n"}},
