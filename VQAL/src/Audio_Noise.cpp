@@ -265,6 +265,22 @@ void ConfigureSource(AudioNoise* noise, const NoiseStartRequest& request)
 
 // ---- loop changes ----------------------------------------------------------
 
+namespace {
+
+// A loop point goes to the sound's decode task, or to its source's buffer.
+void ApplyLoopPoint(AudioNoise* noise, int32_t kind, double seconds)
+{
+    const bool start = kind == DecodeCommand::kSetLoopStart;
+    if (noise->workerDecoded) {
+        AudioEngine_PostDecodeMessage(noise->noiseId, DecodeCommand::Seconds(kind, seconds));
+        return;
+    }
+    vqalSourceLoopPoint(AudioNoise_GetSource(noise), start ? VQAL_LOOP_START : VQAL_LOOP_END, seconds);
+    CHECK_STEP(start ? "Setting source loop start" : "Setting source loop end", start ? "SetLoopStart" : "SetLoopEnd");
+}
+
+}  // namespace
+
 void SetLoopStart(AudioNoise* noise, double s)
 {
     if (!noise->active || noise->stopping || noise->voiceIndex < 0) return;
@@ -279,12 +295,7 @@ void SetLoopStart(AudioNoise* noise, double s)
                      a, e);
     }
     noise->loopStart = a;
-    if (noise->workerDecoded) {
-        AudioEngine_PostDecodeMessage(noise->noiseId, DecodeCommand::Seconds(DecodeCommand::kSetLoopStart, a));
-    } else {
-        vqalSourceLoopPoint(AudioNoise_GetSource(noise), VQAL_LOOP_START, a);
-        CHECK_STEP("Setting source loop start", "SetLoopStart");
-    }
+    ApplyLoopPoint(noise, DecodeCommand::kSetLoopStart, a);
 }
 
 void SetLoopEnd(AudioNoise* noise, double s)
@@ -302,12 +313,7 @@ void SetLoopEnd(AudioNoise* noise, double s)
         if (c != s) VQAL_Log(3, "Warning: Loop end (%f) was clipped to %f as it cannot be greater than the duration\n", s, c);
     }
     noise->loopEnd = c;
-    if (noise->workerDecoded) {
-        AudioEngine_PostDecodeMessage(noise->noiseId, DecodeCommand::Seconds(DecodeCommand::kSetLoopEnd, c));
-    } else {
-        vqalSourceLoopPoint(AudioNoise_GetSource(noise), VQAL_LOOP_END, c);
-        CHECK_STEP("Setting source loop end", "SetLoopEnd");
-    }
+    ApplyLoopPoint(noise, DecodeCommand::kSetLoopEnd, c);
 }
 
 void SetLoopState(AudioNoise* noise, bool loop)

@@ -150,13 +150,6 @@ protected:
     std::vector<int32_t> assetIds;
 };
 
-std::vector<std::string> Texts()
-{
-    std::vector<std::string> texts;
-    for (const auto& line : LogCapture::lines()) texts.push_back(std::to_string(line.level) + " " + line.text);
-    return texts;
-}
-
 // Output samples against 16-bit PCM, frame for frame, from a start frame.
 void ExpectMixEqualsPcm(const std::vector<float>& out, const std::vector<int16_t>& pcm, size_t pcmFrom = 0)
 {
@@ -198,9 +191,9 @@ TEST_F(EngineTest, CompressedSoundMixesItsPcmLoopsWithoutAGapAndEndsOnAFadedStop
     Passes();
     EXPECT_EQ(TotalLoad(), 0u) << "the task moved to finished";
     Tick();
-    EXPECT_TRUE(LogCapture::lines().empty()) << Texts()[0];
+    EXPECT_TRUE(LogCapture::lines().empty()) << LogCapture::Texts()[0];
     AudioEngine_PostDecodeMessage(noise->noiseId, DecodeCommand::Loop(false));
-    EXPECT_EQ(Texts(), (std::vector<std::string>{"2 Error: Could not find decoding task for sound with id 400001\n"}))
+    EXPECT_EQ(LogCapture::Texts(), (std::vector<std::string>{"2 Error: Could not find decoding task for sound with id 400001\n"}))
         << "collected and destroyed";
 }
 
@@ -285,7 +278,7 @@ TEST_F(EngineTest, SeekSentWhileTheFileIsOpeningAppliesOnceOpenAndAMissingFileFa
     AudioNoise* lost = Start(5, false);
     Passes();
     Tick();
-    EXPECT_EQ(Texts(), (std::vector<std::string>{"2 Error: Failed to open file stream"}));
+    EXPECT_EQ(LogCapture::Texts(), (std::vector<std::string>{"2 Error: Failed to open file stream"}));
     EXPECT_FALSE(lost->active);
     EXPECT_EQ(Geti(AudioNoise_GetSource(lost), VQAL_SOURCE_STATE), VQAL_STOPPED);
     queue->Drain();
@@ -307,7 +300,7 @@ TEST_F(EngineTest, TasksSpreadByLoadAndLateMessagesAreRejected)
     AudioEngine_PostDecodeMessage(first->noiseId, DecodeCommand::Stop());
     Passes();
     AudioEngine_PostDecodeMessage(first->noiseId, DecodeCommand::Loop(true));
-    EXPECT_EQ(Texts(), (std::vector<std::string>{"3 Warning: Message for sound with id 400001 was rejected as it has "
+    EXPECT_EQ(LogCapture::Texts(), (std::vector<std::string>{"3 Warning: Message for sound with id 400001 was rejected as it has "
                                                  "finished and is waiting to deinitialise\n"}));
     // Clearing destroys running tasks without reporting them.
     AudioEngine_GetDecoder()->Clear();
@@ -385,7 +378,7 @@ TEST_F(EngineTest, LoopPointsOfAPlayingSoundAreClippedWithWarnings)
             SetLoopStart(noise, s.seconds);
         EXPECT_DOUBLE_EQ(noise->GetLoopStart(), s.start) << s.seconds;
         EXPECT_DOUBLE_EQ(noise->GetLoopEnd(), s.endValue) << s.seconds;
-        EXPECT_EQ(Texts(), s.warning ? std::vector<std::string>{s.warning} : std::vector<std::string>{}) << s.seconds;
+        EXPECT_EQ(LogCapture::Texts(), s.warning ? std::vector<std::string>{s.warning} : std::vector<std::string>{}) << s.seconds;
     }
     BufferObject* buffer = context->FindBuffer(GetAudioAsset(1)->engineBuffer);
     EXPECT_EQ(buffer->loopEnd, static_cast<uint32_t>(kRate * 10)) << "loop points went to the buffer";
@@ -418,7 +411,7 @@ TEST_F(EngineTest, PitchIsClippedToTheLimitsOfItsKind)
         float pitch = 0;
         vqalGetSourcef(AudioNoise_GetSource(noise), VQAL_PITCH, &pitch);
         EXPECT_FLOAT_EQ(pitch, c.played) << c.pitch;
-        EXPECT_EQ(Texts(), c.log) << c.pitch;
+        EXPECT_EQ(LogCapture::Texts(), c.log) << c.pitch;
     }
 }
 
@@ -439,7 +432,7 @@ TEST_F(EngineTest, EffectiveGainMultipliesSoundGroupAndEmitter)
     NoiseStartRequest request;
     NoiseStartRequest_ForSound(&request, 1, 1.0, false);
     EXPECT_TRUE(request.CheckPlayable());
-    EXPECT_EQ(Texts(), (std::vector<std::string>{"2 Error: Audio group for snd1 (1) is not loaded\n"}));
+    EXPECT_EQ(LogCapture::Texts(), (std::vector<std::string>{"2 Error: Audio group for snd1 (1) is not loaded\n"}));
     Audio_SetGroup(1, nullptr);
 }
 
@@ -549,7 +542,7 @@ TEST_F(EngineTest, SourceIsConfiguredByTheKindOfRequest)
     params.sound = 77;
     NoiseStartRequest_FromParams(&request, params);
     EXPECT_TRUE(request.CheckPlayable()) << "no such sound";
-    EXPECT_EQ(Texts(), (std::vector<std::string>{"2 Error: No emitter found for index 5\n",
+    EXPECT_EQ(LogCapture::Texts(), (std::vector<std::string>{"2 Error: No emitter found for index 5\n",
                                                  "2 Error: Emitter 0 is inactive\n"}));
     Audio_SetEmitter(0, nullptr);
     Audio_SetFalloffModel(0);
@@ -638,7 +631,7 @@ TEST_F(SyncGroups, StateTableAndWrongStateMessages)
     group->Resume();
     group->Stop();
     group->ForceStop();
-    EXPECT_EQ(Texts(), (std::vector<std::string>{"2 Error: Cannot play a sync group that contains no tracks\n",
+    EXPECT_EQ(LogCapture::Texts(), (std::vector<std::string>{"2 Error: Cannot play a sync group that contains no tracks\n",
                                                  "2 Error: Cannot pause a sync group that isn't playing\n",
                                                  "2 Error: Cannot resume a sync group that isn't paused\n",
                                                  "2 Error: Cannot stop a sync group that isn't playing\n",
@@ -651,7 +644,7 @@ TEST_F(SyncGroups, StateTableAndWrongStateMessages)
     group->Play();
     group->AddTrack(1);
     group->Resume();
-    EXPECT_EQ(Texts(), (std::vector<std::string>{"2 Error: Cannot play a sync group that isn't stopped\n",
+    EXPECT_EQ(LogCapture::Texts(), (std::vector<std::string>{"2 Error: Cannot play a sync group that isn't stopped\n",
                                                  "2 Error: Cannot add assets to a sync group that isn't stopped\n",
                                                  "2 Error: Cannot resume a sync group that isn't paused\n"}));
     EXPECT_EQ(group->GetTrackCount(), 2u);
@@ -712,7 +705,7 @@ TEST_F(SyncGroups, PlayRefusedPartWayHoldsNoVoice)
     for (int32_t id : {3, 1, 1}) group->AddTrack(id);
     LogCapture log;
     group->Play();
-    EXPECT_EQ(Texts(),
+    EXPECT_EQ(LogCapture::Texts(),
               (std::vector<std::string>{"2 Error: Failed to play sync group - could not acquire voice for channel\n"}));
     EXPECT_EQ(group->GetState(), SyncGroup::kStopped);
     for (int32_t v = 6; v < 8; ++v) {

@@ -35,8 +35,8 @@ std::vector<int16_t> Samples(const DataBlock& block)
 }
 
 // A data block over memory the test keeps.
-struct Block {
-    explicit Block(uint64_t bytes) : memory(bytes) { DataBlock_Init(&block, memory.data(), bytes, 7); }
+struct OwnedBlock {
+    explicit OwnedBlock(uint64_t bytes) : memory(bytes) { DataBlock_Init(&block, memory.data(), bytes, 7); }
     std::vector<uint8_t> memory;
     DataBlock block;
 };
@@ -52,13 +52,6 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                  static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<std::string> Texts()
-{
-    std::vector<std::string> texts;
-    for (const auto& line : LogCapture::lines()) texts.push_back(std::to_string(line.level) + " " + line.text);
-    return texts;
 }
 
 TEST(VorbisStreams, WholeDecodeGivesExactlyThePlainReadLoopSamples)
@@ -77,7 +70,7 @@ TEST(VorbisStreams, WholeDecodeGivesExactlyThePlainReadLoopSamples)
         EXPECT_EQ(block->GetFormat(), channels == 1 ? VQAL_FORMAT_MONO16 : VQAL_FORMAT_STEREO16);
         ASSERT_EQ(block->GetMarkers().size(), 1u);
         EXPECT_EQ(block->GetMarkers()[0].frame, 0u);
-        EXPECT_TRUE(LogCapture::lines().empty()) << Texts()[0];
+        EXPECT_TRUE(LogCapture::lines().empty()) << LogCapture::Texts()[0];
         VQAL_Free(block->GetData());
     }
 }
@@ -142,7 +135,7 @@ TEST(VorbisStreams, DamagedInputsFailWithTheDecoderTextOrWarn)
         std::unique_ptr<DataBlock> block(
             DecodeWholeMemoryStream(c.bytes->data(), static_cast<uint32_t>(c.bytes->size())));
         EXPECT_EQ(block != nullptr, c.block) << c.name;
-        EXPECT_EQ(Texts(), c.log) << c.name;
+        EXPECT_EQ(LogCapture::Texts(), c.log) << c.name;
         if (block) VQAL_Free(block->GetData());
     }
 }
@@ -218,7 +211,7 @@ Decoded DecodeFrames(CompressedAudioStream& stream, int64_t frames, uint64_t blo
     const int channels = stream.info.channels;
     while (static_cast<int64_t>(run.samples.size()) / channels < frames &&
            stream.GetState() == CompressedAudioStream::kOpen) {
-        Block b(blockBytes);
+        OwnedBlock b(blockBytes);
         stream.Decode(&b.block);
         uint64_t base = run.samples.size() / static_cast<uint64_t>(channels);
         for (DataMarker m : b.block.GetMarkers()) run.markers.push_back({m.frame + base, m.streamPosition});
@@ -394,7 +387,7 @@ TEST(VorbisStreams, FileStreamsOpenThroughTheFileOperations)
     WriteBytes(notOgg, std::vector<uint8_t>(300, 'x'));
     ReadFileStreamInfo(notOgg.c_str(), &untouched);
     EXPECT_EQ(untouched.duration, -1.0);
-    EXPECT_EQ(Texts(), (std::vector<std::string>{
+    EXPECT_EQ(LogCapture::Texts(), (std::vector<std::string>{
                            "2 Error: Failed to open file stream\n",
                            "2 Error: Failed to open file stream: Bitstream/page/packet is not Vorbis data.\n"}));
     std::remove(path.c_str());
