@@ -104,36 +104,29 @@ void RunEvent(const char* name, EventBody body, CInstance* self, CInstance* othe
 
 // ---- Definitions.
 
-// A script returning a value: `PKX_SCRIPT(name) { ... return value; }`, with
-// `self`, `other` and `arg(i)` / `arg.count()` in scope.
-#define PKX_SCRIPT(name)                                                                                          \
-    static pkx::Value pkx_Body_Script_##name(pkx::Object self, pkx::Object other, const pkx::Arguments& arg);    \
+// A script and its body with the compiled name and the code table entry;
+// `run` is the layer function that runs the body.
+#define PKX_SCRIPT_DEFINITION(name, Result, run)                                                                  \
+    static Result pkx_Body_Script_##name(pkx::Object self, pkx::Object other, const pkx::Arguments& arg);        \
     static CompiledScriptRef pkx_ScriptRef_##name = {"pkx_Script_" #name, -1};                                    \
     PKX_DECLARE_SCRIPT(name);                                                                                     \
     RValue* pkx_Script_##name(CInstance* self, CInstance* other, RValue* result, int argc, RValue** args)          \
     {                                                                                                             \
-        return pkx::RunScript("pkx_Script_" #name, &pkx_Body_Script_##name, self, other, result, argc, args);     \
+        return pkx::run("pkx_Script_" #name, &pkx_Body_Script_##name, self, other, result, argc, args);           \
     }                                                                                                             \
     static const pkx::CodeRegistration pkx_Code_Script_##name(                                                    \
         "pkx_Script_" #name, reinterpret_cast<CompiledFunction>(&pkx_Script_##name), &pkx_ScriptRef_##name);      \
-    static pkx::Value pkx_Body_Script_##name([[maybe_unused]] pkx::Object self, [[maybe_unused]] pkx::Object other, \
-                                             [[maybe_unused]] const pkx::Arguments& arg)
+    static Result pkx_Body_Script_##name([[maybe_unused]] pkx::Object self, [[maybe_unused]] pkx::Object other,   \
+                                         [[maybe_unused]] const pkx::Arguments& arg)
+
+// A script returning a value: `PKX_SCRIPT(name) { ... return value; }`, with
+// `self`, `other` and `arg(i)` / `arg.count()` in scope.
+#define PKX_SCRIPT(name) PKX_SCRIPT_DEFINITION(name, pkx::Value, RunScript)
 
 // A script that returns nothing: `PKX_PROCEDURE(name) { ... }`; `return;`
 // leaves it and its result is undefined. (A PKX_SCRIPT body that can reach
 // its end without `return value;` does not compile: see Compiled.h.)
-#define PKX_PROCEDURE(name)                                                                                       \
-    static void pkx_Body_Script_##name(pkx::Object self, pkx::Object other, const pkx::Arguments& arg);           \
-    static CompiledScriptRef pkx_ScriptRef_##name = {"pkx_Script_" #name, -1};                                    \
-    PKX_DECLARE_SCRIPT(name);                                                                                     \
-    RValue* pkx_Script_##name(CInstance* self, CInstance* other, RValue* result, int argc, RValue** args)          \
-    {                                                                                                             \
-        return pkx::RunProcedure("pkx_Script_" #name, &pkx_Body_Script_##name, self, other, result, argc, args);  \
-    }                                                                                                             \
-    static const pkx::CodeRegistration pkx_Code_Script_##name(                                                    \
-        "pkx_Script_" #name, reinterpret_cast<CompiledFunction>(&pkx_Script_##name), &pkx_ScriptRef_##name);      \
-    static void pkx_Body_Script_##name([[maybe_unused]] pkx::Object self, [[maybe_unused]] pkx::Object other,      \
-                                       [[maybe_unused]] const pkx::Arguments& arg)
+#define PKX_PROCEDURE(name) PKX_SCRIPT_DEFINITION(name, void, RunProcedure)
 
 // A constructor script (its body returns nothing): `new` on it gives a struct
 // whose prototype is the constructor's static struct.
