@@ -3,7 +3,8 @@
 // quads the same way (a dynamic vertex ring appended to without overwriting,
 // alpha blending, two textures alternating between batches, one read of a
 // pixel per frame to wait for the GPU). The ratio of the two is the device
-// layer's overhead. Arguments: quads per batch (1 = one draw per quad).
+// layer's overhead. Arguments: quads per batch (1 = one draw per quad) and
+// quads per frame.
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -20,7 +21,7 @@ namespace {
 using namespace d3d11;
 
 constexpr uint32_t kWidth = 1280, kHeight = 720;
-constexpr uint32_t kQuadsPerFrame = 2000;
+constexpr uint32_t kMaxQuadsPerFrame = 20000;
 constexpr uint32_t kQuadSize = 32;
 constexpr uint32_t kRingBytes = 0x90000;
 
@@ -40,7 +41,7 @@ const std::vector<Vertex>& Quads()
             seed = seed * 1664525u + 1013904223u;
             return seed >> 8;
         };
-        for (uint32_t i = 0; i < kQuadsPerFrame; ++i) {
+        for (uint32_t i = 0; i < kMaxQuadsPerFrame; ++i) {
             float x0 = static_cast<float>(next() % (kWidth - kQuadSize));
             float y0 = static_cast<float>(next() % (kHeight - kQuadSize));
             float x1 = x0 + kQuadSize, y1 = y0 + kQuadSize;
@@ -52,6 +53,11 @@ const std::vector<Vertex>& Quads()
         return v;
     }();
     return quads;
+}
+
+uint32_t QuadsPerFrame(const benchmark::State& state)
+{
+    return static_cast<uint32_t>(state.range(1));
 }
 
 std::vector<uint32_t> Pattern(uint32_t seed)
@@ -90,6 +96,7 @@ void BM_DeviceLayerQuads(benchmark::State& state)
 {
     EnsureVideo();
     const uint32_t batch = static_cast<uint32_t>(state.range(0));
+    const uint32_t kQuadsPerFrame = QuadsPerFrame(state);
     Ref<Device> device;
     Ref<Context> ctx;
     if (Failed(CreateDevice(DriverType::HARDWARE, 0, nullptr, 0, &device, nullptr, &ctx))) {
@@ -264,6 +271,7 @@ void BM_BareOpenGLQuads(benchmark::State& state)
 {
     EnsureVideo();
     const uint32_t batch = static_cast<uint32_t>(state.range(0));
+    const uint32_t kQuadsPerFrame = QuadsPerFrame(state);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         state.SkipWithError("no video");
         return;
@@ -377,7 +385,8 @@ void BM_BareOpenGLQuads(benchmark::State& state)
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-BENCHMARK(BM_DeviceLayerQuads)->Arg(1)->Arg(250)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_BareOpenGLQuads)->Arg(1)->Arg(250)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DeviceLayerQuads)->Args({1, 2000})->Args({250, 2000})->Unit(benchmark::kMillisecond)->UseRealTime();
+// {250, 20000}: the frame of the renderer's batching benchmark (renderer_quads.cpp).
+BENCHMARK(BM_BareOpenGLQuads)->Args({1, 2000})->Args({250, 2000})->Args({250, 20000})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
