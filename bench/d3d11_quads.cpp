@@ -15,6 +15,7 @@
 #include "compat/d3d11/d3d11.h"
 #include "compat/d3d11/gl_functions.h"
 #include "compat/d3d11/shader_reflection.h"
+#include "QuadFrame.h"
 
 namespace {
 
@@ -25,33 +26,12 @@ constexpr uint32_t kMaxQuadsPerFrame = 20000;
 constexpr uint32_t kQuadSize = 32;
 constexpr uint32_t kRingBytes = 0x90000;
 
-struct Vertex {
-    float u, v;
-    uint32_t colour;
-    float x, y, z;
-};
+using Vertex = QuadVertex;
 
 // The same quads every frame: positions from a fixed sequence.
 const std::vector<Vertex>& Quads()
 {
-    static const std::vector<Vertex> quads = [] {
-        std::vector<Vertex> v;
-        uint32_t seed = 12345;
-        auto next = [&seed] {
-            seed = seed * 1664525u + 1013904223u;
-            return seed >> 8;
-        };
-        for (uint32_t i = 0; i < kMaxQuadsPerFrame; ++i) {
-            float x0 = static_cast<float>(next() % (kWidth - kQuadSize));
-            float y0 = static_cast<float>(next() % (kHeight - kQuadSize));
-            float x1 = x0 + kQuadSize, y1 = y0 + kQuadSize;
-            uint32_t c = 0xC0FFFFFFu;
-            const Vertex q[6] = {{0, 0, c, x0, y0, 0}, {1, 0, c, x1, y0, 0}, {0, 1, c, x0, y1, 0},
-                                 {1, 0, c, x1, y0, 0}, {1, 1, c, x1, y1, 0}, {0, 1, c, x0, y1, 0}};
-            v.insert(v.end(), q, q + 6);
-        }
-        return v;
-    }();
+    static const std::vector<Vertex> quads = MakeQuads(kMaxQuadsPerFrame, kWidth, kHeight, kQuadSize);
     return quads;
 }
 
@@ -60,12 +40,7 @@ uint32_t QuadsPerFrame(const benchmark::State& state)
     return static_cast<uint32_t>(state.range(1));
 }
 
-std::vector<uint32_t> Pattern(uint32_t seed)
-{
-    std::vector<uint32_t> p(kQuadSize * kQuadSize);
-    for (uint32_t i = 0; i < p.size(); ++i) p[i] = 0xFF000000u | ((i * 2654435761u + seed) & 0xFFFFFFu);
-    return p;
-}
+std::vector<uint32_t> Pattern(uint32_t seed) { return QuadPattern(kQuadSize, seed); }
 
 void Ortho(float m[16])
 {

@@ -12,38 +12,14 @@
 #include <vector>
 
 #include "Files/Graphics_API/Graphics_Main.h"
+#include "QuadFrame.h"
 
 namespace {
 
-constexpr int32_t kWidth = 1280, kHeight = 720;
+constexpr uint32_t kWidth = 1280, kHeight = 720;
 constexpr uint32_t kQuads = 20000;
 constexpr uint32_t kQuadsPerTexture = 250;
-constexpr int32_t kQuadSize = 32;
-
-struct Vertex {
-    float u, v;
-    uint32_t colour;
-    float x, y, z;
-};
-
-std::vector<Vertex> Quads()
-{
-    std::vector<Vertex> v;
-    uint32_t seed = 12345;
-    auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return seed >> 8;
-    };
-    for (uint32_t i = 0; i < kQuads; ++i) {
-        const float x0 = float(next() % (kWidth - kQuadSize)), y0 = float(next() % (kHeight - kQuadSize));
-        const float x1 = x0 + kQuadSize, y1 = y0 + kQuadSize;
-        const uint32_t c = 0xC0FFFFFFu;
-        const Vertex q[6] = {{0, 0, c, x0, y0, 0}, {1, 0, c, x1, y0, 0}, {0, 1, c, x0, y1, 0},
-                             {1, 0, c, x1, y0, 0}, {1, 1, c, x1, y1, 0}, {0, 1, c, x0, y1, 0}};
-        v.insert(v.end(), q, q + 6);
-    }
-    return v;
-}
+constexpr uint32_t kQuadSize = 32;
 
 void BM_RendererQuads(benchmark::State& state)
 {
@@ -55,17 +31,16 @@ void BM_RendererQuads(benchmark::State& state)
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_Window* window = SDL_CreateWindow("", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!window || !GR_D3D_Init(window, kWidth, kHeight, 8) || !Graphics::DeviceExists()) {
+    SDL_Window* window = SDL_CreateWindow("", 0, 0, int32_t(kWidth), int32_t(kHeight), SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!window || !GR_D3D_Init(window, int32_t(kWidth), int32_t(kHeight), 8) || !Graphics::DeviceExists()) {
         state.SkipWithError("no device");
         if (window) SDL_DestroyWindow(window);
         return;
     }
     GPUTexture* textures[2];
     for (uint32_t i = 0; i < 2; ++i) {
-        std::vector<uint32_t> p(kQuadSize * kQuadSize);
-        for (uint32_t k = 0; k < p.size(); ++k) p[k] = 0xFF000000u | ((k * 2654435761u + i * 77) & 0xFFFFFFu);
-        textures[i] = Graphics::CreateTextureFromPixels(p.data(), uint32_t(p.size() * 4), kQuadSize, kQuadSize,
+        const std::vector<uint32_t> p = QuadPattern(kQuadSize, i * 77);
+        textures[i] = Graphics::CreateTextureFromPixels(p.data(), uint32_t(p.size() * 4), int32_t(kQuadSize), int32_t(kQuadSize),
                                                         nullptr, 6);
     }
     d3d11::Texture2DDesc sd;
@@ -76,14 +51,14 @@ void BM_RendererQuads(benchmark::State& state)
     d3d11::Texture2D* probe = nullptr;
     g_Display.device->CreateTexture2D(&sd, nullptr, &probe);
 
-    const std::vector<Vertex> quads = Quads();
+    const std::vector<QuadVertex> quads = MakeQuads(kQuads, kWidth, kHeight, kQuadSize);
     auto frame = [&] {
         Graphics::BeginFrame();
         Graphics::Clear(0xFF000000u, 1.0f, 0, 7);
         for (uint32_t i = 0; i < kQuads; ++i) {
             GPUTexture* t = textures[(i / kQuadsPerTexture) & 1];
             void* v = Graphics::AllocVerts(4, t, 24, 6);
-            std::memcpy(v, &quads[size_t(i) * 6], sizeof(Vertex) * 6);
+            std::memcpy(v, &quads[size_t(i) * 6], sizeof(QuadVertex) * 6);
         }
         Graphics::EndScene();
         const d3d11::Box one{0, 0, 0, 1, 1, 1};

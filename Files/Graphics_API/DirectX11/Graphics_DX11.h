@@ -262,6 +262,10 @@ const ViewRect& GetViewRect();
 const CullRect& GetCullRect();
 const ProjectionRecord& GetProjectionRecord();
 bool CameraChanged();
+// Keeps world, view and projection and sets each to the identity (drawing in
+// clip space: the frame blit, the quad clear); RestoreMatrices sets them back.
+void SaveMatricesAsIdentity(float saved[3][16]);
+void RestoreMatrices(const float saved[3][16]);
 }  // namespace Graphics
 
 // ---------------------------------------------------------------- render states
@@ -371,11 +375,12 @@ public:
     static DeviceStateDesc& Desc();
     static uint32_t& DirtyFlags();
     static bool LightingEnabled();
-    // Built-in constant buffer contents as they are uploaded (tests).
-    static void BuildMatrixBuffer(float out[48]);
-    static void BuildVertexMaterial(uint8_t out[16]);
-    static void BuildLightBuffer(float out[132]);
-    static void BuildPixelMaterial(uint8_t out[32]);
+    // The built-in constant buffers' contents as they are uploaded: 192, 16,
+    // 528 and 32 bytes.
+    static void BuildMatrixBuffer(uint8_t* out);
+    static void BuildVertexMaterial(uint8_t* out);
+    static void BuildLightBuffer(uint8_t* out);
+    static void BuildPixelMaterial(uint8_t* out);
 };
 
 // Value mappings onto the device enumerations.

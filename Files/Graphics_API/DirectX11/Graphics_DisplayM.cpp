@@ -70,6 +70,14 @@ void UnbindTargets()
     if (g_Display.context) g_Display.context->OMSetRenderTargets(0, nullptr, nullptr);
 }
 
+// Exclusive full screen was asked for: it is active unless the window is occluded.
+void NoteExclusive(bool occluded)
+{
+    if (occluded)
+        DebugConsole().Output("Couldn't set app to fullscreen as it's occluded by something. Will try again later...\n");
+    g_WindowInfo.exclusive = occluded ? 0 : 1;
+}
+
 void ResetVBlankRing(FramePacingRecord& p)
 {
     p.write = p.read = p.slow = 0;
@@ -220,13 +228,7 @@ void Graphics::CreateSwapChain(void* window, int32_t width, int32_t height, uint
         hr = d.swapChain->ResizeBuffers(2, uint32_t(width), uint32_t(height), d3d11::Format::B8G8R8A8_UNORM, 0);
         if (exclusiveWanted) {
             const d3d11::HRESULT fs = d.swapChain->SetFullscreenState(true, nullptr);
-            if (fs == d3d11::DXGI_ERROR_NOT_CURRENTLY_AVAILABLE) {
-                DebugConsole().Output(
-                    "Couldn't set app to fullscreen as it's occluded by something. Will try again later...\n");
-                g_WindowInfo.exclusive = 0;
-            } else {
-                g_WindowInfo.exclusive = 1;
-            }
+            NoteExclusive(fs == d3d11::DXGI_ERROR_NOT_CURRENTLY_AVAILABLE);
         } else {
             d.swapChain->SetFullscreenState(false, nullptr);
             g_WindowInfo.exclusive = 0;
@@ -273,17 +275,10 @@ void Graphics::CreateSwapChain(void* window, int32_t width, int32_t height, uint
             sd.Flags = d3d11::SWAP_CHAIN_FLAG_ALLOW_MODE_SWITCH;
             hr = factory->CreateSwapChain(d.device, &sd, &d.swapChain);
             CheckHResult(hr, "pDXGIFactory->CreateSwapChain", kFile, __LINE__);
-            if (exclusiveWanted) {
-                if (hr == d3d11::DXGI_STATUS_OCCLUDED) {
-                    DebugConsole().Output(
-                        "Couldn't set app to fullscreen as it's occluded by something. Will try again later...\n");
-                    g_WindowInfo.exclusive = 0;
-                } else {
-                    g_WindowInfo.exclusive = 1;
-                }
-            } else {
+            if (exclusiveWanted)
+                NoteExclusive(hr == d3d11::DXGI_STATUS_OCCLUDED);
+            else
                 g_WindowInfo.exclusive = 0;
-            }
             factory->MakeWindowAssociation(window, d3d11::MWA_NO_ALT_ENTER);
         }
         SafeRelease(factory);
@@ -553,13 +548,7 @@ void Graphics::BlitFrameTarget()
     PushRenderTargets();
     for (int32_t s = 0; s < 4; ++s) SetRenderTarget(s, nullptr, nullptr);
     float saved[3][16];
-    GetMatrix(MATRIX_WORLD, saved[0]);
-    GetMatrix(MATRIX_VIEW, saved[1]);
-    GetMatrix(MATRIX_PROJECTION, saved[2]);
-    static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    SetMatrix(MATRIX_WORLD, kIdentity);
-    SetMatrix(MATRIX_VIEW, kIdentity);
-    SetMatrix(MATRIX_PROJECTION, kIdentity);
+    SaveMatricesAsIdentity(saved);
     DeviceStateDesc& desc = StateManager::Desc();
     desc.blendEnable = 0;
     StateManager::SaveDesc();
@@ -582,9 +571,7 @@ void Graphics::BlitFrameTarget()
         v[3] = {1, 0, white, 1, 1, 0};
     }
     Flush();
-    SetMatrix(MATRIX_WORLD, saved[0]);
-    SetMatrix(MATRIX_VIEW, saved[1]);
-    SetMatrix(MATRIX_PROJECTION, saved[2]);
+    RestoreMatrices(saved);
     StateManager::RestoreDesc();
     desc.blendEnable = 1;
     ApplyViewport(0, 0, d.windowWidth, d.windowHeight);

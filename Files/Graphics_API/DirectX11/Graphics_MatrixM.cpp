@@ -198,3 +198,19 @@ const ViewRect& Graphics::GetViewRect() { return g_mx.view; }
 const CullRect& Graphics::GetCullRect() { return g_mx.cull; }
 const ProjectionRecord& Graphics::GetProjectionRecord() { return g_mx.projection; }
 bool Graphics::CameraChanged() { return g_mx.cameraChanged; }
+
+void Graphics::SaveMatricesAsIdentity(float saved[3][16])
+{
+    static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const int32_t slots[3] = {MATRIX_WORLD, MATRIX_VIEW, MATRIX_PROJECTION};
+    for (int32_t i = 0; i < 3; ++i) {
+        GetMatrix(slots[i], saved[i]);
+        SetMatrix(slots[i], kIdentity);
+    }
+}
+
+void Graphics::RestoreMatrices(const float saved[3][16])
+{
+    const int32_t slots[3] = {MATRIX_WORLD, MATRIX_VIEW, MATRIX_PROJECTION};
+    for (int32_t i = 0; i < 3; ++i) SetMatrix(slots[i], saved[i]);
+}

@@ -481,14 +481,14 @@ void StateManager::Release()
     SafeRelease(g_objects.pixelMaterial);
 }
 
-void StateManager::BuildMatrixBuffer(float out[48])
+void StateManager::BuildMatrixBuffer(uint8_t* out)
 {
     std::memcpy(out, Graphics::GetMatrixSlot(MATRIX_WORLD), 64);
-    std::memcpy(out + 16, Graphics::GetMatrixSlot(MATRIX_WORLD_VIEW), 64);
-    std::memcpy(out + 32, Graphics::GetMatrixSlot(MATRIX_WVP), 64);
+    std::memcpy(out + 64, Graphics::GetMatrixSlot(MATRIX_WORLD_VIEW), 64);
+    std::memcpy(out + 128, Graphics::GetMatrixSlot(MATRIX_WVP), 64);
 }
 
-void StateManager::BuildVertexMaterial(uint8_t out[16])
+void StateManager::BuildVertexMaterial(uint8_t* out)
 {
     const int32_t lighting = g_desc.lightingEnable ? 1 : 0;
     const int32_t fog = g_desc.fogEnable ? 1 : 0;
@@ -500,8 +500,9 @@ void StateManager::BuildVertexMaterial(uint8_t out[16])
     std::memcpy(out + 12, &rcp, 4);
 }
 
-void StateManager::BuildLightBuffer(float out[132])
+void StateManager::BuildLightBuffer(uint8_t* bytes)
 {
+    float out[132];
     std::memcpy(out, g_LightTable.ambient, 16);
     static const float kEmpty[8] = {0, 1, 0, 1, 0, 0, 0, 0};
     for (int32_t i = 0; i < 8; ++i) {
@@ -515,9 +516,10 @@ void StateManager::BuildLightBuffer(float out[132])
         own[0] = l.vector[0], own[1] = l.vector[1], own[2] = l.vector[2], own[3] = l.range;
         own[4] = l.colour[0], own[5] = l.colour[1], own[6] = l.colour[2], own[7] = 1.0f;
     }
+    std::memcpy(bytes, out, sizeof out);
 }
 
-void StateManager::BuildPixelMaterial(uint8_t out[32])
+void StateManager::BuildPixelMaterial(uint8_t* out)
 {
     std::memset(out, 0, 32);
     const int32_t fog = g_desc.fogEnable ? 1 : 0;
@@ -571,29 +573,29 @@ void StateManager::Apply(bool upload)
     if (g_dirty == 0 || !g_Display.device) return;
     d3d11::Context* ctx = g_Display.context;
     if (upload) {
-        if (g_dirty & SM_DIRTY_MATRICES) {
-            float m[48];
-            BuildMatrixBuffer(m);
-            UploadBuffer(g_objects.matrices, 192, m);
-            ctx->VSSetConstantBuffers(0, 1, &g_objects.matrices);
-        }
-        if (g_dirty & SM_DIRTY_VERTEX_MATERIAL) {
-            uint8_t b[16];
-            BuildVertexMaterial(b);
-            UploadBuffer(g_objects.vertexMaterial, 16, b);
-            ctx->VSSetConstantBuffers(1, 1, &g_objects.vertexMaterial);
-        }
-        if (g_dirty & SM_DIRTY_LIGHTS) {
-            float l[132];
-            BuildLightBuffer(l);
-            UploadBuffer(g_objects.lights, 528, l);
-            ctx->VSSetConstantBuffers(2, 1, &g_objects.lights);
-        }
-        if (g_dirty & SM_DIRTY_PIXEL_MATERIAL) {
-            uint8_t b[32];
-            BuildPixelMaterial(b);
-            UploadBuffer(g_objects.pixelMaterial, 32, b);
-            ctx->PSSetConstantBuffers(0, 1, &g_objects.pixelMaterial);
+        struct BuiltinBuffer {
+            uint32_t bit;
+            d3d11::Buffer** buffer;
+            uint32_t bytes;
+            void (*build)(uint8_t* out);
+            uint32_t slot;
+            bool pixel;
+        };
+        const BuiltinBuffer buffers[4] = {
+            {SM_DIRTY_MATRICES, &g_objects.matrices, 192, &BuildMatrixBuffer, 0, false},
+            {SM_DIRTY_VERTEX_MATERIAL, &g_objects.vertexMaterial, 16, &BuildVertexMaterial, 1, false},
+            {SM_DIRTY_LIGHTS, &g_objects.lights, 528, &BuildLightBuffer, 2, false},
+            {SM_DIRTY_PIXEL_MATERIAL, &g_objects.pixelMaterial, 32, &BuildPixelMaterial, 0, true},
+        };
+        for (const BuiltinBuffer& b : buffers) {
+            if (!(g_dirty & b.bit)) continue;
+            alignas(16) uint8_t contents[528];
+            b.build(contents);
+            UploadBuffer(*b.buffer, b.bytes, contents);
+            if (b.pixel)
+                ctx->PSSetConstantBuffers(b.slot, 1, b.buffer);
+            else
+                ctx->VSSetConstantBuffers(b.slot, 1, b.buffer);
         }
     }
     const DeviceStateDesc& d = g_desc;

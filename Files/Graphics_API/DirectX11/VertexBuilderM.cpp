@@ -410,13 +410,7 @@ void Graphics::Clear(uint32_t colour, float depth, uint32_t stencil, uint32_t fl
     // A partial viewport: a quad over the viewport with states that write exactly the cleared channels.
     Flush();
     float saved[3][16];
-    GetMatrix(MATRIX_WORLD, saved[0]);
-    GetMatrix(MATRIX_VIEW, saved[1]);
-    GetMatrix(MATRIX_PROJECTION, saved[2]);
-    static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    SetMatrix(MATRIX_WORLD, kIdentity);
-    SetMatrix(MATRIX_VIEW, kIdentity);
-    SetMatrix(MATRIX_PROJECTION, kIdentity);
+    SaveMatricesAsIdentity(saved);
     StateManager::SaveDesc();
     DeviceStateDesc& d = StateManager::Desc();
     d.cullMode = 0;
@@ -461,9 +455,7 @@ void Graphics::Clear(uint32_t colour, float depth, uint32_t stencil, uint32_t fl
         Flush();
     }
     if (several) PopRenderTargets();
-    SetMatrix(MATRIX_WORLD, saved[0]);
-    SetMatrix(MATRIX_VIEW, saved[1]);
-    SetMatrix(MATRIX_PROJECTION, saved[2]);
+    RestoreMatrices(saved);
     StateManager::RestoreDesc();
     Shader_SetPending(shader);
     Shader_Apply();
