@@ -100,6 +100,26 @@ void PlaceWindow(bool keep, int32_t width, int32_t height)
     SDL_SetWindowPosition(w, left, top);
 }
 
+// The game window keeps its own record (size, full-screen request, focus) and
+// the size a resize left pending; the display mode is applied to what it holds
+// now. A size the window itself took keeps the window where it is.
+void TakeWindowRecord()
+{
+    if (GameWindow_Get() == nullptr) return;
+    const WindowBlock b = WindowBlock_Load();
+    g_WindowInfo.fullScreen = b.fullScreen;
+    g_WindowInfo.borderless = b.borderlessFullscreen;
+    g_WindowInfo.active = b.hasFocus;
+    g_WindowInfo.width = Window_GetWidth();
+    g_WindowInfo.height = Window_GetHeight();
+    if (g_PendingWindowSize.changed && g_PendingWindowSize.width > 0 && g_PendingWindowSize.height > 0) {
+        g_Display.pendingWidth = g_PendingWindowSize.width;
+        g_Display.pendingHeight = g_PendingWindowSize.height;
+        g_Display.keepRect = 1;
+        g_PendingWindowSize.changed = false;
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- small helpers
@@ -354,6 +374,8 @@ bool Graphics::InitDisplay(void* window, int32_t width, int32_t height, uint32_t
 
 bool GR_D3D_Init(void* window, int32_t width, int32_t height, uint32_t flags)
 {
+    g_Display.hwnd = window;
+    TakeWindowRecord();
     if (SDL_Window* w = static_cast<SDL_Window*>(window)) {
         int32_t cw = 0, ch = 0;
         SDL_GetWindowSize(w, &cw, &ch);
@@ -810,6 +832,7 @@ void Graphics::SetVSync(bool flag) { g_Display.vsync = flag ? 1 : 0; }
 
 bool Graphics::ResetAfterResize()
 {
+    TakeWindowRecord();
     Surface_FreeAll();
     const bool ok = ResetDisplay();
     Clear(0, 1.0f, 0, 7);
