@@ -288,7 +288,6 @@ enum SamplerState : int32_t {
     SS_MAXMIP = 6, SS_MIPBIAS = 7, SS_MAXANISO = 8, SS_MIPENABLE = 9,
 };
 
-class IBuffer;
 
 class RenderStateManager {
 public:

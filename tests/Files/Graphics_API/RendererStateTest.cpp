@@ -247,6 +247,64 @@ TEST_F(RendererStateTest, TargetLevelsBindsAndFrees)
     EXPECT_STREQ(RuntimeError_LastMessage(), "");
 }
 
+TEST_F(RendererStateTest, BlockFormatsUploadWholeBlocks)
+{
+    ASSERT_TRUE(Start());
+    // Eight bytes per 4 x 4 block for BC1, sixteen for BC3: an 8-pixel row of blocks is 16 or 32 bytes.
+    const std::pair<uint32_t, const char*> cases[] = {{1, ", 16)"}, {5, ", 32)"}};
+    for (const auto& [format, pitch] : cases) {
+        GPUTexture* t = Graphics::CreateTexture(8, 8, 0, 0, format);
+        Recording()->Clear();
+        Graphics::EnsureTexture(t, true, -1, nullptr, 0, 0);
+        ASSERT_NE(t->resources, nullptr);
+        EXPECT_EQ(CountCalls("UpdateSubresource(#" + std::to_string(t->resources->texture->GetId())), 1);
+        bool found = false;
+        for (const std::string& c : Recording()->calls)
+            if (c.rfind("UpdateSubresource(", 0) == 0) found = found || c.find(pitch) != std::string::npos;
+        EXPECT_TRUE(found) << "format " << format;
+        Graphics::FreeTexture(t);
+    }
+}
+
+TEST_F(RendererStateTest, MultisampledTargetsResolveBeforeTheyAreRead)
+{
+    ASSERT_TRUE(Start());
+    Graphics::SetAntialiasLevel(1);  // shares no bit with the supported counts
+    EXPECT_EQ(g_Display.aaLevel, 0);
+    Graphics::SetAntialiasLevel(4);
+    ASSERT_EQ(g_Display.aaLevel, 4);
+    GPUTexture* target = Graphics::CreateTexture(16, 16, 0, 0x2, 6);
+    Graphics::PushRenderTargets();
+    Graphics::SetRenderTarget(0, target, nullptr);
+    ASSERT_NE(target->resources, nullptr);
+    EXPECT_EQ(target->sampleCount, 4u);
+    EXPECT_EQ(target->resources->flags & 3u, 3u);  // multisampled, resolve pending
+    Graphics::PopRenderTargets();
+    Recording()->Clear();
+    Graphics::SetTexture(1, target);
+    EXPECT_EQ(CountCalls("ResolveSubresource"), 1);
+    EXPECT_EQ(target->resources->flags & 1u, 0u);
+    Graphics::SetTexture(1, nullptr);
+    Graphics::FreeTexture(target);
+    Graphics::SetAntialiasLevel(0);
+}
+
+TEST_F(RendererStateTest, GlyphCacheUpdatesNeedAPixelCopy)
+{
+    ASSERT_TRUE(Start());
+    GPUTexture* t = Graphics::CreateTexture(8, 8, 0, 0, 6);
+    EXPECT_TRUE(Graphics::UpdateTextureRegion(t, 0, 0, 2, 2));  // no GPU copy yet: nothing to do
+    Graphics::EnsureTexture(t, true, -1, nullptr, 0, 0);
+    Recording()->Clear();
+    EXPECT_TRUE(Graphics::UpdateTextureRegion(t, 6, 6, 4, 4));  // clipped to 2 x 2
+    EXPECT_EQ(CountCalls("UpdateSubresource(#" + std::to_string(t->resources->texture->GetId()) + ", 0, [6 6 8 8"),
+              1);
+    GPUTexture* target = Graphics::CreateTexture(8, 8, 0, 0x2, 6);
+    EXPECT_FALSE(Graphics::UpdateTextureRegion(target, 0, 0, 1, 1));
+    Graphics::FreeTexture(t);
+    Graphics::FreeTexture(target);
+}
+
 TEST_F(RendererStateTest, MaximumTextureSizeFollowsTheFeatureLevel)
 {
     const std::pair<uint32_t, int32_t> cases[] = {{0x9100, 2048}, {0x9300, 4096}, {0xA100, 8192},
