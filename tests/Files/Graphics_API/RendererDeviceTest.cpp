@@ -59,6 +59,21 @@ TEST_F(RendererDeviceTest, AFailedHardwareDriverFallsBackToWarp)
     EXPECT_NE(m_console.text().find("DirectX11: Using warp device\n"), std::string::npos);
 }
 
+TEST_F(RendererDeviceTest, WithoutAnyDriverTheGameRunsWithoutDrawing)
+{
+    d3d11::BackingConfig config = d3d11test::RecordingConfig();
+    config.failingDriverTypes = (1u << uint32_t(d3d11::DriverType::HARDWARE)) | (1u << uint32_t(d3d11::DriverType::WARP));
+    BackingScope scope(config);
+    EXPECT_TRUE(Start());
+    EXPECT_EQ(g_Display.device, nullptr);
+    EXPECT_NE(m_console.text().find("Win32 function failed"), std::string::npos);
+    EXPECT_FALSE(Graphics::BeginFrame());
+    ASSERT_NE(Colour(4, 3), nullptr);
+    Graphics::Flush();
+    Graphics::Clear(0, 1.0f, 0, 7);
+    EXPECT_FALSE(Graphics::EndFrame(true));
+}
+
 TEST_F(RendererDeviceTest, AFailedPresentRecoversTheDeviceAndTexturesDrawAgain)
 {
     ASSERT_TRUE(Start());
