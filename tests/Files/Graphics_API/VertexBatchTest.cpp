@@ -15,6 +15,13 @@ class VertexBatchTest : public RendererFixture {};
 TEST_F(VertexBatchTest, SameKeyRequestsShareOneDrawAndAStateChangeSplitsThem)
 {
     ASSERT_TRUE(Start());
+    // A batch extends only within the scratch block, which grows on a new
+    // batch: the first reservations of a process each start their own.
+    Colour(4, 3);
+    Colour(4, 3);
+    Graphics::Flush();
+    Recording()->Clear();
+
     ASSERT_NE(Colour(4, 3), nullptr);
     ASSERT_NE(Colour(4, 3), nullptr);
     Graphics::Flush();
