@@ -151,8 +151,6 @@ void* Graphics::AllocVerts(int32_t prim, GPUTexture* texture, uint32_t format, u
         const uint64_t sum = uint64_t(previous) + n;
         old = (uint64_t(previousBytes) + uint64_t(n) * stride > b.scratchBytes && sum <= 16384) ? previous : 0;
         b.count = 0;
-        // Capacity in vertices of this batch's stride.
-        b.scratchVerts = b.scratchBytes / stride;
     }
     const uint64_t need = (uint64_t(old) + n) * b.stride;
     if (need > b.scratchBytes) {
