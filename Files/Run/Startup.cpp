@@ -18,6 +18,7 @@
 #include "Files/Object/InstanceIterator.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Particle/Particle_Main.h"
+#include "Files/Room/Room_Layers.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/AtFileRename.h"
 #include "Files/Run/CommandLine.h"
@@ -149,6 +150,7 @@ bool PreInitRunner()
         Asset_SetNameProvider(&LoadedAssetName);
         Profiler_SetCodeEntrySource(&ProfiledCodeCount, &ProfiledCodeName);
         Profiler_SetSavePathResolver(&ProfilerSavePath);
+        GC_SetScratchRootSource(&Layer_AddScratchRoots);
         ResetPendingLists();
         ProcessWindowMessages();
     } catch (const VQPKXException& e) {
