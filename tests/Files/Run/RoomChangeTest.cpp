@@ -359,6 +359,7 @@ TEST_F(RoomChangeTest, PersistentRoomIsEnteredAgainAsItWasLeft)
 TEST_F(RoomChangeTest, GameEndRaisesRoomEndThenGameEndAndASecondEndDoesNothing)
 {
     ASSERT_TRUE(StartGame(false));
+    EXPECT_EQ(Room_RunningCount(), Room_Count());  // one slot per room asset
     Spawn(OBJ_PLAIN, 100001);
     Spawn(OBJ_PERSISTENT, 100002);
     g_log.clear();
@@ -368,6 +369,7 @@ TEST_F(RoomChangeTest, GameEndRaisesRoomEndThenGameEndAndASecondEndDoesNothing)
     EndGame();
     EXPECT_EQ(Joined(), "1:roomend 2:roomend 1:gameend 2:gameend 2:cleanup 1:cleanup");
     EXPECT_EQ(Room_Current(), nullptr);
+    EXPECT_EQ(Room_RunningCount(), 0);  // the table itself is released
     g_log.clear();
     EndGame();
     EXPECT_EQ(Joined(), "");
