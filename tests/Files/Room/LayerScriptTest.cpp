@@ -85,6 +85,7 @@ TEST_F(LayerScriptTest, TheSharedScriptInstanceIsACollectorRootWhileARoomIsCurre
     record->rootCount = 0;
     RoomTable_SetCurrent(nullptr);
     Layer_Destroy(layer, false);
+    LayerPool_ReturnLayer(layer);
 }
 
 TEST_F(LayerScriptTest, ScriptValuesAreCheckedAndStoredAllTheSame)
