@@ -196,12 +196,7 @@ ObjectImageEntry MakeObject(const char* name, const std::vector<EventCode>& even
 
 DataFileWriter::RoomPlacement Place(int32_t object, int32_t id, int32_t x, int32_t y)
 {
-    DataFileWriter::RoomPlacement p;
-    p.objectIndex = object;
-    p.instanceId = id;
-    p.x = x;
-    p.y = y;
-    return p;
+    return DataFileWriter::RoomPlacement::At(object, id, x, y);
 }
 
 class ScenarioTest : public ::testing::Test {
