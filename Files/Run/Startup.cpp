@@ -49,6 +49,7 @@
 #include "Files/Variable/BuiltinVariableState.h"
 #include "Files/Variable/BuiltinVariables.h"
 #include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Variable/VariableNames.h"
 #include "Platform/Crc32.h"
 #include "Platform/JobManager.h"
 #include "Platform/MemoryManager.h"
@@ -227,6 +228,7 @@ bool InitRunner()
             RunConsole_Error().Output("Failed to load the game\n");
             g_RunnerExitCode = 1;
         } else {
+            Variable_InitGlobalFlags();
             RunConsole_Release().Output("Variable_Global_Init()\n");
             RunConsole_Release().Output("PrepareGame()\n");
             if (PrepareGame()) {

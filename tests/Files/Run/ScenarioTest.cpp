@@ -22,6 +22,7 @@
 #include "Files/Path/Path.h"
 #include "Files/Run/Startup.h"
 #include "Files/Sprite/Sprite_Class.h"
+#include "Files/Variable/VariableNames.h"
 #include "tools/datafile/DataFileWriter.h"
 
 using namespace pkx;
@@ -170,6 +171,14 @@ PKX_EVENT(oScnPlaced, Step, 0)
     game_end();
 }
 
+// ---- What start-up prepares for the game's code.
+
+PKX_EVENT(oScnStartup, Step, 0)
+{
+    ScenarioNote("global-flags=" + std::to_string(Variable_GlobalFlagCount()));
+    game_end();
+}
+
 namespace scenario_test {
 
 constexpr int32_t kCreate = 0;
@@ -315,6 +324,13 @@ TEST_F(ScenarioTest, PlacementWithoutObjectMakesNoInstanceOfObjectZero)
     w.objects->push_back(MakeObject("oScnPlaced", {{kStep, 0, "pkx_Object_oScnPlaced_Step_0"}}, true));
     Room({Place(0, 100001, 0, 0), Place(-1, 100002, 20, 0)});
     Run("placed=1 unnamed=0");
+}
+
+TEST_F(ScenarioTest, StartUpPreparesTheGlobalFlagBytes)
+{
+    w.objects->push_back(MakeObject("oScnStartup", {{kStep, 0, "pkx_Object_oScnStartup_Step_0"}}));
+    Room({Place(0, 100001, 0, 0)});
+    Run("global-flags=10000");
 }
 
 }  // namespace scenario_test
