@@ -246,6 +246,13 @@ protected:
     // from data files yet), the run, then the result line.
     [[noreturn]] void RunAndReport()
     {
+        // The child's own copy of the game goes with it, however the run ends.
+        static std::filesystem::path made;
+        made = dir;
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(made, ec);
+        });
         auto* box = new CSprite();
         box->width = box->height = 16;
         box->bboxRight = box->bboxBottom = 15.0f;
