@@ -23,6 +23,8 @@
 #include "Files/Run/RunnerState.h"
 #include "Files/Run/Startup.h"
 #include "Files/Runner/GameHeader.h"
+#include "Files/Script/Code.h"
+#include "Files/Script/CompiledGame.h"
 #include "tests/Files/Code/ObjectTestSupport.h"
 #include "tests/support/ObjectImage.h"
 
