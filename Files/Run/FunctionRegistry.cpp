@@ -8,6 +8,7 @@
 #include "Files/Function/Function_File.h"
 #include "Files/Function/Function_Ini.h"
 #include "Files/Function/Function_TextFile.h"
+#include "Files/Function/Function_Time.h"
 #include "Files/Function/RegisterBuiltins.h"
 #include "Files/Run/CommandLine.h"
 #include "Files/Run/GameControl.h"
@@ -38,7 +39,7 @@ const Family kFamilies[] = {
     {"3D..", {nullptr}},
     {"Particle..", {nullptr}},
     {"Misc..", {&Debug_RegisterBuiltins}},
-    {"Time..", {nullptr}},
+    {"Time..", {&TimeBuiltins_Register}},
     {"DS..", {&DS_RegisterFunctions}},
     {"Sound..", {nullptr}},
     {"Physics..", {nullptr}},

@@ -394,14 +394,45 @@ DataFileWriter::Chunk DataFileWriter::BuildObjects() const
             c.Label(list).U32(uint32_t(ofType.size()));
             for (size_t k : ofType) c.OffsetOf(list + "e" + std::to_string(k));
             for (size_t k : ofType) {
-                const std::string event = list + "e" + std::to_string(k);
-                c.Label(event).I32(o.events[k].number).U32(o.events[k].hasAction);
-                if (!o.events[k].hasAction) continue;
-                c.OffsetOf(event + "a").Label(event + "a");
-                for (int w = 0; w < 8; ++w) c.U32(0);
-                c.I32(o.events[k].codeId);
+                WriteEventRecord(c, list + "e" + std::to_string(k), o.events[k].number, o.events[k].hasAction,
+                                 o.events[k].codeId);
             }
         }
+    }
+    return c;
+}
+
+void DataFileWriter::WriteEventRecord(Chunk& c, const std::string& label, int32_t number, bool hasAction,
+                                      int32_t codeId)
+{
+    c.Label(label).I32(number).U32(hasAction);
+    if (!hasAction) return;
+    c.OffsetOf(label + "a").Label(label + "a");
+    for (int w = 0; w < 8; ++w) c.U32(0);
+    c.I32(codeId);
+}
+
+DataFileWriter::Chunk DataFileWriter::BuildTimeLines() const
+{
+    Chunk c;
+    c.U32(uint32_t(timelines->size()));
+    for (size_t i = 0; i < timelines->size(); ++i) {
+        if ((*timelines)[i].has_value()) c.OffsetOf("l" + std::to_string(i));
+        else c.U32(0);
+    }
+    for (size_t i = 0; i < timelines->size(); ++i) {
+        if (!(*timelines)[i].has_value()) continue;
+        const TimeLine& t = *(*timelines)[i];
+        const std::string id = "l" + std::to_string(i);
+        c.Label(id).TextOrNull(t.name).U32(uint32_t(t.moments.size())).Label(id + "m");
+        for (size_t k = 0; k < t.moments.size(); ++k) {
+            c.I32(t.moments[k].time);
+            if (t.moments[k].hasEvent) c.OffsetOf(id + "e" + std::to_string(k));
+            else c.U32(0);
+        }
+        for (size_t k = 0; k < t.moments.size(); ++k)
+            if (t.moments[k].hasEvent)
+                WriteEventRecord(c, id + "e" + std::to_string(k), t.moments[k].time, true, t.moments[k].codeId);
     }
     return c;
 }
@@ -429,6 +460,7 @@ std::vector<uint8_t> DataFileWriter::Build()
     if (functions.has_value()) chunks.emplace_back("FUNC", BuildFunctions());
     if (features.has_value()) chunks.emplace_back("FEAT", BuildFeatures());
     if (objects.has_value()) chunks.emplace_back("OBJT", BuildObjects());
+    if (timelines.has_value()) chunks.emplace_back("TMLN", BuildTimeLines());
     if (rooms.has_value()) chunks.emplace_back("ROOM", BuildRooms());
     for (const auto& extra : m_extra) chunks.push_back(extra);
 

@@ -56,7 +56,7 @@ protected:
     {
         g_onEvent = nullptr;
         AsyncRequests_Clear();
-        TimeLine_FreeAll();
+        TimeLine_Free();
         Joystick_SetQuery(nullptr);
         Joystick_Reset();
         g_RunOptions.noDirectInput = false;
@@ -201,10 +201,11 @@ protected:
         EventPassesTest::SetUp();
         Load({CollisionObject("oTimeline", -1)});
         m_index = TimeLine_Add();
-        m_code.m_functionEntry = &kRecordAndAct;
         for (int32_t time : {0, 2, 5, 10}) {
+            // The timeline owns its actions and their code.
             auto* event = new CEvent;
-            event->code = &m_code;
+            event->code = new CCode(0, 0);
+            event->code->m_functionEntry = &kRecordAndAct;
             TimeLine_Find(m_index)->AddMomentAction(time, event);
         }
         m_instance = Make(0, 0, 0);
@@ -213,7 +214,7 @@ protected:
     }
     void TearDown() override
     {
-        TimeLine_FreeAll();
+        TimeLine_Free();
         EventPassesTest::TearDown();
     }
     // The moment times raised by one pass.
@@ -226,7 +227,6 @@ protected:
         SeenEvents().clear();
         return s;
     }
-    CCode m_code{0, 0};
     int32_t m_index = -1;
     CInstance* m_instance = nullptr;
 };
