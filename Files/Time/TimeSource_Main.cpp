@@ -77,6 +77,14 @@ CStatefulTimeSource* FindStateful(int32_t id, bool quiet)
     return static_cast<CStatefulTimeSource*>(source);
 }
 
+// A getter's value for a script-made source, -1 for any other (unreported).
+template <typename T, typename Getter>
+T Describe(int32_t id, Getter getter)
+{
+    const CConfigurableTimeSource* source = FindScriptMade(id, nullptr);
+    return source != nullptr ? T((source->*getter)()) : T(-1);
+}
+
 void UnregisterTree(CTimeSource* source)
 {
     for (CTimeSource* child : source->GetChildren()) UnregisterTree(child);
@@ -175,35 +183,14 @@ void TimeSource_Reconfigure(int32_t id, double period, int32_t units, const RVal
         source->Configure(period, units, callback, arguments, repetitions, expiry);
 }
 
-double TimeSource_GetPeriod(int32_t id)
-{
-    const CConfigurableTimeSource* source = FindScriptMade(id, nullptr);
-    return source != nullptr ? source->GetPeriodInUnits() : -1.0;
-}
-
+double TimeSource_GetPeriod(int32_t id) { return Describe<double>(id, &CConfigurableTimeSource::GetPeriodInUnits); }
 double TimeSource_GetTimeRemaining(int32_t id)
 {
-    const CConfigurableTimeSource* source = FindScriptMade(id, nullptr);
-    return source != nullptr ? source->GetTimeRemainingInUnits() : -1.0;
+    return Describe<double>(id, &CConfigurableTimeSource::GetTimeRemainingInUnits);
 }
-
-int64_t TimeSource_GetRepsCompleted(int32_t id)
-{
-    const CConfigurableTimeSource* source = FindScriptMade(id, nullptr);
-    return source != nullptr ? int64_t(source->GetFireCount()) : -1;
-}
-
-int64_t TimeSource_GetRepsRemaining(int32_t id)
-{
-    const CConfigurableTimeSource* source = FindScriptMade(id, nullptr);
-    return source != nullptr ? source->GetRemaining() : -1;
-}
-
-int32_t TimeSource_GetUnits(int32_t id)
-{
-    const CConfigurableTimeSource* source = FindScriptMade(id, nullptr);
-    return source != nullptr ? int32_t(source->GetUnits()) : -1;
-}
+int64_t TimeSource_GetRepsCompleted(int32_t id) { return Describe<int64_t>(id, &CConfigurableTimeSource::GetFireCount); }
+int64_t TimeSource_GetRepsRemaining(int32_t id) { return Describe<int64_t>(id, &CConfigurableTimeSource::GetRemaining); }
+int32_t TimeSource_GetUnits(int32_t id) { return Describe<int32_t>(id, &CConfigurableTimeSource::GetUnits); }
 
 int32_t TimeSource_GetState(int32_t id)
 {

@@ -151,14 +151,26 @@ DataFileWriter::Chunk DataFileWriter::BuildLanguages() const
     return c;
 }
 
+namespace {
+
+// The slot table that opens an asset chunk: the count, then the offset of
+// each record (labelled prefix + slot number), or 0 for an empty slot.
+template <typename T>
+void WriteSlotTable(DataFileWriter::Chunk& c, const std::vector<std::optional<T>>& slots, const char* prefix)
+{
+    c.U32(uint32_t(slots.size()));
+    for (size_t i = 0; i < slots.size(); ++i) {
+        if (slots[i].has_value()) c.OffsetOf(prefix + std::to_string(i));
+        else c.U32(0);
+    }
+}
+
+}  // namespace
+
 DataFileWriter::Chunk DataFileWriter::BuildScripts() const
 {
     Chunk c;
-    c.U32(uint32_t(scripts->size()));
-    for (size_t i = 0; i < scripts->size(); ++i) {
-        if ((*scripts)[i].has_value()) c.OffsetOf("s" + std::to_string(i));
-        else c.U32(0);
-    }
+    WriteSlotTable(c, *scripts, "s");
     for (size_t i = 0; i < scripts->size(); ++i) {
         if (!(*scripts)[i].has_value()) continue;
         c.Label("s" + std::to_string(i)).Text((*scripts)[i]->name).U32((*scripts)[i]->codeId);
@@ -296,11 +308,7 @@ DataFileWriter::Chunk DataFileWriter::BuildRooms() const
 {
     Chunk c;
     const size_t n = rooms->size();
-    c.U32(uint32_t(n));
-    for (size_t i = 0; i < n; ++i) {
-        if ((*rooms)[i].has_value()) c.OffsetOf("r" + std::to_string(i));
-        else c.U32(0);
-    }
+    WriteSlotTable(c, *rooms, "r");
     auto listOf = [&c](const std::string& prefix, size_t count) {
         c.U32(uint32_t(count));
         for (size_t k = 0; k < count; ++k) c.OffsetOf(prefix + std::to_string(k));
@@ -358,11 +366,7 @@ DataFileWriter::Chunk DataFileWriter::BuildObjects() const
 {
     const uint32_t version = objectFormat.has_value() ? *objectFormat : header.has_value() ? header->version : 15;
     Chunk c;
-    c.U32(uint32_t(objects->size()));
-    for (size_t i = 0; i < objects->size(); ++i) {
-        if ((*objects)[i].has_value()) c.OffsetOf("o" + std::to_string(i));
-        else c.U32(0);
-    }
+    WriteSlotTable(c, *objects, "o");
     for (size_t i = 0; i < objects->size(); ++i) {
         if (!(*objects)[i].has_value()) continue;
         const ObjectImageEntry& o = *(*objects)[i];
@@ -415,11 +419,7 @@ void DataFileWriter::WriteEventRecord(Chunk& c, const std::string& label, int32_
 DataFileWriter::Chunk DataFileWriter::BuildTimeLines() const
 {
     Chunk c;
-    c.U32(uint32_t(timelines->size()));
-    for (size_t i = 0; i < timelines->size(); ++i) {
-        if ((*timelines)[i].has_value()) c.OffsetOf("l" + std::to_string(i));
-        else c.U32(0);
-    }
+    WriteSlotTable(c, *timelines, "l");
     for (size_t i = 0; i < timelines->size(); ++i) {
         if (!(*timelines)[i].has_value()) continue;
         const TimeLine& t = *(*timelines)[i];
