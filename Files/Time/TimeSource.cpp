@@ -31,13 +31,7 @@ void TimeSource_SetNextId(uint32_t id) { g_NextId = id; }
 
 // ---- TSCallback_GCProxy
 
-TSCallback_GCProxy::TSCallback_GCProxy(VQObjectBase* method) : VQObjectBase(0, OBJECT_DEFAULT_SLOT_KIND), m_method(method)
-{
-    Register();
-    m_kind = OBJECT_KIND_CONTAINER;
-    GC_WriteBarrier(this, method);
-    GC_AddToRootContainer(this);
-}
+TSCallback_GCProxy::TSCallback_GCProxy(VQObjectBase* method) : m_method(method) { GC_WriteBarrier(this, method); }
 
 TSCallback_GCProxy::~TSCallback_GCProxy() { m_method = nullptr; }
 
@@ -46,20 +40,6 @@ bool TSCallback_GCProxy::Mark(uint32_t* bitmap, int32_t bitCount)
     const bool marked = VQObjectBase::Mark(bitmap, bitCount);
     if (marked && m_method != nullptr) GC_QueueMark(m_method, false, this);
     return marked;
-}
-
-void TSCallback_GCProxy::Free(bool keepMap)
-{
-    (void)keepMap;
-    FreeSlots(false, nullptr);
-    delete this;
-}
-
-void TSCallback_GCProxy::FreeDeferred(bool keepMap, GCDeferralList* deferrals)
-{
-    (void)keepMap;
-    FreeSlots(false, deferrals);
-    delete this;
 }
 
 // ---- CTimeSource

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Files/Code/ObjectBase.h"
+#include "Files/Code/ObjectContainer.h"
 #include "Files/Code/Value.h"
 
 enum TimeSourceKind : uint32_t {
@@ -204,13 +204,11 @@ public:
 
 // Keeps a method callback alive: it sits in the collector's root container
 // while a source holds the method, and marks the method with itself.
-class TSCallback_GCProxy : public VQObjectBase {
+class TSCallback_GCProxy : public GCRootProxy {
 public:
     explicit TSCallback_GCProxy(VQObjectBase* method);
     ~TSCallback_GCProxy() override;
     bool Mark(uint32_t* bitmap, int32_t bitCount) override;
-    void Free(bool keepMap) override;
-    void FreeDeferred(bool keepMap, GCDeferralList* deferrals) override;
 
     VQObjectBase* m_method;
 };
