@@ -10,6 +10,7 @@
 #include "Files/Object/Object.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Script/Script.h"
+#include "Files/Time/TimeLine.h"
 
 namespace {
 
@@ -81,13 +82,15 @@ int32_t Asset_FindInKind(int32_t kind, const char* name)
         return Object_FindByName(name);
     case ASSET_ROOM:
         return Room_FindByName(name);
+    case ASSET_TIMELINE:
+        return TimeLine_FindByName(name);
     case ASSET_SCRIPT: {
         int32_t id = Script_FindByName(name);
         return id >= 0 ? id : FindBuiltin(name);
     }
     default:
-        // Sprites, sounds, paths, fonts, timelines, shaders, sequences, curves,
-        // particle systems and tile sets are not named in this runner yet.
+        // Sprites, sounds, paths, fonts, shaders, sequences, curves, particle
+        // systems and tile sets are not named in this runner yet.
         return -1;
     }
 }
