@@ -1,0 +1,229 @@
+#include "VQAL/src/Effects/FilterEffects.h"
+
+#include <cmath>
+#include <cstring>
+
+// ---- the shared filter -----------------------------------------------------
+
+BiquadEffect::BiquadEffect(int32_t type, bool hasGain, const double* params, const AudioOutputFormat& format)
+    : m_type(type), m_hasGain(hasGain)
+{
+    m_sampleRate.store(format.frequency, std::memory_order_relaxed);
+    SetBypass(params[0]);
+    m_q.store(ClampEffectParameter(type, 2, params[2]), std::memory_order_relaxed);
+    if (hasGain) m_gain.store(ClampEffectParameter(type, 3, params[3]), std::memory_order_relaxed);
+    SetFrequency(params[1]);
+}
+
+void BiquadEffect::SetFrequency(double value)
+{
+    // The ceiling follows the sample rate instead of the descriptor; written so
+    // that NaN falls through to the floor.
+    double limit = 0.45 * m_sampleRate.load(std::memory_order_relaxed);
+    double v = value > limit ? limit : value;
+    m_frequency.store(v > 10.0 ? v : 10.0, std::memory_order_relaxed);
+    Recompute();
+}
+
+void BiquadEffect::SetParameter(int32_t index, double value)
+{
+    switch (index) {
+    case 0: SetBypass(value); break;
+    case 1: SetFrequency(value); break;
+    case 2:
+        m_q.store(ClampEffectParameter(m_type, 2, value), std::memory_order_relaxed);
+        Recompute();
+        break;
+    case 3:
+        if (!m_hasGain) break;
+        m_gain.store(ClampEffectParameter(m_type, 3, value), std::memory_order_relaxed);
+        Recompute();
+        break;
+    default: break;
+    }
+}
+
+void BiquadEffect::OnFormatChange(const AudioOutputFormat& format)
+{
+    // The stored frequency is kept as it is, even above the new rate's ceiling.
+    m_sampleRate.store(format.frequency, std::memory_order_relaxed);
+    Recompute();
+}
+
+void BiquadEffect::Recompute()
+{
+    int32_t rate = m_sampleRate.load(std::memory_order_relaxed);
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+    if (rate > 0) {
+        // 2 pi rounded to single precision.
+        double w0 = m_frequency.load(std::memory_order_relaxed) * 6.2831854820251465 / rate;
+        double cs = std::cos(w0);
+        double sn = std::sin(w0);
+        double alpha = sn / (2.0 * m_q.load(std::memory_order_relaxed));
+        double A = m_hasGain ? std::sqrt(m_gain.load(std::memory_order_relaxed)) : 1.0;
+        double b[3];
+        double a[3];
+        Design(cs, sn, alpha, A, b, a);
+        b0 = b[0] / a[0];
+        b1 = b[1] / a[0];
+        b2 = b[2] / a[0];
+        a1 = a[1] / a[0];
+        a2 = a[2] / a[0];
+    }
+    // Without a sample rate (no output device) the filter passes its input
+    // through rather than computing coefficients from a division by zero.
+    m_b0.store(b0, std::memory_order_relaxed);
+    m_b1.store(b1, std::memory_order_relaxed);
+    m_b2.store(b2, std::memory_order_relaxed);
+    m_a1.store(a1, std::memory_order_relaxed);
+    m_a2.store(a2, std::memory_order_relaxed);
+}
+
+BiquadEffect::Coefficients BiquadEffect::GetCoefficients() const
+{
+    return {m_b0.load(std::memory_order_relaxed), m_b1.load(std::memory_order_relaxed),
+            m_b2.load(std::memory_order_relaxed), m_a1.load(std::memory_order_relaxed),
+            m_a2.load(std::memory_order_relaxed)};
+}
+
+void BiquadEffect::Process(float* samples, int32_t channels, int32_t frames)
+{
+    int32_t n = channels < 8 ? channels : 8;
+    if (n <= 0) return;
+    const bool bypass = GetBypass();
+    const Coefficients k = GetCoefficients();
+    for (int32_t f = 0; f < frames; ++f) {
+        float* frame = samples + static_cast<size_t>(f) * static_cast<size_t>(n);
+        for (int32_t c = 0; c < n; ++c) {
+            float x = frame[c];
+            double y = x * k.b0 + m_x1[c] * k.b1 + m_x2[c] * k.b2 - m_y1[c] * k.a1 - m_y2[c] * k.a2;
+            m_x2[c] = m_x1[c];
+            m_y2[c] = m_y1[c];
+            m_x1[c] = x;
+            m_y1[c] = static_cast<float>(y);
+            if (!bypass) frame[c] = static_cast<float>(y);
+        }
+    }
+}
+
+// ---- the five designs ------------------------------------------------------
+
+HPF2Effect::HPF2Effect(const double* params, const AudioOutputFormat& format)
+    : BiquadEffect(kEffectHPF2, false, params, format)
+{
+}
+
+void HPF2Effect::Design(double cs, double, double alpha, double, double* b, double* a) const
+{
+    a[0] = 1 + alpha;
+    b[0] = (1 + cs) / 2;
+    b[1] = -(1 + cs);
+    b[2] = (1 + cs) / 2;
+    a[1] = -2 * cs;
+    a[2] = 1 - alpha;
+}
+
+LPF2Effect::LPF2Effect(const double* params, const AudioOutputFormat& format)
+    : BiquadEffect(kEffectLPF2, false, params, format)
+{
+}
+
+void LPF2Effect::Design(double cs, double, double alpha, double, double* b, double* a) const
+{
+    a[0] = 1 + alpha;
+    b[0] = (1 - cs) / 2;
+    b[1] = 1 - cs;
+    b[2] = (1 - cs) / 2;
+    a[1] = -2 * cs;
+    a[2] = 1 - alpha;
+}
+
+PeakEQEffect::PeakEQEffect(const double* params, const AudioOutputFormat& format)
+    : BiquadEffect(kEffectPeakEQ, true, params, format)
+{
+}
+
+void PeakEQEffect::Design(double cs, double, double alpha, double A, double* b, double* a) const
+{
+    a[0] = 1 + alpha / A;
+    b[0] = 1 + alpha * A;
+    b[1] = -2 * cs;
+    b[2] = 1 - alpha * A;
+    a[1] = -2 * cs;
+    a[2] = 1 - alpha / A;
+}
+
+HiShelfEffect::HiShelfEffect(const double* params, const AudioOutputFormat& format)
+    : BiquadEffect(kEffectHiShelf, true, params, format)
+{
+}
+
+void HiShelfEffect::Design(double cs, double, double alpha, double A, double* b, double* a) const
+{
+    double beta = 2 * std::sqrt(A) * alpha;
+    a[0] = (A + 1) - (A - 1) * cs + beta;
+    b[0] = A * ((A + 1) + (A - 1) * cs + beta);
+    b[1] = -2 * A * ((A - 1) + (A + 1) * cs);
+    b[2] = A * ((A + 1) + (A - 1) * cs - beta);
+    a[1] = 2 * ((A - 1) - (A + 1) * cs);
+    a[2] = (A + 1) - (A - 1) * cs - beta;
+}
+
+LoShelfEffect::LoShelfEffect(const double* params, const AudioOutputFormat& format)
+    : BiquadEffect(kEffectLoShelf, true, params, format)
+{
+}
+
+void LoShelfEffect::Design(double cs, double, double alpha, double A, double* b, double* a) const
+{
+    double beta = 2 * std::sqrt(A) * alpha;
+    a[0] = (A + 1) + (A - 1) * cs + beta;
+    b[0] = A * ((A + 1) - (A - 1) * cs + beta);
+    b[1] = 2 * A * ((A - 1) - (A + 1) * cs);
+    b[2] = A * ((A + 1) - (A - 1) * cs - beta);
+    a[1] = -2 * ((A - 1) + (A + 1) * cs);
+    a[2] = (A + 1) + (A - 1) * cs - beta;
+}
+
+// ---- the equaliser ---------------------------------------------------------
+
+EQEffect::EQEffect(const double* params) { SetBypass(params[0]); }
+
+void EQEffect::SetParameter(int32_t index, double value)
+{
+    if (index == 0) SetBypass(value);
+}
+
+void EQEffect::SetBand(int32_t index, const std::shared_ptr<AudioEffect>& effect)
+{
+    if (index < 0 || index >= kBands) return;
+    std::lock_guard<std::mutex> lock(m_bandLock);
+    m_bands[index] = effect;
+}
+
+void EQEffect::Process(float* samples, int32_t channels, int32_t frames)
+{
+    int32_t n = channels < 8 ? channels : 8;
+    // An equaliser reached again through its own bands (a band loop) would
+    // recurse without end; the inner visit does nothing.
+    if (n <= 0 || frames <= 0 || m_processing) return;
+    const bool bypass = GetBypass();
+    size_t count = static_cast<size_t>(n) * static_cast<size_t>(frames);
+    m_dry.Resize(n, frames);
+    // Without room for the dry copy a bypassed equaliser could not give the
+    // block back unchanged; it leaves it alone instead.
+    if (!m_dry.GetData() && bypass) return;
+    if (m_dry.GetData()) std::memcpy(m_dry.GetData(), samples, count * sizeof(float));
+
+    std::weak_ptr<AudioEffect> bands[kBands];
+    {
+        std::lock_guard<std::mutex> lock(m_bandLock);
+        for (int32_t i = 0; i < kBands; ++i) bands[i] = m_bands[i];
+    }
+    m_processing = true;
+    for (auto& band : bands) {
+        if (std::shared_ptr<AudioEffect> effect = band.lock()) effect->Process(samples, n, frames);
+    }
+    m_processing = false;
+    if (bypass) std::memcpy(samples, m_dry.GetData(), count * sizeof(float));
+}
