@@ -5,13 +5,14 @@
 
 // ---- the shared filter -----------------------------------------------------
 
-BiquadEffect::BiquadEffect(int32_t type, bool hasGain, const double* params, const AudioOutputFormat& format)
-    : m_type(type), m_hasGain(hasGain)
+BiquadEffect::BiquadEffect(int32_t type, bool hasGain) : m_type(type), m_hasGain(hasGain) {}
+
+void BiquadEffect::Setup(const double* params, const AudioOutputFormat& format)
 {
     m_sampleRate.store(format.frequency, std::memory_order_relaxed);
     SetBypass(params[0]);
-    m_q.store(ClampEffectParameter(type, 2, params[2]), std::memory_order_relaxed);
-    if (hasGain) m_gain.store(ClampEffectParameter(type, 3, params[3]), std::memory_order_relaxed);
+    m_q.store(ClampEffectParameter(m_type, 2, params[2]), std::memory_order_relaxed);
+    if (m_hasGain) m_gain.store(ClampEffectParameter(m_type, 3, params[3]), std::memory_order_relaxed);
     SetFrequency(params[1]);
 }
 
@@ -109,8 +110,9 @@ void BiquadEffect::Process(float* samples, int32_t channels, int32_t frames)
 // ---- the five designs ------------------------------------------------------
 
 HPF2Effect::HPF2Effect(const double* params, const AudioOutputFormat& format)
-    : BiquadEffect(kEffectHPF2, false, params, format)
+    : BiquadEffect(kEffectHPF2, false)
 {
+    Setup(params, format);
 }
 
 void HPF2Effect::Design(double cs, double, double alpha, double, double* b, double* a) const
@@ -124,8 +126,9 @@ void HPF2Effect::Design(double cs, double, double alpha, double, double* b, doub
 }
 
 LPF2Effect::LPF2Effect(const double* params, const AudioOutputFormat& format)
-    : BiquadEffect(kEffectLPF2, false, params, format)
+    : BiquadEffect(kEffectLPF2, false)
 {
+    Setup(params, format);
 }
 
 void LPF2Effect::Design(double cs, double, double alpha, double, double* b, double* a) const
@@ -139,8 +142,9 @@ void LPF2Effect::Design(double cs, double, double alpha, double, double* b, doub
 }
 
 PeakEQEffect::PeakEQEffect(const double* params, const AudioOutputFormat& format)
-    : BiquadEffect(kEffectPeakEQ, true, params, format)
+    : BiquadEffect(kEffectPeakEQ, true)
 {
+    Setup(params, format);
 }
 
 void PeakEQEffect::Design(double cs, double, double alpha, double A, double* b, double* a) const
@@ -154,8 +158,9 @@ void PeakEQEffect::Design(double cs, double, double alpha, double A, double* b, 
 }
 
 HiShelfEffect::HiShelfEffect(const double* params, const AudioOutputFormat& format)
-    : BiquadEffect(kEffectHiShelf, true, params, format)
+    : BiquadEffect(kEffectHiShelf, true)
 {
+    Setup(params, format);
 }
 
 void HiShelfEffect::Design(double cs, double, double alpha, double A, double* b, double* a) const
@@ -170,8 +175,9 @@ void HiShelfEffect::Design(double cs, double, double alpha, double A, double* b,
 }
 
 LoShelfEffect::LoShelfEffect(const double* params, const AudioOutputFormat& format)
-    : BiquadEffect(kEffectLoShelf, true, params, format)
+    : BiquadEffect(kEffectLoShelf, true)
 {
+    Setup(params, format);
 }
 
 void LoShelfEffect::Design(double cs, double, double alpha, double A, double* b, double* a) const

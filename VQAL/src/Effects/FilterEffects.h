@@ -29,8 +29,10 @@ public:
     Coefficients GetCoefficients() const;
 
 protected:
-    // params: the type's values (bypass, frequency, q and, with gain, gain).
-    BiquadEffect(int32_t type, bool hasGain, const double* params, const AudioOutputFormat& format);
+    BiquadEffect(int32_t type, bool hasGain);
+    // Run by each class's constructor once its design exists. params: the
+    // type's values (bypass, frequency, q and, with gain, gain).
+    void Setup(const double* params, const AudioOutputFormat& format);
     // The five un-normalised results and a0 of the class, from cos w0, sin w0,
     // alpha and (gain filters) A = sqrt(gain).
     virtual void Design(double cs, double sn, double alpha, double A, double* b, double* a) const = 0;
