@@ -215,21 +215,23 @@ void ALCdevice_capture::ProcessPackets()
         if (framesToRead != packet)
             VQAL_Log(2, "Audio input packet not as expected (%d != %d)\n", static_cast<int>(framesToRead),
                      static_cast<int>(packet));
+        // The packet is read only when it is sound that is being captured;
+        // never more than the scratch holds, nor more than the packet has.
+        const bool readData = !silent && capturing.load() && data;
         uint32_t count = packet;
-        // Never more than the scratch holds, nor more than the packet has.
         int32_t frameBytes = (streamBits / 8) * streamChannels;
         if (frameBytes > 0) {
             uint32_t most = static_cast<uint32_t>(kScratchBytes / frameBytes);
             if (count > most) count = most;
-            if (count > framesToRead && !silent && capturing.load()) count = framesToRead;
+            if (readData && count > framesToRead) count = framesToRead;
         } else {
             count = 0;
         }
         size_t bytes = static_cast<size_t>(count) * static_cast<size_t>(frameBytes > 0 ? frameBytes : 0);
-        if (silent || !capturing.load() || !data)
-            std::memset(m_floatScratch, 0, bytes);
-        else
+        if (readData)
             std::memcpy(m_floatScratch, data, bytes);
+        else
+            std::memset(m_floatScratch, 0, bytes);
         int32_t n = Convert(count);
         ring.Write(m_pcmScratch, static_cast<uint64_t>(n) * 2, 2);
         if (!m_source->ReleaseBuffer(framesToRead))

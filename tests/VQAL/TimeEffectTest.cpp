@@ -185,6 +185,17 @@ TEST(DelayEffect, FormatChangeClearsTheLineAndTimeGlides)
     delay->Process(block.data(), 1, 1000);
     EXPECT_EQ(block, std::vector<float>(1000, 0.0f));  // the echo in flight is gone
 
+    // A shorter line (a lower rate) after the write position passed its end
+    // still echoes where it should.
+    auto lowered = Make(kEffectDelay, {0, 0, 0, 1}, {48000, 1});
+    block.assign(47000, 0.0f);
+    lowered->Process(block.data(), 1, 47000);
+    lowered->OnFormatChange({8000, 1});
+    block.assign(4, 0.0f);
+    block[1] = 1.0f;
+    lowered->Process(block.data(), 1, 4);
+    EXPECT_EQ(block, (std::vector<float>{0, 0, 1, 0}));
+
     // A time change moves the read point a little each frame, not at once.
     auto glide = Make(kEffectDelay, {0, 0.001, 0, 1}, {48000, 1});
     std::vector<float> ramp(2000);

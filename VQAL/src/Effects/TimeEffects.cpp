@@ -44,6 +44,9 @@ void DelayLine::Resize(int32_t channels, int32_t frames)
         m_positionCapacity = m_positions ? c : 0;
     }
     AudioBuffer::Resize(c, frames > 1 ? frames : 1);
+    // Kept positions stay inside a line that got shorter (a lower sample rate).
+    if (m_positions && m_frames > 0)
+        for (int32_t j = 0; j < m_positionCapacity; ++j) m_positions[j] %= m_frames;
 }
 
 // ---- delay -----------------------------------------------------------------
