@@ -170,24 +170,35 @@ std::string CurrentDriver()
     return name ? name : "";
 }
 
-std::vector<std::string> EnumerateOutputs()
+namespace {
+
+std::vector<std::string> EnumerateDevices(int capture)
 {
     std::vector<std::string> names;
     if (!IsInitialised()) return names;
-    int count = SDL_GetNumAudioDevices(0);
+    int count = SDL_GetNumAudioDevices(capture);
     for (int i = 0; i < count; ++i) {
-        const char* name = SDL_GetAudioDeviceName(i, 0);
+        const char* name = SDL_GetAudioDeviceName(i, capture);
         if (name) names.emplace_back(name);
     }
     return names;
 }
 
+// Formats either kind of device can be asked for.
+bool CheckFormat(const Format& format, const char* what, std::string* error)
+{
+    if (format.channels >= 1 && format.channels <= 8 && format.frequency >= 1) return true;
+    if (error) *error = what;
+    return false;
+}
+
+}  // namespace
+
+std::vector<std::string> EnumerateOutputs() { return EnumerateDevices(0); }
+
 OutputDevice* Open(const OpenRequest& request, std::string* error)
 {
-    if (request.format.channels < 1 || request.format.channels > 8 || request.format.frequency < 1) {
-        if (error) *error = "unsupported output format";
-        return nullptr;
-    }
+    if (!CheckFormat(request.format, "unsupported output format", error)) return nullptr;
     if (!Init(error)) return nullptr;
     auto* device = new OutputDevice;
     device->render = request.render;
@@ -254,24 +265,11 @@ int32_t OpenDeviceCount() { return g_openDevices.load(); }
 
 // ---- capture inputs ----------------------------------------------------------
 
-std::vector<std::string> EnumerateCaptures()
-{
-    std::vector<std::string> names;
-    if (!IsInitialised()) return names;
-    int count = SDL_GetNumAudioDevices(1);
-    for (int i = 0; i < count; ++i) {
-        const char* name = SDL_GetAudioDeviceName(i, 1);
-        if (name) names.emplace_back(name);
-    }
-    return names;
-}
+std::vector<std::string> EnumerateCaptures() { return EnumerateDevices(1); }
 
 CaptureInput* OpenCapture(const CaptureRequest& request, std::string* error)
 {
-    if (request.format.channels < 1 || request.format.channels > 8 || request.format.frequency < 1) {
-        if (error) *error = "unsupported capture format";
-        return nullptr;
-    }
+    if (!CheckFormat(request.format, "unsupported capture format", error)) return nullptr;
     if (!Init(error)) return nullptr;
     SDL_AudioSpec wanted;
     SDL_zero(wanted);

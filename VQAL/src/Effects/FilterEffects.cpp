@@ -3,11 +3,63 @@
 #include <cmath>
 #include <cstring>
 
+namespace {
+
+// The textbook (cookbook) designs: b0, b1, b2, a0, a1, a2 before normalising,
+// from cos w0, sin w0, alpha and (gain filters) A = sqrt(gain).
+void Design(int32_t type, double cs, double alpha, double A, double* b, double* a)
+{
+    double beta = 2 * std::sqrt(A) * alpha;
+    switch (type) {
+    case kEffectHPF2:
+        a[0] = 1 + alpha;
+        b[0] = (1 + cs) / 2;
+        b[1] = -(1 + cs);
+        b[2] = (1 + cs) / 2;
+        a[1] = -2 * cs;
+        a[2] = 1 - alpha;
+        break;
+    case kEffectLPF2:
+        a[0] = 1 + alpha;
+        b[0] = (1 - cs) / 2;
+        b[1] = 1 - cs;
+        b[2] = (1 - cs) / 2;
+        a[1] = -2 * cs;
+        a[2] = 1 - alpha;
+        break;
+    case kEffectPeakEQ:
+        a[0] = 1 + alpha / A;
+        b[0] = 1 + alpha * A;
+        b[1] = -2 * cs;
+        b[2] = 1 - alpha * A;
+        a[1] = -2 * cs;
+        a[2] = 1 - alpha / A;
+        break;
+    case kEffectLoShelf:
+        a[0] = (A + 1) + (A - 1) * cs + beta;
+        b[0] = A * ((A + 1) - (A - 1) * cs + beta);
+        b[1] = 2 * A * ((A - 1) - (A + 1) * cs);
+        b[2] = A * ((A + 1) - (A - 1) * cs - beta);
+        a[1] = -2 * ((A - 1) + (A + 1) * cs);
+        a[2] = (A + 1) + (A - 1) * cs - beta;
+        break;
+    default:  // high shelf
+        a[0] = (A + 1) - (A - 1) * cs + beta;
+        b[0] = A * ((A + 1) + (A - 1) * cs + beta);
+        b[1] = -2 * A * ((A - 1) + (A + 1) * cs);
+        b[2] = A * ((A + 1) + (A - 1) * cs - beta);
+        a[1] = 2 * ((A - 1) - (A + 1) * cs);
+        a[2] = (A + 1) - (A - 1) * cs - beta;
+        break;
+    }
+}
+
+}  // namespace
+
 // ---- the shared filter -----------------------------------------------------
 
-BiquadEffect::BiquadEffect(int32_t type, bool hasGain) : m_type(type), m_hasGain(hasGain) {}
-
-void BiquadEffect::Setup(const double* params, const AudioOutputFormat& format)
+BiquadEffect::BiquadEffect(int32_t type, const double* params, const AudioOutputFormat& format)
+    : m_type(type), m_hasGain(type != kEffectHPF2 && type != kEffectLPF2)
 {
     m_sampleRate.store(format.frequency, std::memory_order_relaxed);
     SetBypass(params[0]);
@@ -64,7 +116,7 @@ void BiquadEffect::Recompute()
         double A = m_hasGain ? std::sqrt(m_gain.load(std::memory_order_relaxed)) : 1.0;
         double b[3];
         double a[3];
-        Design(cs, sn, alpha, A, b, a);
+        Design(m_type, cs, alpha, A, b, a);
         b0 = b[0] / a[0];
         b1 = b[1] / a[0];
         b2 = b[2] / a[0];
@@ -105,90 +157,6 @@ void BiquadEffect::Process(float* samples, int32_t channels, int32_t frames)
             if (!bypass) frame[c] = static_cast<float>(y);
         }
     }
-}
-
-// ---- the five designs ------------------------------------------------------
-
-HPF2Effect::HPF2Effect(const double* params, const AudioOutputFormat& format)
-    : BiquadEffect(kEffectHPF2, false)
-{
-    Setup(params, format);
-}
-
-void HPF2Effect::Design(double cs, double, double alpha, double, double* b, double* a) const
-{
-    a[0] = 1 + alpha;
-    b[0] = (1 + cs) / 2;
-    b[1] = -(1 + cs);
-    b[2] = (1 + cs) / 2;
-    a[1] = -2 * cs;
-    a[2] = 1 - alpha;
-}
-
-LPF2Effect::LPF2Effect(const double* params, const AudioOutputFormat& format)
-    : BiquadEffect(kEffectLPF2, false)
-{
-    Setup(params, format);
-}
-
-void LPF2Effect::Design(double cs, double, double alpha, double, double* b, double* a) const
-{
-    a[0] = 1 + alpha;
-    b[0] = (1 - cs) / 2;
-    b[1] = 1 - cs;
-    b[2] = (1 - cs) / 2;
-    a[1] = -2 * cs;
-    a[2] = 1 - alpha;
-}
-
-PeakEQEffect::PeakEQEffect(const double* params, const AudioOutputFormat& format)
-    : BiquadEffect(kEffectPeakEQ, true)
-{
-    Setup(params, format);
-}
-
-void PeakEQEffect::Design(double cs, double, double alpha, double A, double* b, double* a) const
-{
-    a[0] = 1 + alpha / A;
-    b[0] = 1 + alpha * A;
-    b[1] = -2 * cs;
-    b[2] = 1 - alpha * A;
-    a[1] = -2 * cs;
-    a[2] = 1 - alpha / A;
-}
-
-HiShelfEffect::HiShelfEffect(const double* params, const AudioOutputFormat& format)
-    : BiquadEffect(kEffectHiShelf, true)
-{
-    Setup(params, format);
-}
-
-void HiShelfEffect::Design(double cs, double, double alpha, double A, double* b, double* a) const
-{
-    double beta = 2 * std::sqrt(A) * alpha;
-    a[0] = (A + 1) - (A - 1) * cs + beta;
-    b[0] = A * ((A + 1) + (A - 1) * cs + beta);
-    b[1] = -2 * A * ((A - 1) + (A + 1) * cs);
-    b[2] = A * ((A + 1) + (A - 1) * cs - beta);
-    a[1] = 2 * ((A - 1) - (A + 1) * cs);
-    a[2] = (A + 1) - (A - 1) * cs - beta;
-}
-
-LoShelfEffect::LoShelfEffect(const double* params, const AudioOutputFormat& format)
-    : BiquadEffect(kEffectLoShelf, true)
-{
-    Setup(params, format);
-}
-
-void LoShelfEffect::Design(double cs, double, double alpha, double A, double* b, double* a) const
-{
-    double beta = 2 * std::sqrt(A) * alpha;
-    a[0] = (A + 1) + (A - 1) * cs + beta;
-    b[0] = A * ((A + 1) - (A - 1) * cs + beta);
-    b[1] = 2 * A * ((A - 1) - (A + 1) * cs);
-    b[2] = A * ((A + 1) - (A - 1) * cs - beta);
-    a[1] = -2 * ((A - 1) + (A + 1) * cs);
-    a[2] = (A + 1) + (A - 1) * cs - beta;
 }
 
 // ---- the equaliser ---------------------------------------------------------

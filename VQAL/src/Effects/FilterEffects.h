@@ -29,16 +29,12 @@ public:
     Coefficients GetCoefficients() const;
 
 protected:
-    BiquadEffect(int32_t type, bool hasGain);
-    // Run by each class's constructor once its design exists. params: the
-    // type's values (bypass, frequency, q and, with gain, gain).
-    void Setup(const double* params, const AudioOutputFormat& format);
-    // The five un-normalised results and a0 of the class, from cos w0, sin w0,
-    // alpha and (gain filters) A = sqrt(gain).
-    virtual void Design(double cs, double sn, double alpha, double A, double* b, double* a) const = 0;
+    // params: the type's values (bypass, frequency, q and, with gain, gain).
+    BiquadEffect(int32_t type, const double* params, const AudioOutputFormat& format);
 
 private:
     void SetFrequency(double value);
+    // The class's design: its coefficients from the stored parameters.
     void Recompute();
 
     int32_t m_type;
@@ -51,44 +47,32 @@ private:
     float m_x1[8] = {}, m_x2[8] = {}, m_y1[8] = {}, m_y2[8] = {};
 };
 
-class HPF2Effect : public BiquadEffect {
+// The five designs differ only in their coefficients.
+template <int32_t Type>
+class BiquadOf : public BiquadEffect {
 public:
-    HPF2Effect(const double* params, const AudioOutputFormat& format);
-
-protected:
-    void Design(double cs, double sn, double alpha, double A, double* b, double* a) const override;
+    BiquadOf(const double* params, const AudioOutputFormat& format) : BiquadEffect(Type, params, format) {}
 };
 
-class LPF2Effect : public BiquadEffect {
+class HPF2Effect : public BiquadOf<kEffectHPF2> {
 public:
-    LPF2Effect(const double* params, const AudioOutputFormat& format);
-
-protected:
-    void Design(double cs, double sn, double alpha, double A, double* b, double* a) const override;
+    using BiquadOf::BiquadOf;
 };
-
-class PeakEQEffect : public BiquadEffect {
+class LPF2Effect : public BiquadOf<kEffectLPF2> {
 public:
-    PeakEQEffect(const double* params, const AudioOutputFormat& format);
-
-protected:
-    void Design(double cs, double sn, double alpha, double A, double* b, double* a) const override;
+    using BiquadOf::BiquadOf;
 };
-
-class HiShelfEffect : public BiquadEffect {
+class PeakEQEffect : public BiquadOf<kEffectPeakEQ> {
 public:
-    HiShelfEffect(const double* params, const AudioOutputFormat& format);
-
-protected:
-    void Design(double cs, double sn, double alpha, double A, double* b, double* a) const override;
+    using BiquadOf::BiquadOf;
 };
-
-class LoShelfEffect : public BiquadEffect {
+class HiShelfEffect : public BiquadOf<kEffectHiShelf> {
 public:
-    LoShelfEffect(const double* params, const AudioOutputFormat& format);
-
-protected:
-    void Design(double cs, double sn, double alpha, double A, double* b, double* a) const override;
+    using BiquadOf::BiquadOf;
+};
+class LoShelfEffect : public BiquadOf<kEffectLoShelf> {
+public:
+    using BiquadOf::BiquadOf;
 };
 
 // Runs its bands in order on the block; bypassed, it still runs them (they keep
