@@ -16,10 +16,11 @@ inline void Fuzz_SilenceConsoles()
 
 inline void Fuzz_QuietRuntime()
 {
+    // Set again for every input: the targets' resets between inputs clear it.
+    ErrorDialog_SetFunction([](const char*, bool) { return true; });
     static bool done = false;
     if (done) return;
     done = true;
     MainThread_Register();
     Fuzz_SilenceConsoles();
-    ErrorDialog_SetFunction([](const char*, bool) { return true; });
 }
