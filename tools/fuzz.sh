@@ -28,8 +28,11 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 for t in "${targets[@]}"; do
   corpus=tests/fuzz/corpus/$t
-  dict=()
-  if [ -f "tests/fuzz/$t.dict" ]; then dict=(-dict="tests/fuzz/$t.dict"); fi
+  # A target's own libFuzzer flags (tests/fuzz/<name>.options, one a line),
+  # and its dictionary of tokens (tests/fuzz/<name>.dict).
+  extra=()
+  if [ -f "tests/fuzz/$t.options" ]; then mapfile -t extra < <(grep -v '^#' "tests/fuzz/$t.options"); fi
+  if [ -f "tests/fuzz/$t.dict" ]; then extra+=(-dict="tests/fuzz/$t.dict"); fi
   if [ "$mode" = replay ]; then
     echo "fuzz: replaying $corpus"
     if ! build/fuzz/bin/fuzz_$t -runs=0 -timeout=60 "$corpus" >"build/fuzz/replay-$t.log" 2>&1; then
@@ -44,7 +47,7 @@ for t in "${targets[@]}"; do
     echo "fuzz: $t for $seconds s"
     log=build/fuzz/run-$t.log
     if ! build/fuzz/bin/fuzz_$t -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=2048 \
-        -artifact_prefix="$findings/" "${dict[@]}" "$scratch" "$corpus" >"$log" 2>&1; then
+        -artifact_prefix="$findings/" "${extra[@]}" "$scratch" "$corpus" >"$log" 2>&1; then
       tail -n 60 "$log"
       found=$(ls -t "$findings" | head -n 1)
       echo "fuzz: $t found a fault; reproducer: $findings/$found" >&2
