@@ -1,10 +1,12 @@
 // Writes the binary seeds of the fuzz corpora with the runtime's own writers:
-// serialised values (every kind, strings, nested arrays) and a saved globals
-// block. Run once when the forms change; its output is checked in.
+// serialised values (every kind, strings, nested arrays), a saved globals
+// block, and short Ogg Vorbis sounds from the tests' encoder. Run once when
+// the forms change; its output is checked in.
 //
 //   fuzz_write_seeds <corpus folder>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "FuzzSupport.h"
 #include "Files/Buffer/IBuffer.h"
@@ -17,15 +19,21 @@
 #include "Files/Variable/GlobalObject.h"
 #include "Files/Variable/VariableAccess.h"
 #include "Files/Variable/VariableNames.h"
+#include "support/OggVorbis.h"
 
 namespace {
 
-bool Save(const std::string& path, const IBuffer& buffer)
+bool SaveBytes(const std::string& path, const void* bytes, size_t size)
 {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) return false;
-    const bool ok = std::fwrite(buffer.data, 1, size_t(buffer.usedSize), file) == size_t(buffer.usedSize);
+    const bool ok = std::fwrite(bytes, 1, size, file) == size;
     return std::fclose(file) == 0 && ok;
+}
+
+bool Save(const std::string& path, const IBuffer& buffer)
+{
+    return SaveBytes(path, buffer.data, size_t(buffer.usedSize));
 }
 
 RValue Number(double real)
@@ -110,6 +118,12 @@ int main(int argc, char** argv)
     }
     Objects_DestroyAllForTests();
     VariableNames_Free();
+
+    // A tenth of a second, mono and stereo, at the lowest quality: small pages.
+    for (int channels : {1, 2}) {
+        const std::vector<uint8_t> ogg = EncodeOgg(TonePcm(2205, channels, 22050), channels, 22050, {-0.1f});
+        ok &= SaveBytes(root + "ogg/tone-" + std::to_string(channels) + "ch", ogg.data(), ogg.size());
+    }
     if (!ok) std::fprintf(stderr, "fuzz_write_seeds: could not write into %s\n", root.c_str());
     return ok ? 0 : 1;
 }
