@@ -25,5 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CompressedStreamInfo info{};
     ReadMemoryStreamInfo(data, uint32_t(size), &info);
     std::unique_ptr<DataBlock> block(DecodeWholeMemoryStream(data, uint32_t(size)));
+    // The block's samples are the caller's, as the sound that keeps them.
+    if (block != nullptr) VQAL_Free(block->GetData());
     return 0;
 }
