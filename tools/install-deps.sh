@@ -7,6 +7,8 @@ PACKAGES=(
   # toolchain and test frameworks
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the fuzz targets: clang and its libFuzzer and sanitizer runtimes
+  clang libclang-rt-dev
   # window, input, audio device, OpenGL (Mesa's software GL runs without a display)
   libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   # libraries of the runner
