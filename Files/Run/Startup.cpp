@@ -14,6 +14,7 @@
 #include "Files/Font/Font_Main.h"
 #include "Files/Function/AssetNames.h"
 #include "Files/Graphics_API/Graphics_Main.h"
+#include "Files/IO/Http.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Particle/Particle_Main.h"
@@ -255,6 +256,8 @@ void ShutdownRunner()
         Window_Destroy();
         DeleteTempDirectory();
         GC_ClearRoots();
+        // Request threads are stopped and joined before their contexts go.
+        HTTP_ClearContexts();
         DS_Lock();
         DS_DestroyAll();
         DS_Unlock();
