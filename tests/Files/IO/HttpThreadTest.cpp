@@ -54,10 +54,14 @@ protected:
     std::vector<SeenAsyncEvent> m_progress;
 };
 
+// The cookie store lives for the whole run: each run of the test sets a
+// cookie of its own name.
+std::string g_cookie;
+
 LoopbackAnswer Echo(const LoopbackRequest& request)
 {
     LoopbackAnswer answer;
-    if (request.target == "/set") answer.headers.push_back({"Set-Cookie", "stored=1; Path=/"});
+    if (request.target == "/set") answer.headers.push_back({"Set-Cookie", g_cookie + "; Path=/"});
     answer.headers.push_back({"X-Rep", "first"});
     answer.headers.push_back({"X-Rep", "second"});
     answer.body = request.target == "/zero" ? std::string("ab\0cd", 5) : "hello " + request.method;
@@ -66,6 +70,8 @@ LoopbackAnswer Echo(const LoopbackRequest& request)
 
 TEST_F(HttpThreadTest, RequestsArriveAsSentAndAnswersReachTheProcessCallback)
 {
+    static int run = 0;
+    g_cookie = "stored" + std::to_string(++run) + "=1";
     LoopbackHttpServer server(&Echo);
     const int32_t get = HTTP_Get(server.Url("/get?q=1").c_str(), &HttpResult_ToString, nullptr, nullptr, kTimeoutMs);
     EXPECT_EQ(get, 0);
@@ -110,8 +116,8 @@ TEST_F(HttpThreadTest, RequestsArriveAsSentAndAnswersReachTheProcessCallback)
     EXPECT_EQ(seen[1].method, "POST");
     EXPECT_EQ(seen[1].Header("Content-Type"), "application/x-www-form-urlencoded");
     EXPECT_EQ(seen[1].body, "a=1&b=two");
-    EXPECT_FALSE(seen[2].HasHeader("Cookie"));
-    EXPECT_EQ(seen[3].Header("Cookie"), "stored=1");
+    EXPECT_EQ(seen[2].Header("Cookie").find(g_cookie), std::string::npos);
+    EXPECT_NE(seen[3].Header("Cookie").find(g_cookie), std::string::npos);
     for (const LoopbackRequest& r : seen) {
         if (r.target != "/full") continue;
         EXPECT_EQ(r.method, "PATCH");
