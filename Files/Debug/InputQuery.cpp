@@ -509,7 +509,7 @@ void FitDialogToText(DialogLayout& layout, const char* text, int32_t controlId, 
 void Dialogs_SetHeadless(bool headless) { g_headless = headless; }
 void Dialogs_AllowWithoutDisplay(bool allow) { g_allowWithoutDisplay = allow; }
 
-void Dialogs_ResetForTests()
+void Dialogs_CloseAll()
 {
     for (dlg::Dialog* dialog : dlg::OpenDialogs()) {
         DialogState* state = StateOf(dialog);

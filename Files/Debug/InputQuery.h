@@ -108,5 +108,6 @@ void FitDialogToText(DialogLayout& layout, const char* text, int32_t controlId, 
 void Dialogs_SetHeadless(bool headless);
 // Tests: dialog windows on a driver that shows nothing to a user.
 void Dialogs_AllowWithoutDisplay(bool allow);
-// Tests: open dialogs closed, the pending queue emptied.
-void Dialogs_ResetForTests();
+// Game end and tests: open asynchronous dialogs are closed without an
+// answer and the pending queue is emptied.
+void Dialogs_CloseAll();

@@ -14,6 +14,7 @@
 #include "Files/Font/Font_Main.h"
 #include "Files/Function/AssetNames.h"
 #include "Files/Graphics_API/Graphics_Main.h"
+#include "Files/Debug/InputQuery.h"
 #include "Files/IO/Http.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Object/Object_Main.h"
@@ -257,6 +258,7 @@ void ShutdownRunner()
         DeleteTempDirectory();
         GC_ClearRoots();
         // Request threads are stopped and joined before their contexts go.
+        Dialogs_CloseAll();
         HTTP_ClearContexts();
         DS_Lock();
         DS_DestroyAll();

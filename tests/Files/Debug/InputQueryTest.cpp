@@ -28,7 +28,7 @@ protected:
     }
     void TearDown() override
     {
-        Dialogs_ResetForTests();
+        Dialogs_CloseAll();
         Dialogs_AllowWithoutDisplay(false);
         Dialogs_SetHeadless(false);
         wnd::ClearMessageQueue();
@@ -120,6 +120,15 @@ TEST_F(InputQueryTest, TextEntryAndQuestionAnswers)
         EXPECT_EQ(events[0].Get("value"), c.value);
         EXPECT_EQ(events[0].Get("status"), c.status);
     }
+
+    // A default text past the buffer is cut before the character that does
+    // not fit whole.
+    const std::string longDefault = std::string(DIALOG_TEXT_MAX - 1, 'a') + "\xC3\xA9";
+    InputQuery_Async("Game", "Long", longDefault.c_str());
+    Key(OpenWindow(), SDLK_RETURN);
+    std::vector<SeenAsyncEvent> cut = Frame();
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_EQ(cut[0].Get("result"), std::string(DIALOG_TEXT_MAX - 1, 'a'));
 
     // A question: Yes is the default button, Tab reaches No.
     ConsoleCapture console;

@@ -11,7 +11,9 @@
 
 #include "tests/Files/IO/AsyncTestSupport.h"
 #include "tests/support/ConsoleCapture.h"
+#include "Files/Support/FileAreas.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -61,6 +63,14 @@ std::string g_cookie;
 LoopbackAnswer Echo(const LoopbackRequest& request)
 {
     LoopbackAnswer answer;
+    if (request.target == "/moved") {
+        answer.status = 302;
+        answer.reason = "Found";
+        answer.headers.push_back({"Location", "/landed"});
+        answer.headers.push_back({"X-Hop", "first"});
+        return answer;
+    }
+    if (request.target == "/landed") answer.headers.push_back({"X-Landed", "yes"});
     if (request.target == "/set") answer.headers.push_back({"Set-Cookie", g_cookie + "; Path=/"});
     answer.headers.push_back({"X-Rep", "first"});
     answer.headers.push_back({"X-Rep", "second"});
@@ -128,6 +138,36 @@ TEST_F(HttpThreadTest, RequestsArriveAsSentAndAnswersReachTheProcessCallback)
     }
     EXPECT_EQ(HTTP_ContextCount(), 0);
     EXPECT_EQ(HTTP_RunningThreads(), 0);
+}
+
+TEST_F(HttpThreadTest, RedirectsGiveTheFinalAnswerAndFilesTakeTheBody)
+{
+    LoopbackHttpServer server(&Echo);
+    HTTP_Get(server.Url("/moved").c_str(), &HttpResult_ToString, nullptr, nullptr, kTimeoutMs);
+    std::vector<SeenAsyncEvent> results = Results(1);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].Get("result"), "hello GET");
+    EXPECT_EQ(results[0].Get("http_status"), "200");
+    EXPECT_EQ(results[0].headers.count("X-Hop"), 0u);
+    EXPECT_EQ(results[0].headers.count("X-Landed"), 1u);
+
+    // To a file in the save area: the body, or an empty file when the
+    // download failed (the file itself was written).
+    const std::string folder = TempPath("http_save") + "/";
+    FileAreas_SetSaveFolder(folder.c_str());
+    const std::string refused = "http://127.0.0.1:" + std::to_string(LoopbackHttpServer::RefusingPort()) + "/";
+    for (const std::string& url : {server.Url("/file"), refused}) {
+        SCOPED_TRACE(url);
+        HTTP_Get(url.c_str(), &HttpResult_ToFile, nullptr, String_Duplicate("got.txt"), kTimeoutMs);
+        results = Results(1);
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_EQ(results[0].Get("status"), "0");
+        EXPECT_EQ(results[0].Get("result"), "got.txt");
+        EXPECT_EQ(ReadFile(folder + "got.txt"), url == refused ? "" : "hello GET");
+    }
+    FileAreas_SetSaveFolder(nullptr);
+    std::remove((folder + "got.txt").c_str());
+    std::remove(folder.c_str());
 }
 
 TEST_F(HttpThreadTest, NinthRequestWaitsForAThreadAndTheOldestWaitingStartsFirst)
