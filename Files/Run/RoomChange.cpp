@@ -491,8 +491,7 @@ void EndGame()
 {
     try {
         Room_End(true);
-        for (int32_t i = 0; i < Room_RunningCount(); ++i)
-            if (Room_GetRunning(i) != nullptr) Room_SetRunning(i, nullptr);
+        Room_FreeRunningRooms();
         if (CRoom* left = Room_Current()) {
             // A persistent room outside the table.
             left->Clear();
@@ -504,7 +503,7 @@ void EndGame()
             Window_SetCursorKind(0);
             Audio_SoundStopAll();
             Draw_ResetTextDefaults();
-            RenderStateManager_Init();
+            RenderStateManager::Init();
             Collision_ResetTrees();
             EffectsManager_Reset();
             TimeSources_DestroyGameChildren();

@@ -17,8 +17,10 @@
 #include "Files/Debug/InputQuery.h"
 #include "Files/IO/Http.h"
 #include "Files/IO/IO_Main.h"
+#include "Files/Object/InstanceIterator.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Particle/Particle_Main.h"
+#include "Files/Room/Room_Layers.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/AtFileRename.h"
 #include "Files/Run/CommandLine.h"
@@ -41,6 +43,7 @@
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/BinaryFile.h"
 #include "Files/Support/DS_Handles.h"
+#include "Files/Support/FileAreas.h"
 #include "Files/Support/IniFile.h"
 #include "Files/Support/RunnerFolders.h"
 #include "Files/Support/TextFile.h"
@@ -48,6 +51,7 @@
 #include "Files/Variable/BuiltinVariableState.h"
 #include "Files/Variable/BuiltinVariables.h"
 #include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Variable/VariableNames.h"
 #include "Platform/Crc32.h"
 #include "Platform/JobManager.h"
 #include "Platform/MemoryManager.h"
@@ -86,6 +90,16 @@ void UnsetSchedulerResolution()
     SleepMargin.store(g_savedSleepMargin);
 }
 
+// The profiler names category-1 nodes after the code entries and puts a bare
+// dump file name in the save area.
+int32_t ProfiledCodeCount() { return Code_EntryCount(); }
+const char* ProfiledCodeName(int32_t index)
+{
+    const CCode* entry = Code_GetEntry(index);
+    return entry != nullptr ? entry->m_name : nullptr;
+}
+void ProfilerSavePath(const char* name, char* out, int32_t outSize) { ResolveSavePath(out, outSize, name); }
+
 bool FileOpens(const std::string& path)
 {
     FILE* f = std::fopen(path.c_str(), "rb");
@@ -116,7 +130,7 @@ bool Splash_IsEnabled() { return !GetGameDirectory().empty() && FileOpens(GetGam
 void DrawSplash(int32_t frame)
 {
     // Nothing can be shown until the renderer can make the splash texture.
-    if (frame < 0 || !GR_D3D_CanMakeTextures()) return;
+    if (frame < 0 || !Graphics::DeviceExists()) return;
 }
 
 bool PreInitRunner()
@@ -135,7 +149,11 @@ bool PreInitRunner()
         BuiltinVariables_Init();
         Particle_Init();
         Object_Init();
+        Instances_InstallServices();
         Asset_SetNameProvider(&LoadedAssetName);
+        Profiler_SetCodeEntrySource(&ProfiledCodeCount, &ProfiledCodeName);
+        Profiler_SetSavePathResolver(&ProfilerSavePath);
+        GC_SetScratchRootSource(&Layer_AddScratchRoots);
         ResetPendingLists();
         ProcessWindowMessages();
     } catch (const VQPKXException& e) {
@@ -160,6 +178,8 @@ bool InitRunner()
             return false;
         }
         g_GameStartTime = int64_t(std::time(nullptr));
+        // os_type answers 0 on this platform.
+        Profiler_SetGameInfo(g_GameFilePath.has_value() ? g_GameFilePath->c_str() : "", 0);
 
         verbose.Output("Get Resolution\n");
         if (!ScanGameDataHeader(GameData_Image(), GameData_Size())) {
@@ -179,22 +199,22 @@ bool InitRunner()
 
         verbose.Output("Splash!\n");
         if (!g_RunOptions.headless && Splash_IsEnabled()) {
-            const bool filtering = GR_D3D_GetTextureFiltering();
-            GR_D3D_SetTextureFiltering(true);
+            const bool filtering = Graphics::GetTextureInterpolation();
+            Graphics::SetTextureInterpolation(true);
             for (int32_t i = 0; i < 5; ++i) {
-                GR_D3D_StartFrame();
-                GR_D3D_Clear(0xFF000000u);
+                Graphics::BeginFrame();
+                Graphics::Clear(0xFF000000u, 1.0f, 0, 7);
                 DrawSplash(i);
-                GR_D3D_EndFrame(true);
+                Graphics::EndFrame(true);
                 ProcessWindowMessages();
-                GR_D3D_FlushBatch();
+                Graphics::Flush();
             }
-            GR_D3D_SetTextureFiltering(filtering);
+            Graphics::SetTextureInterpolation(filtering);
             DrawSplash(-1);
         }
 
         verbose.Output("Start Frame\n");
-        GR_D3D_StartFrame();
+        Graphics::BeginFrame();
         verbose.Output("Part Create Textures\n");
         Particle_CreateTextures();
         verbose.Output("Debug Init Remote Interface\n");
@@ -210,6 +230,7 @@ bool InitRunner()
             RunConsole_Error().Output("Failed to load the game\n");
             g_RunnerExitCode = 1;
         } else {
+            Variable_InitGlobalFlags();
             RunConsole_Release().Output("Variable_Global_Init()\n");
             RunConsole_Release().Output("PrepareGame()\n");
             if (PrepareGame()) {
@@ -252,8 +273,7 @@ void ShutdownRunner()
         GameData_Free();
         Profiler_Shutdown();
         Audio_Quit();
-        RenderStateManager_Free();
-        GR_D3D_Finish();
+        Graphics::Shutdown();
         Window_Destroy();
         DeleteTempDirectory();
         GC_ClearRoots();
