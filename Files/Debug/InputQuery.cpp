@@ -92,6 +92,14 @@ void PostAnswer(DialogState* state, int32_t code, const char* text)
     if (state->asynchronous) DialogContext_SetAnswer(state->requestId, code, CopyText(text));
 }
 
+// Posts the answer (asynchronous dialogs) and ends the dialog with its code.
+intptr_t Answer(dlg::Dialog* dialog, DialogState* state, int32_t code, const char* text)
+{
+    PostAnswer(state, code, text);
+    End(dialog, state, code);
+    return 1;
+}
+
 intptr_t InputQuery_DlgProc(dlg::Dialog* dialog, uint32_t message, uintptr_t command)
 {
     DialogState* state = StateOf(dialog);
@@ -114,12 +122,7 @@ intptr_t InputQuery_DlgProc(dlg::Dialog* dialog, uint32_t message, uintptr_t com
         End(dialog, state, 1);
         return 1;
     }
-    if (command == uintptr_t(dlg::IDCANCEL)) {
-        state->answer[0] = 0;
-        PostAnswer(state, 0, "");
-        End(dialog, state, 0);
-        return 1;
-    }
+    if (command == uintptr_t(dlg::IDCANCEL)) return Answer(dialog, state, 0, "");
     return 0;
 }
 
@@ -133,17 +136,13 @@ intptr_t Question_DlgProc(dlg::Dialog* dialog, uint32_t message, uintptr_t comma
         return 1;
     }
     if (command == uintptr_t(IDC_QUESTION_YES)) {
-        PostAnswer(state, 1, "1");
-        End(dialog, state, 1);
         g_DebugConsole.Output("Finished dialog - IDOK\n");
-        return 1;
+        return Answer(dialog, state, 1, "1");
     }
     // Escape and the close box answer No, as the No button does.
     if (command == uintptr_t(IDC_QUESTION_NO) || command == uintptr_t(dlg::IDCANCEL)) {
-        PostAnswer(state, 0, "");
-        End(dialog, state, 0);
         g_DebugConsole.Output("Finished dialog - IDCANCEL\n");
-        return 1;
+        return Answer(dialog, state, 0, "");
     }
     return 0;
 }
@@ -160,9 +159,7 @@ intptr_t Message_DlgProc(dlg::Dialog* dialog, uint32_t message, uintptr_t comman
     }
     // Only OK closes it: not Escape, not a close box.
     if (command != uintptr_t(dlg::IDOK)) return 0;
-    PostAnswer(state, 1, "OK");
-    End(dialog, state, 1);
-    return 1;
+    return Answer(dialog, state, 1, "OK");
 }
 
 intptr_t Login_DlgProc(dlg::Dialog* dialog, uint32_t message, uintptr_t command)

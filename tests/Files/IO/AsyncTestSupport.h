@@ -87,12 +87,7 @@ protected:
     void TearDown() override
     {
         HTTP_ResetForTests();
-        CInstance* head = g_RoomLink.activeHead;
-        g_RoomLink.activeHead = nullptr;
-        RoomTable_SetCurrent(nullptr);
-        delete m_room;
-        g_RoomLink.exists = true;
-        g_RoomLink.activeHead = head;
+        DeleteCurrentRoom(m_room);
         CollisionRoomTest::TearDown();
     }
 

@@ -61,13 +61,7 @@ protected:
         Joystick_SetQuery(nullptr);
         Joystick_Reset();
         g_RunOptions.noDirectInput = false;
-        // The room gives the instances back empty-handed: the fixture frees them.
-        CInstance* head = g_RoomLink.activeHead;
-        g_RoomLink.activeHead = nullptr;
-        RoomTable_SetCurrent(nullptr);
-        delete m_room;
-        g_RoomLink.exists = true;
-        g_RoomLink.activeHead = head;
+        DeleteCurrentRoom(m_room);
         CollisionRoomTest::TearDown();
     }
 
