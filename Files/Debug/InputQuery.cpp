@@ -380,19 +380,31 @@ void ShowNextPendingDialog()
     }
 }
 
-void DialogContext_SetAnswer(int32_t id, int32_t code, char* text)
+namespace {
+
+// The request with that id takes the answer text as its data (callers hold
+// HttpMutex); null, with the text freed, when no request has the id.
+HTTP_REQ_CONTEXT* GiveAnswer(int32_t id, char* text)
 {
-    std::lock_guard<std::recursive_mutex> lock(HttpMutex());
     HTTP_REQ_CONTEXT* context = HTTP_FindContext(id);
     if (context == nullptr) {
         if (text != nullptr) MemoryManager_Free(text);
-        return;
+        return nullptr;
     }
     if (context->data != nullptr) MemoryManager_Free(context->data);
     context->data = reinterpret_cast<uint8_t*>(text);
-    const int64_t length = text != nullptr ? int64_t(std::strlen(text)) + 1 : 0;
-    context->capacity = length;
-    context->size = length;
+    context->capacity = text != nullptr ? int64_t(std::strlen(text)) + 1 : 0;
+    return context;
+}
+
+}  // namespace
+
+void DialogContext_SetAnswer(int32_t id, int32_t code, char* text)
+{
+    std::lock_guard<std::recursive_mutex> lock(HttpMutex());
+    HTTP_REQ_CONTEXT* context = GiveAnswer(id, text);
+    if (context == nullptr) return;
+    context->size = context->capacity;
     context->httpStatus = code;
     context->status = HTTP_STATUS_FINISHED;
 }
@@ -400,14 +412,8 @@ void DialogContext_SetAnswer(int32_t id, int32_t code, char* text)
 void DialogContext_SetLogin(int32_t id, int32_t userLength, char* joined)
 {
     std::lock_guard<std::recursive_mutex> lock(HttpMutex());
-    HTTP_REQ_CONTEXT* context = HTTP_FindContext(id);
-    if (context == nullptr) {
-        if (joined != nullptr) MemoryManager_Free(joined);
-        return;
-    }
-    if (context->data != nullptr) MemoryManager_Free(context->data);
-    context->data = reinterpret_cast<uint8_t*>(joined);
-    context->capacity = joined != nullptr ? int64_t(std::strlen(joined)) + 1 : 0;
+    HTTP_REQ_CONTEXT* context = GiveAnswer(id, joined);
+    if (context == nullptr) return;
     context->size = userLength;
     context->httpStatus = userLength;
     if (userLength != 0 && joined != nullptr) {
