@@ -430,9 +430,11 @@ bool HandleEvent(const SDL_Event& event)
     if (id == 0) return false;
     for (Dialog* d : g_dialogs) {
         if (d->windowId != id) continue;
-        // A modal dialog's events are served by its own loop.
-        if (!d->modal) Handle(d, event);
-        return !d->modal;
+        // A modal dialog's events are served by its own loop. The dialog may
+        // be gone once it has handled the event.
+        if (d->modal) return false;
+        Handle(d, event);
+        return true;
     }
     return false;
 }
