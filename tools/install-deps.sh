@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # toolchain and test frameworks
   build-essential cmake ninja-build pkg-config
+  # profiling (perf) for the speed work on the benchmarks
+  linux-perf
   libgtest-dev libgmock-dev libbenchmark-dev
   # window, input, audio device, OpenGL (Mesa's software GL runs without a display)
   libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
