@@ -339,6 +339,10 @@ constexpr int32_t kSweepMinimumWords = 256;
 constexpr int32_t kSweepCheckWords = 16;
 constexpr int32_t kCompactMinimumSlots = 2048;
 constexpr int32_t kCompactCheckSlots = 256;
+// Tests lower the minimums so that small tables are swept and compacted over
+// several frames too.
+int32_t g_sweepMinimumWords = kSweepMinimumWords;
+int32_t g_compactMinimumSlots = kCompactMinimumSlots;
 
 void StartSweep(bool deferred, int32_t tableCount)
 {
@@ -408,7 +412,7 @@ bool SweepStep(bool complete, int32_t minimum, int64_t deadline)
     int32_t freed = 0;
     for (int32_t word = g_gc.sweepWord; lo < hi && word <= (hi - 1) >> 5; ++word) {
         if (g_gc.sweepSeen >= g_gc.sweepTableCount) break;
-        if (!complete && words >= kSweepMinimumWords && freed >= minimum && words >= nextCheck) {
+        if (!complete && words >= g_sweepMinimumWords && freed >= minimum && words >= nextCheck) {
             if (Now() > deadline) {
                 g_gc.sweepWord = word;
                 return false;
@@ -483,7 +487,8 @@ bool CompactStep(bool complete, int64_t deadline)
     int32_t dst = g_gc.compactDestination;
     int32_t slots = 0;
     for (int32_t src = g_gc.compactSource; src <= end; ++src, ++slots) {
-        if (!complete && slots >= kCompactMinimumSlots && (slots % kCompactCheckSlots) == 0 && Now() > deadline) {
+        if (!complete && slots >= g_compactMinimumSlots && (slots - g_compactMinimumSlots) % kCompactCheckSlots == 0 &&
+            Now() > deadline) {
             g_gc.compactSource = src;
             g_gc.compactDestination = dst;
             return false;
@@ -1060,6 +1065,14 @@ VQObjectBase* GC_LastBarrierStored() { return g_lastStored; }
 int32_t GC_HighestGenerationTouched() { return g_gc.highestTouched; }
 void GC_ResetHighestGenerationTouched() { g_gc.highestTouched = -1; }
 
+int32_t GC_PhaseForTests() { return g_gc.state == GC_STATE_MARKING ? int32_t(g_gc.phase) : 0; }
+
+void GC_SetStepMinimumsForTests(int32_t sweepWords, int32_t compactSlots)
+{
+    g_sweepMinimumWords = sweepWords;
+    g_compactMinimumSlots = compactSlots;
+}
+
 void GC_ResetStateForTests()
 {
     EnsureGenerations();
@@ -1080,6 +1093,8 @@ void GC_ResetStateForTests()
     int32_t words = g_gc.bitmapWords;
     int32_t disposeSlot = g_gc.disposeSlot;
     MemoryManager_Free(g_gc.sweptArrays.nodes);
+    g_sweepMinimumWords = kSweepMinimumWords;
+    g_compactMinimumSlots = kCompactMinimumSlots;
     g_gc = CollectorState{};
     g_gc.bitmap = bitmap;
     g_gc.bitmapWords = words;

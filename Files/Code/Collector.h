@@ -253,3 +253,8 @@ void GC_ResetHighestGenerationTouched();
 // Back to the start state: no collection, empty queue and remembered sets,
 // fresh generation records, default settings and the runner's clock.
 void GC_ResetStateForTests();
+// The work every sweep step (in bitmap words) and compaction step (in slots)
+// does before it reads the clock; back to the defaults at the reset above.
+void GC_SetStepMinimumsForTests(int32_t sweepWords, int32_t compactSlots);
+// What a collection in state 1 is doing: 0 marking, 1 sweeping, 2 compacting.
+int32_t GC_PhaseForTests();
