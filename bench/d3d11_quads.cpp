@@ -3,7 +3,8 @@
 // quads the same way (a dynamic vertex ring appended to without overwriting,
 // alpha blending, two textures alternating between batches, one read of a
 // pixel per frame to wait for the GPU). The ratio of the two is the device
-// layer's overhead. Arguments: quads per batch (1 = one draw per quad).
+// layer's overhead. Arguments: quads per batch (1 = one draw per quad) and
+// quads per frame.
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -14,52 +15,32 @@
 #include "compat/d3d11/d3d11.h"
 #include "compat/d3d11/gl_functions.h"
 #include "compat/d3d11/shader_reflection.h"
+#include "QuadFrame.h"
 
 namespace {
 
 using namespace d3d11;
 
 constexpr uint32_t kWidth = 1280, kHeight = 720;
-constexpr uint32_t kQuadsPerFrame = 2000;
+constexpr uint32_t kMaxQuadsPerFrame = 20000;
 constexpr uint32_t kQuadSize = 32;
 constexpr uint32_t kRingBytes = 0x90000;
 
-struct Vertex {
-    float u, v;
-    uint32_t colour;
-    float x, y, z;
-};
+using Vertex = QuadVertex;
 
 // The same quads every frame: positions from a fixed sequence.
 const std::vector<Vertex>& Quads()
 {
-    static const std::vector<Vertex> quads = [] {
-        std::vector<Vertex> v;
-        uint32_t seed = 12345;
-        auto next = [&seed] {
-            seed = seed * 1664525u + 1013904223u;
-            return seed >> 8;
-        };
-        for (uint32_t i = 0; i < kQuadsPerFrame; ++i) {
-            float x0 = static_cast<float>(next() % (kWidth - kQuadSize));
-            float y0 = static_cast<float>(next() % (kHeight - kQuadSize));
-            float x1 = x0 + kQuadSize, y1 = y0 + kQuadSize;
-            uint32_t c = 0xC0FFFFFFu;
-            const Vertex q[6] = {{0, 0, c, x0, y0, 0}, {1, 0, c, x1, y0, 0}, {0, 1, c, x0, y1, 0},
-                                 {1, 0, c, x1, y0, 0}, {1, 1, c, x1, y1, 0}, {0, 1, c, x0, y1, 0}};
-            v.insert(v.end(), q, q + 6);
-        }
-        return v;
-    }();
+    static const std::vector<Vertex> quads = MakeQuads(kMaxQuadsPerFrame, kWidth, kHeight, kQuadSize);
     return quads;
 }
 
-std::vector<uint32_t> Pattern(uint32_t seed)
+uint32_t QuadsPerFrame(const benchmark::State& state)
 {
-    std::vector<uint32_t> p(kQuadSize * kQuadSize);
-    for (uint32_t i = 0; i < p.size(); ++i) p[i] = 0xFF000000u | ((i * 2654435761u + seed) & 0xFFFFFFu);
-    return p;
+    return static_cast<uint32_t>(state.range(1));
 }
+
+std::vector<uint32_t> Pattern(uint32_t seed) { return QuadPattern(kQuadSize, seed); }
 
 void Ortho(float m[16])
 {
@@ -90,6 +71,7 @@ void BM_DeviceLayerQuads(benchmark::State& state)
 {
     EnsureVideo();
     const uint32_t batch = static_cast<uint32_t>(state.range(0));
+    const uint32_t kQuadsPerFrame = QuadsPerFrame(state);
     Ref<Device> device;
     Ref<Context> ctx;
     if (Failed(CreateDevice(DriverType::HARDWARE, 0, nullptr, 0, &device, nullptr, &ctx))) {
@@ -264,6 +246,7 @@ void BM_BareOpenGLQuads(benchmark::State& state)
 {
     EnsureVideo();
     const uint32_t batch = static_cast<uint32_t>(state.range(0));
+    const uint32_t kQuadsPerFrame = QuadsPerFrame(state);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         state.SkipWithError("no video");
         return;
@@ -377,7 +360,8 @@ void BM_BareOpenGLQuads(benchmark::State& state)
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-BENCHMARK(BM_DeviceLayerQuads)->Arg(1)->Arg(250)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_BareOpenGLQuads)->Arg(1)->Arg(250)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DeviceLayerQuads)->Args({1, 2000})->Args({250, 2000})->Unit(benchmark::kMillisecond)->UseRealTime();
+// {250, 20000}: the frame of the renderer's batching benchmark (renderer_quads.cpp).
+BENCHMARK(BM_BareOpenGLQuads)->Args({1, 2000})->Args({250, 2000})->Args({250, 20000})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,8 +1,22 @@
 #include "Files/Function/AssetNames.h"
 
+#include <cstdint>
+
+#include "Files/Code/Conversion.h"
+#include "Files/Object/Instance.h"
+#include "Files/Object/Object.h"
+#include "Files/Room/Room_Main.h"
+#include "Files/Script/Script.h"
+#include "Files/Support/DS_Handles.h"
+
 namespace {
 AssetNameProvider g_provider = nullptr;
-}
+
+// Asset kinds as the reference tags' low 16 bits give them.
+constexpr int kKindObject = 0;
+constexpr int kKindRoom = 3;
+constexpr int kKindScript = 5;
+}  // namespace
 
 const char* Asset_GetName(int index, int assetKind)
 {
@@ -10,3 +24,42 @@ const char* Asset_GetName(int index, int assetKind)
 }
 
 void Asset_SetNameProvider(AssetNameProvider provider) { g_provider = provider; }
+
+int Asset_FindByName(const char* name, int* assetKind)
+{
+    if (name == nullptr) return -1;
+    struct Finder {
+        int kind;
+        int32_t (*find)(const char*);
+    };
+    const Finder finders[] = {{kKindObject, &Object_FindByName}, {kKindRoom, &Room_FindByName},
+                              {kKindScript, &Script_FindByName}};
+    for (const Finder& finder : finders) {
+        int32_t index = finder.find(name);
+        if (index >= 0) {
+            *assetKind = finder.kind;
+            return index;
+        }
+    }
+    return -1;
+}
+
+bool Ref_Exists(unsigned tag, int index)
+{
+    switch (tag) {
+    case DS_TAG_LIST: return DS_ListAt(index) != nullptr;
+    case DS_TAG_MAP: return DS_MapAt(index) != nullptr;
+    case DS_TAG_GRID: return DS_GridAt(index) != nullptr;
+    case DS_TAG_QUEUE: return DS_QueueAt(index) != nullptr;
+    case DS_TAG_STACK: return DS_StackAt(index) != nullptr;
+    case DS_TAG_PRIORITY: return DS_PriorityAt(index) != nullptr;
+    case REFTYPE_TAG_INSTANCE: return CInstance_FindById(index) != nullptr;
+    default: break;
+    }
+    if ((tag >> 24) != REFTYPE_GROUP_ASSET || index < 0) return false;
+    int kind = int(tag & 0xFFFFu);
+    if (kind == kKindObject) return Object_Exists(index);
+    if (kind == kKindRoom) return Room_Exists(index);
+    if (kind == kKindScript) return Script_Exists(index);
+    return Asset_GetName(index, kind) != nullptr;
+}

@@ -32,7 +32,10 @@ void DsGeneral_RegisterFunctions()
 void DS_RegisterFunctions()
 {
     DsGeneral_RegisterFunctions();
-    // The stack, queue, list, map and priority families register here, in
-    // that order, before the grid family.
+    DsStack_RegisterFunctions();
+    DsQueue_RegisterFunctions();
+    DsList_RegisterFunctions();
+    DsMap_RegisterFunctions();
+    DsPriority_RegisterFunctions();
     DsGrid_RegisterFunctions();
 }

@@ -12,6 +12,11 @@ struct RValue;
 void DS_RegisterFunctions();
 // The families.
 void DsGeneral_RegisterFunctions();
+void DsStack_RegisterFunctions();
+void DsQueue_RegisterFunctions();
+void DsList_RegisterFunctions();
+void DsMap_RegisterFunctions();
+void DsPriority_RegisterFunctions();
 void DsGrid_RegisterFunctions();
 
 // Points the table entries "ds_grid_get" and "ds_grid_set" at their checking
@@ -30,3 +35,32 @@ RValue* DsGridCreate(RValue* result, int32_t width, int32_t height);
 // answered quietly: the read gives undefined, the write changes nothing.
 RValue* DsGridGet(RValue* result, int32_t gridIndex, int32_t x, int32_t y);
 void DsGridSet(int32_t gridIndex, int32_t x, int32_t y, const RValue* value);
+
+// The stack's handle in the result; no lock.
+RValue* DsStackCreate(RValue* result);
+// values[0] is the stack handle (validated as a stack argument); the other
+// count - 1 values are pushed in order.
+void DsStackPush(int32_t count, RValue** values);
+
+// Map entries; each holds "DsMutex". DsMapAdd is ds_map_add for compiled code:
+// an index naming no live map is the runtime error "Data structure with index
+// %d, does not exist" and false.
+bool DsMapAdd(int32_t mapIndex, const RValue* key, const RValue* value);
+// String key with a string, real or int64 value, added unless the key exists.
+// The index is not tested: callers pass a map they made and still own.
+bool DsMap_AddString(int32_t mapIndex, const char* key, const char* text);
+bool DsMap_AddReal(int32_t mapIndex, const char* key, double real);
+bool DsMap_AddInt64(int32_t mapIndex, const char* key, int64_t number);
+// String key with a copy of any value; the index is validated as a map argument.
+void DsMap_AddValue(int32_t mapIndex, const char* key, const RValue* value);
+// ds_map_add_list with these three values.
+void DsMapAddList(int32_t mapIndex, const char* key, int32_t listIndex);
+void DsMapClear(int32_t mapIndex);
+
+// List entries of extensions. DsListCreate and the map/clear entries hold
+// "DsMutex"; DsListAddInt64 takes no lock.
+int32_t DsListCreate();
+void DsListAddInt64(int32_t listIndex, int64_t value);
+// Appends the map index as a real and marks it as a map.
+void DsListAddMap(int32_t listIndex, int32_t mapIndex);
+void DsListClear(int32_t listIndex);

@@ -11,3 +11,6 @@
 inline void Surface_ForgetCamera(int32_t /*cameraId*/) {}
 // Surfaces that exist (debug_event's resource report); none in the least form.
 inline int32_t Surface_Count() { return 0; }
+// Frees every surface (the renderer calls it before a swap-chain rebuild and
+// at shutdown); none exist in the least form.
+inline void Surface_FreeAll() {}

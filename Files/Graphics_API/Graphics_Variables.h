@@ -3,9 +3,10 @@
 // surface's id (application_surface) and the multisample levels the display
 // device supports (display_aa: 2, 4, 8 and 16 as a bit set).
 //
-// Least form until the renderer and surfaces are built: no application surface
-// (-1) and no multisampling.
+// Surfaces are not built yet: no application surface (-1).
 #include <cstdint>
 
+#include "Files/Graphics_API/DirectX11/Graphics_DX11.h"
+
 inline int32_t Graphics_ApplicationSurfaceId() { return -1; }
-inline int32_t Graphics_DisplayAALevels() { return 0; }
+inline int32_t Graphics_DisplayAALevels() { return int32_t(g_Display.aaSupport); }

@@ -6,6 +6,7 @@
 
 #include "Files/Code/Array.h"
 #include "Files/Code/Conversion.h"
+#include "Files/Code/JsonConvert.h"
 #include "Files/Debug/ErrorReport.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Option/OptionsIni.h"
@@ -35,6 +36,7 @@ void ApplyToRuntime()
 {
     g_ArrayCopyOnWrite = g_GameOptions.arrayCopyOnWrite;
     g_StrictNumberParsing = g_GameOptions.numberParsingStrict;
+    JsonStrictParsing = g_GameOptions.jsonStrict;
     FileSandboxDisabled = g_GameOptions.sandboxOff;
     ErrorReport_SetAbortOnEveryError(g_GameOptions.abortOnEveryError);
 }

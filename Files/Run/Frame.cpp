@@ -304,7 +304,7 @@ void FramePiece_Start(FrameContext* /*context*/)
     g_LastFrameStart = now;
     FrameTiming_Begin("Garbage Collector", 0xFFFF0000u);
     FrameTiming_End();
-    RenderStateManager_ApplyDirty();
+    RenderStateManager::Flush();
 }
 
 void FramePiece_Input(FrameContext* /*context*/)

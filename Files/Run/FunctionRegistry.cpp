@@ -7,6 +7,7 @@
 #include "Files/Function/Function_DS.h"
 #include "Files/Function/Function_File.h"
 #include "Files/Function/Function_Ini.h"
+#include "Files/Function/Function_Json.h"
 #include "Files/Function/Function_TextFile.h"
 #include "Files/Function/RegisterBuiltins.h"
 #include "Files/Run/CommandLine.h"
@@ -32,7 +33,9 @@ const Family kFamilies[] = {
                 &InstanceCommands_RegisterBuiltins, &Motion_RegisterBuiltins}},
     {"Math..", {&RegisterBuiltinFunctions}},  // random, math, arrays, strings
     {"Graphic..", {nullptr}},
-    {"File..", {&File_RegisterFunctions, &Ini_RegisterFunctions, &FileText_RegisterFunctions, &FileBin_RegisterFunctions}},
+    {"File..",
+     {&File_RegisterFunctions, &Ini_RegisterFunctions, &FileText_RegisterFunctions, &FileBin_RegisterFunctions,
+      &Json_RegisterFunctions}},
     {"Resource..", {nullptr}},
     {"Interaction..", {nullptr}},
     {"3D..", {nullptr}},

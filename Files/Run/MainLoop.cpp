@@ -98,12 +98,23 @@ int32_t TurnSpeed(double fps)
 }
 
 // The wait at the end of the pacing: productive work first, then the sleep.
+int64_t IdleWork(int64_t wait)
+{
+    if (g_JobManager != nullptr) wait = g_JobManager->RunMainJobs(wait);
+    if (wait > 0) wait = TrimObjectPools(wait);
+    return wait;
+}
+
+PacingInputs PacingInputsForRenderer()
+{
+    return PacingInputs{g_FramePacing.timingMethod, MainLoop_GetSpeed(), g_FramePacing.vblanksPerFrame};
+}
+
 void TimingWait(int64_t wait)
 {
     FrameTiming_Begin("TimingWait", 0xFF804040u);
     if (g_profilerRunning) Profiler_PushNode(PROFILER_CATEGORY_SECTION, PROFILE_RoomSpeedSync);
-    if (g_JobManager != nullptr) wait = g_JobManager->RunMainJobs(wait);
-    if (wait > 0) wait = TrimObjectPools(wait);
+    wait = IdleWork(wait);
     RunnerClock_Sleep(wait, true);
     if (g_profilerRunning) Profiler_PopNode();
     FrameTiming_End();
@@ -244,8 +255,18 @@ int32_t MainLoopStep()
     int64_t spent = now - g_loop.frameStart;
     if (g_profilerRunning) spent -= Profiler_PreviousFrameOverhead();
 
+    // The renderer's vertical-blank pacing reports when it fell back to sleeping.
+    if (Graphics::DeviceExists()) {
+        g_FramePacing.vblankCountingDisabled = Graphics::GetSleepFallback();
+        g_FramePacing.refreshRate = Graphics::GetDisplayRefreshRate();
+    }
     const PacingDecision pacing = FramePacing_Decide(g_FramePacing, timed, speed, spent);
     g_FramePacing.swapInterval = pacing.swapInterval;
+    // One path paces a frame: the present's vertical-blank wait only when this turn does not sleep for it.
+    const bool presentPaces = pacing.waits && timed && pacing.wait == 0 &&
+                              g_FramePacing.timingMethod == TIMING_METHOD_VBLANK &&
+                              !g_FramePacing.vblankCountingDisabled;
+    g_FramePacing.vblanksPerFrame = presentPaces ? pacing.swapInterval : 0;
     if (pacing.waits) {
         Frame_NotePhase(FramePhase::TimingWait);
         TimingWait(pacing.wait);
@@ -289,12 +310,13 @@ int32_t MainLoopStep()
                 Window_ApplyPendingSize();
                 --g_WindowResizeCountdown;
             } else if (g_WindowResizeCountdown == 1) {
-                GR_D3D_ResetAfterResize();
+                Graphics::ResetAfterResize();
                 g_WindowResizeCountdown = 0;
             }
 
             Frame_NotePhase(FramePhase::BeginScene);
-            GR_D3D_StartFrame();
+            g_Display.resetCountdown = g_WindowResizeCountdown;
+            Graphics::BeginFrame();
             Profiler_BeginStep();
             DoFrame();
             Profiler_EndStep();
@@ -305,12 +327,10 @@ int32_t MainLoopStep()
             // is not shown.
             if (PendingRoom < 0 && g_DrawingEnabled) {
                 Frame_NotePhase(FramePhase::Present);
-                GR_D3D_SetSwapInterval(g_FramePacing.swapInterval);
-                GR_D3D_EndFrame(true);
+                Graphics::EndFrame(true);
             } else {
                 Frame_NotePhase(FramePhase::NoPresent);
-                GR_D3D_EndFrame(false);
-                GR_D3D_WaitForVerticalBlank();
+                Graphics::EndFrame(false);
             }
 
             Frame_NotePhase(FramePhase::RoomChange);
@@ -350,7 +370,7 @@ void Run_Start()
     g_LastFrameStart = now;
     // A present that does not wait for the vertical blank cannot pace frames:
     // the turns then sleep instead.
-    if (!GR_D3D_CountsVerticalBlanks()) g_FramePacing.vblankCountingDisabled = true;
+    Graphics::SetPacingSource(&PacingInputsForRenderer, &IdleWork);
     if (g_GameHeader.debugOffFlags == 0) Profiler_InitFromOptions();
     if (Debugger_WantsWaitAtStart()) {
         g_WaitingForDebugger = true;
@@ -363,7 +383,8 @@ bool StartGame(bool restarting)
     TConsole& release = RunConsole_Release();
     EffectsManager_Init();
     release.Output("Done g_EffectsManager.Init()\n");
-    RenderStateManager_SaveStates();
+    RenderStateManager::RestoreStates(false);
+    RenderStateManager::SaveStates();
     release.Output("Done RenderStateManager\n");
     EventObjectLists_Build(g_GameHeader.runtimeOptions);
     release.Output("Done ObjectLists\n");

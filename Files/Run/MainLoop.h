@@ -28,6 +28,7 @@ struct FramePacing {
     bool vsyncWanted = false;             // from display_reset
     float refreshRate = 60.0f;            // Hz, kept current by the renderer
     int32_t swapInterval = 0;             // handed to the present
+    int32_t vblanksPerFrame = 0;          // the present paces the frame on this many vertical blanks (0: it doesn't)
 };
 extern FramePacing g_FramePacing;
 

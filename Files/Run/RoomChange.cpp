@@ -504,7 +504,7 @@ void EndGame()
             Window_SetCursorKind(0);
             Audio_SoundStopAll();
             Draw_ResetTextDefaults();
-            RenderStateManager_Init();
+            RenderStateManager::Init();
             Collision_ResetTrees();
             EffectsManager_Reset();
             TimeSources_DestroyGameChildren();

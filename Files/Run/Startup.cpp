@@ -114,7 +114,7 @@ bool Splash_IsEnabled() { return !GetGameDirectory().empty() && FileOpens(GetGam
 void DrawSplash(int32_t frame)
 {
     // Nothing can be shown until the renderer can make the splash texture.
-    if (frame < 0 || !GR_D3D_CanMakeTextures()) return;
+    if (frame < 0 || !Graphics::DeviceExists()) return;
 }
 
 bool PreInitRunner()
@@ -177,22 +177,22 @@ bool InitRunner()
 
         verbose.Output("Splash!\n");
         if (!g_RunOptions.headless && Splash_IsEnabled()) {
-            const bool filtering = GR_D3D_GetTextureFiltering();
-            GR_D3D_SetTextureFiltering(true);
+            const bool filtering = Graphics::GetTextureInterpolation();
+            Graphics::SetTextureInterpolation(true);
             for (int32_t i = 0; i < 5; ++i) {
-                GR_D3D_StartFrame();
-                GR_D3D_Clear(0xFF000000u);
+                Graphics::BeginFrame();
+                Graphics::Clear(0xFF000000u, 1.0f, 0, 7);
                 DrawSplash(i);
-                GR_D3D_EndFrame(true);
+                Graphics::EndFrame(true);
                 ProcessWindowMessages();
-                GR_D3D_FlushBatch();
+                Graphics::Flush();
             }
-            GR_D3D_SetTextureFiltering(filtering);
+            Graphics::SetTextureInterpolation(filtering);
             DrawSplash(-1);
         }
 
         verbose.Output("Start Frame\n");
-        GR_D3D_StartFrame();
+        Graphics::BeginFrame();
         verbose.Output("Part Create Textures\n");
         Particle_CreateTextures();
         verbose.Output("Debug Init Remote Interface\n");
@@ -250,8 +250,7 @@ void ShutdownRunner()
         GameData_Free();
         Profiler_Shutdown();
         Audio_Quit();
-        RenderStateManager_Free();
-        GR_D3D_Finish();
+        Graphics::Shutdown();
         Window_Destroy();
         DeleteTempDirectory();
         GC_ClearRoots();

@@ -500,7 +500,7 @@ bool PrepareGame()
     log.Output("Room_Prepare() \n");
     Room_Prepare();
     if (!Sequence_Prepare()) return fail("Failed to prepare Sequences");
-    RenderStateManager_SaveStates();
+    RenderStateManager::SaveStates();
     log.Output("Finished PrepareGame() \n");
     return true;
 }

@@ -93,6 +93,12 @@ public:
     // Marks every cell for the collector (the proxy's marking).
     void MarkValues(VQObjectBase* owner) const;
 
+    // Text form (DS_Text.h): a new text (memory manager; the caller frees it),
+    // and the container rebuilt from one. False, with the container unchanged,
+    // for a version not of this kind or a text that cannot be right.
+    char* WriteText() const;
+    bool ReadText(const char* text, bool legacy);
+
     RValue* m_cells = nullptr;
     int32_t m_width = 0;
     int32_t m_height = 0;

@@ -94,6 +94,13 @@ public:
     // Marks every key and value for the collector (the proxy's marking).
     void MarkValues(VQObjectBase* owner) const;
 
+    // Text form (DS_Text.h): a new text (memory manager; the caller frees it),
+    // and the map cleared and refilled from one (the current form or the
+    // legacy map text). False for a version not of maps or a text that cannot
+    // be right; the map is then left empty.
+    char* WriteText() const;
+    bool ReadText(const char* text);
+
     // Calls visit(entry) for every entry in iteration order.
     template <typename Visit>
     void ForEach(Visit visit) const

@@ -36,6 +36,12 @@ public:
     // Marks values head .. tail - 1 for the collector.
     void MarkValues(VQObjectBase* owner) const;
 
+    // Text form (DS_Text.h): a new text (memory manager; the caller frees it),
+    // and the container rebuilt from one. False, with the container unchanged,
+    // for a version not of this kind or a text that cannot be right.
+    char* WriteText() const;
+    bool ReadText(const char* text, bool legacy);
+
     int32_t m_tail = 0;
     int32_t m_head = 0;
     int32_t m_capacity = 0;

@@ -35,6 +35,12 @@ public:
     // Marks values 0 .. count - 1 for the collector.
     void MarkValues(VQObjectBase* owner) const;
 
+    // Text form (DS_Text.h): a new text (memory manager; the caller frees it),
+    // and the container rebuilt from one. False, with the container unchanged,
+    // for a version not of this kind or a text that cannot be right.
+    char* WriteText() const;
+    bool ReadText(const char* text, bool legacy);
+
     int32_t m_count = 0;
     int32_t m_capacity = 0;
     RValue* m_items = nullptr;

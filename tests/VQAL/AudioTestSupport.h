@@ -137,6 +137,13 @@ public:
         static std::vector<Line> captured;
         return captured;
     }
+    // The captured lines as "level text".
+    static std::vector<std::string> Texts()
+    {
+        std::vector<std::string> texts;
+        for (const Line& line : lines()) texts.push_back(std::to_string(line.level) + " " + line.text);
+        return texts;
+    }
 
 private:
     static void Log(int level, const char* format, ...)

@@ -3,6 +3,7 @@
 // on SDL's dummy and disk drivers, and device-change notifications.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -326,7 +327,8 @@ TEST_F(OutputDeviceTest, AnOutputAppearingSignalsAChange)
 
 TEST_F(OutputDeviceTest, DiskDriverFileHoldsTheMixedTone)
 {
-    const std::string path = testing::TempDir() + "vqal_disk_tone.raw";
+    // Unique per process: other test runs on the machine share the folder.
+    const std::string path = testing::TempDir() + "vqal_disk_tone_" + std::to_string(getpid()) + ".raw";
     std::remove(path.c_str());
     environment.Set("SDL_AUDIODRIVER", "disk");
     environment.Set("SDL_DISKAUDIOFILE", path.c_str());

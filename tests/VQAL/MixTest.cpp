@@ -282,14 +282,19 @@ TEST_F(MixTest, DebugModePublishesTheMixedBlock)
 {
     int32_t source = Play(ConstantBuffer(0.3f, 1000));
     vqalSourcei(source, VQAL_NON_POSITIONAL, 1);
+    AudioEngine_Create();  // debug mode lives in the engine state
+    EXPECT_EQ(AudioEngine_AcquireDebugSignal().GetFrames(), 0) << "nothing mixed yet";
+    AudioEngine_ReleaseDebugSignal();
     AudioEngine_SetDebugMode(true);
     std::vector<float> out = Mix(16);
     AudioEngine_SetDebugMode(false);
     AudioBuffer& block = AudioEngine_AcquireDebugSignal();
-    ASSERT_EQ(block.GetChannels(), 2);
-    ASSERT_EQ(block.GetFrames(), 16);
-    for (int f = 0; f < 16; ++f) EXPECT_FLOAT_EQ(block.GetSample(1, f), out[static_cast<size_t>(f) * 2 + 1]);
+    EXPECT_EQ(block.GetChannels(), 2);
+    EXPECT_EQ(block.GetFrames(), 16);
+    for (int f = 0; f < 16 && f < block.GetFrames(); ++f) EXPECT_FLOAT_EQ(block.GetSample(1, f), out[static_cast<size_t>(f) * 2 + 1]);
     AudioEngine_ReleaseDebugSignal();
+    AudioEngine_Destroy();
+    EXPECT_FALSE(AudioEngine_IsDebugMode()) << "no engine state, no debug mode";
 }
 
 TEST_F(MixTest, ReplacementDeviceCatchesUpOnTheTimeNoDevicePlayed)

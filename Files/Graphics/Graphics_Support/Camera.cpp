@@ -161,7 +161,7 @@ void CCamera::Rebuild()
 void CCamera::Apply()
 {
     if (viewDirty) Rebuild();
-    Camera_UpdateCullRect(viewMat, projMat, invViewMat, invViewProjMat);
+    Graphics::SetCullRectFromMatrices(viewMat, projMat, &invViewMat, &invViewProjMat);
     // The renderer's y axis points up; rooms have y down.
     Matrix44 flip = Matrix44::Identity();
     flip.m[5] = -1.0f;

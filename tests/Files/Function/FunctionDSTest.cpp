@@ -11,51 +11,38 @@
 #include "Files/Support/DS_Grid.h"
 #include "Files/Support/FileTestSandbox.h"
 
+#include "DsBuiltinFixture.h"
+
 namespace {
-
-class DsBuiltinTest : public DsTest {
-protected:
-    void SetUp() override
-    {
-        DsTest::SetUp();
-        Function_FreeTable();
-        DS_RegisterFunctions();
-    }
-    void TearDown() override
-    {
-        Function_FreeTable();
-        DsTest::TearDown();
-    }
-
-    // Calls the built-in the table holds under that name now, as compiled code
-    // would: the result arrives undefined, the name is current.
-    static void Call(const char* name, RValue* result, std::vector<RValue> arguments)
-    {
-        int32_t id = -1;
-        ASSERT_TRUE(Function_Lookup(name, &id)) << name;
-        const BuiltinFunctionEntry* entry = Function_Entry(id);
-        RValue_ReleaseIfRef(result);
-        *result = Undefined();
-        BuiltinNameScope scope(name);
-        entry->function(*result, nullptr, nullptr, int32_t(arguments.size()), arguments.data());
-        Nursery_Reset();
-    }
-    static RValue GridHandle(int32_t index)
-    {
-        RValue v{};
-        DS_InitHandle(&v, DS_TAG_GRID, index);
-        return v;
-    }
-};
 
 TEST_F(DsBuiltinTest, RegistrationOrderAndCounts)
 {
-    const char* names[] = {"ds_set_precision", "ds_exists", "ds_grid_set", "ds_grid_get", "load_csv"};
-    const int32_t counts[] = {1, 2, 4, 3, 1};
-    ASSERT_EQ(Function_Count(), 5);
-    for (int32_t i = 0; i < 5; ++i) {
-        EXPECT_STREQ(Function_Entry(i)->name, names[i]);
-        EXPECT_EQ(Function_Entry(i)->argCount, counts[i]);
+    // ds_set_precision and ds_exists, then the families in order, the grid
+    // family (after load_csv) ending with ds_grid_to_mp_grid.
+    ASSERT_EQ(Function_Count(), 134);
+    EXPECT_STREQ(Function_Entry(0)->name, "ds_set_precision");
+    EXPECT_STREQ(Function_Entry(1)->name, "ds_exists");
+    EXPECT_STREQ(Function_Entry(Function_Count() - 1)->name, "ds_grid_to_mp_grid");
+    const char* families[] = {"ds_stack_", "ds_queue_", "ds_list_", "ds_map_", "ds_priority_", "load_csv"};
+    int32_t family = 0;
+    for (int32_t i = 2; i < Function_Count(); ++i) {
+        std::string name = Function_Entry(i)->name;
+        if (name.rfind(families[family], 0) != 0 && family + 1 < 6 && name.rfind(families[family + 1], 0) == 0)
+            ++family;
+        if (family < 5) EXPECT_EQ(name.rfind(families[family], 0), 0u) << name;
+    }
+    EXPECT_EQ(family, 5);
+    struct Count {
+        const char* name;
+        int32_t args;
+    } counts[] = {{"ds_stack_push", -1},        {"ds_queue_enqueue", -1},      {"ds_list_add", -1},
+                  {"ds_map_keys_to_array", -1}, {"ds_map_create", 0},          {"ds_grid_set_grid_region", 8},
+                  {"ds_grid_to_mp_grid", -1},   {"ds_priority_add", 3},        {"ds_list_read", 2},
+                  {"ds_grid_get_disk_mean", 4}, {"ds_grid_value_disk_x", 5},   {"ds_map_set_post", 3}};
+    for (const Count& c : counts) {
+        int32_t id = -1;
+        ASSERT_TRUE(Function_Lookup(c.name, &id)) << c.name;
+        EXPECT_EQ(Function_Entry(id)->argCount, c.args) << c.name;
     }
 }
 

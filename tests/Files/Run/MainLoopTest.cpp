@@ -335,8 +335,8 @@ TEST_F(MainLoopTest, StartingTheGameEntersTheFirstRoomOrStopsWithoutOne)
     g_GameHeader.roomOrder = {3, 1};
     Run_Start();
     EXPECT_TRUE(g_GameRunning);
-    // This renderer's present does not wait for vertical blanks: turns sleep.
-    EXPECT_TRUE(g_FramePacing.vblankCountingDisabled);
+    // The renderer's present paces by vertical blanks until it reports otherwise.
+    EXPECT_FALSE(g_FramePacing.vblankCountingDisabled);
     for (const char* line : {"Done g_EffectsManager.Init()\n", "Done RenderStateManager\n", "Done ObjectLists\n",
                              "Done Extension_Initialize\n", "About to startroom\n",
                              "**********************************.\nEntering main loop.\n"}) {

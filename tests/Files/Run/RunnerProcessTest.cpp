@@ -119,6 +119,8 @@ TEST_F(RunnerProcessTest, StartsAGameAndReachesTheMainLoop)
         ASSERT_NE(found, std::string::npos) << step << "\n" << verbose;
         at = found;
     }
+    // The renderer started on the window (SDL's offscreen driver draws with Mesa).
+    EXPECT_NE(verbose.find("DirectX11: Using hardware device\n"), std::string::npos) << verbose;
 }
 
 TEST_F(RunnerProcessTest, MissingGameEndsWithExitCodeOne)

@@ -1,0 +1,83 @@
+#pragma once
+// A renderer started on the recording backing (or on OpenGL with a hidden
+// window) for the renderer's tests, torn down afterwards.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/ConsoleCapture.h"
+#include "Files/Graphics_API/Graphics_Main.h"
+#include "compat/d3d11/D3D11TestSupport.h"
+#include "compat/d3d11/recording.h"
+
+namespace rendertest {
+
+using d3d11test::BackingScope;
+
+struct V16 {
+    float x, y, z;
+    uint32_t colour;
+};
+struct V24 {
+    float u, v;
+    uint32_t colour;
+    float x, y, z;
+};
+
+inline void ResetRendererGlobals()
+{
+    while (RenderStateManager::StackCount() > 0) RenderStateManager::RestoreStates(false);
+    g_WindowInfo = WindowInfo{};
+    const FramePacingRecord pacing{};
+    g_Display = DisplayState{};
+    g_Display.pacing = pacing;
+    Graphics::SetPacingSource(nullptr, nullptr);
+    Graphics::SetPacingClock(nullptr, nullptr);
+}
+
+class RendererFixture : public ::testing::Test {
+protected:
+    explicit RendererFixture(d3d11::BackingConfig config = d3d11test::RecordingConfig()) : m_backing(config) {}
+
+    // Starts the renderer for a window-less 64 x 64 display.
+    bool Start(uint32_t flags = 0, int32_t width = 64, int32_t height = 64)
+    {
+        ResetRendererGlobals();
+        g_WindowInfo.width = width;
+        g_WindowInfo.height = height;
+        const bool ok = GR_D3D_Init(m_window, width, height, flags);
+        if (Recording()) Recording()->Clear();
+        return ok;
+    }
+
+    void TearDown() override
+    {
+        Graphics::Shutdown();
+        ResetRendererGlobals();
+        if (m_window) SDL_DestroyWindow(m_window);
+    }
+
+    d3d11::Recording* Recording() { return g_Display.device ? d3d11::GetRecording(g_Display.device) : nullptr; }
+    size_t Draws() { return Recording() ? Recording()->draws.size() : 0; }
+    int32_t CountCalls(const std::string& prefix)
+    {
+        int32_t n = 0;
+        if (!Recording()) return 0;
+        for (const std::string& c : Recording()->calls)
+            if (c.compare(0, prefix.size(), prefix) == 0) ++n;
+        return n;
+    }
+
+    V16* Colour(int32_t prim, uint32_t count) { return static_cast<V16*>(Graphics::AllocVerts(prim, nullptr, 16, count)); }
+
+    SDL_Window* m_window = nullptr;
+    ConsoleCapture m_console;
+
+private:
+    BackingScope m_backing;
+};
+
+}  // namespace rendertest

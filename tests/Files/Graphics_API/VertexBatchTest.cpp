@@ -1,0 +1,213 @@
+// The vertex batch on the recording backing: what becomes one draw, how fans
+// are expanded, how the vertex ring grows and is reused, and the states and
+// constant buffers each draw carries.
+#include <cstring>
+
+#include "Files/Graphics_API/RendererTestSupport.h"
+
+namespace {
+
+using rendertest::RendererFixture;
+using rendertest::V16;
+
+class VertexBatchTest : public RendererFixture {};
+
+TEST_F(VertexBatchTest, SameKeyRequestsShareOneDrawAndAStateChangeSplitsThem)
+{
+    ASSERT_TRUE(Start());
+    // A batch extends only within the scratch block, which grows on a new
+    // batch: the first reservations of a process each start their own.
+    Colour(4, 3);
+    Colour(4, 3);
+    Graphics::Flush();
+    Recording()->Clear();
+
+    ASSERT_NE(Colour(4, 3), nullptr);
+    ASSERT_NE(Colour(4, 3), nullptr);
+    Graphics::Flush();
+    ASSERT_EQ(Draws(), 1u);
+    EXPECT_EQ(Recording()->draws[0].vertexCount, 6u);
+
+    Recording()->Clear();
+    Colour(4, 3);
+    RenderStateManager::SetRenderState(RS_BLENDENABLE, 0);
+    Colour(4, 3);
+    Graphics::Flush();
+    ASSERT_EQ(Draws(), 2u);
+    EXPECT_TRUE(Recording()->draws[0].blend.RenderTarget[0].BlendEnable);
+    EXPECT_FALSE(Recording()->draws[1].blend.RenderTarget[0].BlendEnable);
+
+    // A state set and set back before the next reservation changes nothing.
+    Recording()->Clear();
+    Colour(4, 3);
+    RenderStateManager::SetRenderState(RS_BLENDENABLE, 1);
+    RenderStateManager::SetRenderState(RS_BLENDENABLE, 0);
+    EXPECT_EQ(RenderStateManager::AnyDirty(), 0u);
+    Colour(4, 3);
+    Graphics::Flush();
+    EXPECT_EQ(Draws(), 1u);
+}
+
+TEST_F(VertexBatchTest, FansBecomeTriangleListsAndStripsNeverMerge)
+{
+    ASSERT_TRUE(Start());
+    V16* fan = Colour(6, 5);
+    ASSERT_NE(fan, nullptr);
+    for (int32_t i = 0; i < 5; ++i) fan[i] = V16{float(i), 0, 0, 0xFF000000u};
+    Graphics::Flush();
+    ASSERT_EQ(Draws(), 1u);
+    const d3d11::DrawRecord& draw = Recording()->draws[0];
+    EXPECT_EQ(draw.topology, d3d11::PrimitiveTopology::TRIANGLELIST);
+    ASSERT_EQ(draw.vertexCount, 9u);
+    ASSERT_EQ(draw.vertices.size(), 9u * 16u);
+    const int32_t expected[9] = {0, 1, 2, 0, 2, 3, 0, 3, 4};
+    for (int32_t i = 0; i < 9; ++i) {
+        float x;
+        std::memcpy(&x, draw.vertices.data() + i * 16, 4);
+        EXPECT_EQ(x, float(expected[i])) << "vertex " << i;
+    }
+
+    Recording()->Clear();
+    Colour(5, 4);
+    Colour(5, 4);
+    Colour(6, 2);  // a fan of two draws nothing
+    Graphics::Flush();
+    ASSERT_EQ(Draws(), 2u);
+    EXPECT_EQ(Recording()->draws[0].topology, d3d11::PrimitiveTopology::TRIANGLESTRIP);
+}
+
+TEST_F(VertexBatchTest, RingRecordsFitLargeBatchesAndAreReusedOnlyInALaterFrame)
+{
+    ASSERT_TRUE(Start());
+    ASSERT_NE(Graphics::AllocVerts(4, nullptr, 36, 70000), nullptr);
+    Graphics::Flush();
+    uint32_t largest = 0;
+    for (GPUVertexBuffer* r = g_VertexRing.head; r; r = r->next) largest = std::max(largest, r->size);
+    EXPECT_EQ(largest, 70000u * 36u);
+
+    VertexBuilder_EndFrame();
+    Graphics::Flush();
+    VertexBuilder_Release();
+    VertexBuilder_Create();
+    // 20000 24-byte vertices fill most of a 0x90000-byte record: a second in
+    // the same frame needs a new record; the next frame reuses the first.
+    auto batch = [] {
+        Graphics::AllocVerts(4, nullptr, 24, 20000);
+        Graphics::Flush();
+    };
+    batch();
+    batch();
+    EXPECT_EQ(g_VertexRing.count, 2u);
+    EXPECT_NE(g_VertexRing.current, g_VertexRing.head);
+    VertexBuilder_EndFrame();
+    Recording()->Clear();
+    batch();
+    EXPECT_EQ(g_VertexRing.count, 2u);
+    EXPECT_EQ(g_VertexRing.current, g_VertexRing.head);
+    EXPECT_EQ(CountCalls("Map(#" + std::to_string(g_VertexRing.head->buffer->GetId()) + ", 0, WRITE_DISCARD"), 1);
+}
+
+TEST_F(VertexBatchTest, AnUnknownCustomFormatReservesNothing)
+{
+    ASSERT_TRUE(Start());
+    Colour(4, 3);
+    EXPECT_EQ(Graphics::AllocVerts(4, nullptr, 0x1000005u, 3), nullptr);
+    EXPECT_NE(m_console.text().find("Invalid vertex format: 0x1000005\n"), std::string::npos);
+    Graphics::Flush();
+    EXPECT_EQ(Draws(), 1u);  // the earlier batch, nothing of the refused one
+    EXPECT_EQ(g_Batch.prim, -1);
+}
+
+TEST_F(VertexBatchTest, DrawsCarryTheMappedStatesAndConstantBuffers)
+{
+    ASSERT_TRUE(Start());
+    RenderStateManager::SetRenderState(RS_SRCBLENDALPHA, 3);  // source colour on alpha: source alpha
+    RenderStateManager::SetRenderState(RS_DESTBLEND, 12);     // no such factor: zero
+    RenderStateManager::SetRenderState(RS_BLENDOP, 1);
+    RenderStateManager::SetRenderState(RS_CULLMODE, 2);
+    RenderStateManager::SetRenderState(RS_STENCILENABLE, 1);
+    RenderStateManager::SetRenderState(RS_STENCILPASS, 3);
+    RenderStateManager::SetRenderState(RS_STENCILFUNC, 9);
+    RenderStateManager::SetRenderState(RS_FOGENABLE, 1);
+    RenderStateManager::SetRenderState(RS_FOGCOLOR, 0x00FF8000);
+    float start = 5.0f;
+    int32_t bits;
+    std::memcpy(&bits, &start, 4);
+    RenderStateManager::SetRenderState(RS_FOGSTART, bits);
+    RenderStateManager::SetRenderState(RS_FOGEND, bits);
+    Colour(4, 3);
+    Graphics::Flush();
+    ASSERT_EQ(Draws(), 1u);
+    const d3d11::DrawRecord& d = Recording()->draws[0];
+    const d3d11::RenderTargetBlendDesc& b = d.blend.RenderTarget[0];
+    EXPECT_EQ(b.SrcBlendAlpha, d3d11::Blend::SRC_ALPHA);
+    EXPECT_EQ(b.DestBlend, d3d11::Blend::ZERO);
+    EXPECT_EQ(b.BlendOp, d3d11::BlendOp::REV_SUBTRACT);
+    EXPECT_EQ(d.rasterizer.CullMode, d3d11::CullMode::BACK);
+    EXPECT_TRUE(d.rasterizer.ScissorEnable);
+    EXPECT_TRUE(d.depthStencil.StencilEnable);
+    EXPECT_EQ(d.depthStencil.FrontFace.StencilPassOp, d3d11::StencilOp::REPLACE);
+    EXPECT_EQ(d.depthStencil.BackFace.StencilFunc, d3d11::ComparisonFunc::ALWAYS);
+
+    ASSERT_EQ(d.vsConstants[1].size(), 16u);
+    float rcp;
+    std::memcpy(&rcp, d.vsConstants[1].data() + 12, 4);
+    EXPECT_EQ(rcp, 1.0f);  // fog end equal to fog start
+    ASSERT_EQ(d.psConstants[0].size(), 32u);
+    float fog[3];
+    std::memcpy(fog, d.psConstants[0].data() + 4, 12);
+    EXPECT_FLOAT_EQ(fog[0], 0.0f);
+    EXPECT_FLOAT_EQ(fog[1], 128 * 0.003921569f);
+    EXPECT_FLOAT_EQ(fog[2], 1.0f);
+    ASSERT_EQ(d.vsConstants[0].size(), 192u);
+    float wvp[16];
+    std::memcpy(wvp, d.vsConstants[0].data() + 128, 64);
+    EXPECT_EQ(std::memcmp(wvp, Graphics::GetMatrixSlot(MATRIX_WVP), 64), 0);
+}
+
+TEST_F(VertexBatchTest, SamplersOfEmptyStagesWaitForATexture)
+{
+    ASSERT_TRUE(Start());
+    Graphics::ResetTextureStages();
+    StateManager::DirtyFlags() &= ~SM_DIRTY_SAMPLERS;
+    RenderStateManager::SetSamplerState(3, SS_ADDRESSU, 0);
+    Colour(4, 3);
+    Graphics::Flush();
+    EXPECT_EQ(StateManager::DirtyFlags() & (0x10u << 3), 0u);
+    EXPECT_EQ(StateManager::Desc().addressU[3], 0);
+    GPUTexture* t = Graphics::CreateTexture(4, 4, 0, 0, 6);
+    Graphics::SetTexture(3, t);
+    EXPECT_NE(StateManager::DirtyFlags() & (0x10u << 3), 0u);
+    Colour(4, 3);
+    Graphics::Flush();
+    EXPECT_EQ(Recording()->draws.back().samplerDescs[3].AddressU, d3d11::TextureAddressMode::WRAP);
+    Graphics::FreeTexture(t);
+}
+
+TEST_F(VertexBatchTest, APartialViewportClearIsAQuadThatLeavesTheStatesAlone)
+{
+    ASSERT_TRUE(Start());
+    Graphics::BeginFrame();
+    Graphics::SetViewport(8, 8, 16, 16);
+    const DeviceStateDesc before = StateManager::Desc();
+    Graphics::Clear(0xFF0000FFu, 1.0f, 0, 1);
+    ASSERT_EQ(Draws(), 1u);
+    const d3d11::DrawRecord& d = Recording()->draws[0];
+    EXPECT_EQ(d.topology, d3d11::PrimitiveTopology::TRIANGLESTRIP);
+    EXPECT_FALSE(d.blend.RenderTarget[0].BlendEnable);
+    EXPECT_EQ(d.blend.RenderTarget[0].RenderTargetWriteMask, 15);
+    EXPECT_FALSE(d.depthStencil.DepthEnable);
+    ASSERT_EQ(d.viewports.size(), 1u);
+    EXPECT_EQ(d.viewports[0].Width, 16.0f);
+    EXPECT_EQ(std::memcmp(&before, &StateManager::Desc(), sizeof before), 0);
+
+    // The whole target: a direct clear, no draw.
+    Recording()->Clear();
+    Graphics::SetViewport(0, 0, 64, 64);
+    Graphics::Clear(0xFF0000FFu, 1.0f, 0, 7);
+    EXPECT_EQ(Draws(), 0u);
+    EXPECT_EQ(CountCalls("ClearRenderTargetView"), 1);
+    Graphics::EndFrame(false);
+}
+
+}  // namespace
