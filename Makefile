@@ -16,8 +16,9 @@ run: deps
 	./build/release/bin/runner $(if $(ARGS),$(ARGS),-game build/release/demo.win)
 
 # Build with AddressSanitizer and UndefinedBehaviorSanitizer and run every test.
+# The benchmarks are built too (not run), so that none can stop building unseen.
 test: deps
-	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPKX_SANITIZE=ON
+	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPKX_SANITIZE=ON -DPKX_BUILD_BENCH=ON
 	cmake --build build/test -j $(JOBS)
 	cd build/test && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --output-on-failure -j $(JOBS)
@@ -27,7 +28,7 @@ test: deps
 bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPKX_BUILD_TESTS=OFF -DPKX_BUILD_BENCH=ON
 	cmake --build build/bench -j $(JOBS)
-	for b in build/bench/bin/bench_*; do $$b; done
+	for b in build/bench/bin/bench_*; do $$b || exit 1; done
 
 # The threaded tests under ThreadSanitizer (not part of CI).
 TSAN_FILTER ?= Thread|Concurrent

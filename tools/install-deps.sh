@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # toolchain and test frameworks
   build-essential cmake ninja-build pkg-config
+  # profiling (perf) for the speed work on the benchmarks
+  linux-perf
   libgtest-dev libgmock-dev libbenchmark-dev
   # the fuzz targets: clang and its libFuzzer and sanitizer runtimes
   clang libclang-rt-dev
