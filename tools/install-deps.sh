@@ -11,6 +11,8 @@ PACKAGES=(
   libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   # libraries of the runner
   libjson-c-dev zlib1g-dev libogg-dev libvorbis-dev
+  # image decoders
+  libpng-dev libjpeg62-turbo-dev libgif-dev libbz2-dev
 )
 
 missing=()
