@@ -19,6 +19,8 @@ namespace imagefx {
 
 using Bytes = std::vector<uint8_t>;
 
+constexpr uint32_t RGBA(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return r | (g << 8) | (b << 16) | (a << 24); }
+
 struct PngSpec {
     uint32_t width = 1, height = 1;
     int colourType = PNG_COLOR_TYPE_RGBA;

@@ -23,7 +23,7 @@ std::vector<uint32_t> Words(const uint8_t* p, int32_t w, int32_t h)
     return out;
 }
 
-constexpr uint32_t RGBA(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return r | (g << 8) | (b << 16) | (a << 24); }
+using imagefx::RGBA;
 
 // Decodes on the shared decoder and hands back a copy of the words.
 std::vector<uint32_t> PNGWords(const Bytes& png, int32_t* w, int32_t* h, bool applyScale = false)

@@ -26,7 +26,7 @@ using imagefx::Bytes;
 using rendertest::RendererFixture;
 using rendertest::V24;
 
-constexpr uint32_t RGBA(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return r | (g << 8) | (b << 16) | (a << 24); }
+using imagefx::RGBA;
 
 // A memory-manager copy: textures free their source block with themselves.
 uint8_t* Block(const Bytes& b)
@@ -269,7 +269,9 @@ TEST_F(ImageTextureGLTest, DamagedOrOversizedSourcesMakeNoGPUCopy)
         GPUTexture* t = FromImage(bytes, &d);
         ASSERT_NE(t, nullptr);
         Graphics::EnsureTexture(t, true, -1, nullptr, 0, 0);
-        if (t->resources) EXPECT_EQ(Read(t, 0, 0, 1, 1), std::vector<uint32_t>{0u});
+        if (t->resources) {
+            EXPECT_EQ(Read(t, 0, 0, 1, 1), std::vector<uint32_t>{0u});
+        }
         Graphics::FreeTexture(t);
     }
     EXPECT_NE(console.text().find("bigger than the maximum allowable dimension (16384)"), std::string::npos);
