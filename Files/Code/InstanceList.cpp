@@ -16,6 +16,16 @@ int32_t InstanceList_AddUnique(InstanceList* list, CInstance* instance)
     return list->count++;
 }
 
+bool PointerList_Remove(InstanceList* list, CInstance* instance)
+{
+    int32_t kept = 0;
+    for (int32_t i = 0; i < list->count; ++i)
+        if (list->items[i] != instance) list->items[kept++] = list->items[i];
+    const bool removed = kept != list->count;
+    list->count = kept;
+    return removed;
+}
+
 void InstanceList_Free(InstanceList* list)
 {
     MemoryManager_Free(list->items);

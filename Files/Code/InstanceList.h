@@ -13,5 +13,7 @@ struct InstanceList {
 // The instance's position; appended when it is not in the list yet (the
 // capacity doubles when full).
 int32_t InstanceList_AddUnique(InstanceList* list, CInstance* instance);
+// Removes every occurrence, keeping the order of the rest; true when one was there.
+bool PointerList_Remove(InstanceList* list, CInstance* instance);
 // Frees the storage; the list becomes empty.
 void InstanceList_Free(InstanceList* list);

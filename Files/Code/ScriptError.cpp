@@ -127,6 +127,16 @@ void RuntimeError_Text(const char* text)
     RaiseMessage(text != nullptr ? text : "");
 }
 
+void RuntimeError_Report(const char* text)
+{
+    if (g_ErrorReportsSuppressed) {
+        g_ErrorPending = true;
+        return;
+    }
+    std::snprintf(g_lastError, sizeof g_lastError, "%s", text != nullptr ? text : "");
+    ShowRuntimeError(g_lastError, 0, 1);
+}
+
 void ScriptError_SetPendingText(const char* text) { RValue_AssignString(&g_PendingCodeErrorText, text); }
 
 const char* RuntimeError_LastMessage() { return g_lastError; }

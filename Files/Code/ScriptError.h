@@ -57,6 +57,11 @@ void RuntimeError(const char* format, ...) __attribute__((format(printf, 1, 2)))
 // The text is the whole message; it is never used as a format.
 void RuntimeError_Text(const char* text);
 
+// Reports the message like RuntimeError (console, pending text, the error
+// dialog, which may still end the game) but never throws: the caller goes on.
+// For refusals that must leave the code around them running.
+void RuntimeError_Report(const char* text);
+
 // Error state.
 extern bool g_ErrorPending;            // an error was raised while reports were suppressed
 extern bool g_ErrorReportsSuppressed;  // errors only set g_ErrorPending

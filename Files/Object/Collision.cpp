@@ -137,16 +137,21 @@ void MoveBack(CInstance* instance)
 // Steps 3 to 5 of a confirmed pair: solid partners go back, both events run,
 // and under the pixel-inclusive option solid partners try their move again
 // (their path step included).
+bool EitherSolid(const CInstance* e, const CInstance* w)
+{
+    return ((e->m_Instflags | w->m_Instflags) & INSTANCE_SOLID) != 0;
+}
+
 void ResolvePair(CInstance* e, CInstance* w)
 {
-    const bool solid = ((e->m_Instflags | w->m_Instflags) & INSTANCE_SOLID) != 0;
-    if (solid) {
+    if (EitherSolid(e, w)) {
         MoveBack(e);
         MoveBack(w);
     }
     PerformEventSafe(e, w, EVENT_COLLISION, w->i_objectindex);
     PerformEventSafe(w, e, EVENT_COLLISION, e->i_objectindex);
-    if (Collision_PixelInclusive() && solid) {
+    // Asked again: either event may have changed `solid`.
+    if (Collision_PixelInclusive() && EitherSolid(e, w)) {
         e->AdvancePath();
         w->AdvancePath();
         e->SetPosition(e->i_x + e->i_hspeed, e->i_y + e->i_vspeed);

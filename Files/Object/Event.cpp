@@ -27,7 +27,8 @@ void Dispatch(CInstance* self, CInstance* other, int32_t objectIndex, int32_t ty
     if (event == nullptr) return;
     if (++g_EventDepth > EVENT_DEPTH_LIMIT) {
         --g_EventDepth;
-        RuntimeError("PerformEvent recursion depth failure - check for infinite loops, check objects for parenting");
+        // Reported without unwinding: the outer events go on and complete.
+        RuntimeError_Report("PerformEvent recursion depth failure - check for infinite loops, check objects for parenting");
         return;
     }
     int32_t savedObject = g_EventObject;

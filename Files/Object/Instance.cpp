@@ -136,21 +136,18 @@ void ApplySolidity(CInstance* instance, const CObject* object)
         instance->RemoveFromCollisionTree();
 }
 
-// A freed instance must not stay behind in a pending list.
-void DropFromPending(InstanceList& list, CInstance* instance)
-{
-    int32_t kept = 0;
-    for (int32_t i = 0; i < list.count; ++i)
-        if (list.items[i] != instance) list.items[kept++] = list.items[i];
-    list.count = kept;
-}
-
-// The pending change lists the frame update walks.
+// A freed instance must stay behind in no list the frame update walks: the
+// pending change lists and, while activations are pending (the room moves
+// instances between its lists then), the room's active and deactivated lists.
 void DropFromRunLists(CInstance* instance)
 {
-    DropFromPending(g_ActivationChangeList, instance);
-    DropFromPending(g_ObjectChangeList, instance);
-    DropFromPending(g_DepthChangeList, instance);
+    if (g_ActivationChangeList.count > 0) {
+        PointerList_Remove(&g_ActivationChangeList, instance);
+        if (g_RoomLink.exists && g_RoomLink.unlinkInstance != nullptr)
+            g_RoomLink.unlinkInstance(g_RoomLink.room, instance);
+    }
+    PointerList_Remove(&g_ObjectChangeList, instance);
+    PointerList_Remove(&g_DepthChangeList, instance);
 }
 
 }  // namespace
@@ -228,7 +225,12 @@ void CInstance::SetObjectIndex(int32_t objectIndex, bool addToObjectLists)
         CObject::RemoveInstance(object, this);
         object = nullptr;
     }
-    if (objectIndex == -1) i_objectindex = 0;
+    // An instance of no object reads as object 0 but stays unlinked: it takes
+    // none of object 0's lists, sprite or flags.
+    if (objectIndex == -1) {
+        i_objectindex = 0;
+        return;
+    }
     CObject* found = Object_Get(i_objectindex);
     if (found == nullptr) return;
     object = found;

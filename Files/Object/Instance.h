@@ -237,8 +237,9 @@ void CInstance_ForEachInIdMap(void (*visit)(CInstance* instance, void* context),
 // The motion pass of a step, for each active instance of the current room:
 // friction and gravity, the path step (with the path-end event), integration.
 void Instances_MotionPass();
-// At the start of every update, before any Begin Step event: each active
-// instance remembers its position and path position as the previous ones.
-void Instances_SavePreviousPositions();
+// At the start of every update, before any Begin Step event (the frame calls
+// it for each active instance): the instance remembers its position and path
+// position as the previous ones.
+void Instance_SavePreviousPosition(CInstance* instance);
 // Empties the pending lists (game end and tests).
 void Instance_ClearPendingLists();

@@ -189,12 +189,9 @@ void Instances_MotionPass()
     }
 }
 
-void Instances_SavePreviousPositions()
+void Instance_SavePreviousPosition(CInstance* instance)
 {
-    if (!g_RoomLink.exists) return;
-    for (CInstance* instance = g_RoomLink.activeHead; instance != nullptr; instance = instance->next) {
-        instance->i_xprevious = instance->i_x;
-        instance->i_yprevious = instance->i_y;
-        if (instance->pPath != nullptr) instance->pPath->i_pathpositionprevious = instance->pPath->i_pathposition;
-    }
+    instance->i_xprevious = instance->i_x;
+    instance->i_yprevious = instance->i_y;
+    if (instance->pPath != nullptr) instance->pPath->i_pathpositionprevious = instance->pPath->i_pathposition;
 }

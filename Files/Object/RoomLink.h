@@ -20,5 +20,8 @@ struct RoomLink {
     // The room's own sweep, installed with the current room: the instance
     // layer's sweep hands the work to it.
     void (*sweepRoom)(CRoom* room) = nullptr;
+    // Takes an instance out of the room's active or deactivated list (nothing
+    // when it is in neither); installed with the current room.
+    void (*unlinkInstance)(CRoom* room, CInstance* instance) = nullptr;
 };
 extern RoomLink g_RoomLink;

@@ -9,11 +9,11 @@
 #include "Files/Code/JsonConvert.h"
 #include "Files/Debug/ErrorReport.h"
 #include "Files/Extension/Extension.h"
-#include "Files/Option/OptionsIni.h"
 #include "Files/Run/CommandLine.h"
 #include "Files/Run/SleepSettings.h"
 #include "Files/Runner/ChunkReader.h"
 #include "Files/Support/FileAreas.h"
+#include "Files/Support/IniFile.h"
 
 GameOptions g_GameOptions;
 
@@ -135,13 +135,13 @@ void Platform_SetOrientations(bool landscape, bool portrait, bool landscapeFlipp
     g_GameOptions.orientations[3] = portraitFlipped;
 }
 
-void Options_ReadPreGraphicsIni(const OptionsIni* ini)
+void Options_ReadPreGraphicsIni(IniFile* ini)
 {
     if (ini == nullptr) return;
-    for (const std::string& section : ini->SectionNames()) {
-        const char* file = ini->FindValue(section.c_str(), "PreGraphicsInitFile");
+    for (const IniSection* section : ini->SectionsInFileOrder()) {
+        const char* file = ini->FindValue(section->name.c_str(), "PreGraphicsInitFile");
         if (file == nullptr) continue;
-        const char* arg = ini->FindValue(section.c_str(), "PreGraphicsInitArg");
+        const char* arg = ini->FindValue(section->name.c_str(), "PreGraphicsInitArg");
         DLL_RunPreGraphicsInit(file, "PreGraphicsInitialisation", arg != nullptr ? arg : "");
     }
     RunOptions& run = g_RunOptions;
@@ -161,7 +161,7 @@ void Options_ReadPreGraphicsIni(const OptionsIni* ini)
     }
 }
 
-void Options_ReadIni(const OptionsIni* ini)
+void Options_ReadIni(IniFile* ini)
 {
     Options_ReadPreGraphicsIni(ini);
     if (ini == nullptr) return;

@@ -10,7 +10,7 @@
 #include <vector>
 
 class ChunkReader;
-class OptionsIni;
+class IniFile;
 
 // OPTN option bits.
 constexpr uint64_t OPTION_FULLSCREEN = 1ull << 0;
@@ -61,9 +61,9 @@ bool Options_Load(ChunkReader& chunk);
 // The OPTN settings back to their defaults; called before the chunks are read.
 void Options_Reset();
 // The "DEFAULT" keys of options.ini (after the pre-graphics part). Null: no file.
-void Options_ReadIni(const OptionsIni* ini);
+void Options_ReadIni(IniFile* ini);
 // Pre-graphics library calls of every section and the "Windows" keys.
-void Options_ReadPreGraphicsIni(const OptionsIni* ini);
+void Options_ReadPreGraphicsIni(IniFile* ini);
 
 // The orientation hook of this platform: it only keeps the four values, which
 // os_lock_orientation reads back.

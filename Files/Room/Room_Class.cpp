@@ -269,13 +269,8 @@ void CRoom::RemoveOne(RoomInstanceList& list, CInstance* instance, bool active)
     instance->previousObject = nullptr;
     list.Unlink(instance);
     if (active) {
-        // Each pending list is compacted in place.
-        for (InstanceList* pending : {&g_ActivationChangeList, &g_ObjectChangeList, &g_DepthChangeList}) {
-            int32_t kept = 0;
-            for (int32_t i = 0; i < pending->count; ++i)
-                if (pending->items[i] != instance) pending->items[kept++] = pending->items[i];
-            pending->count = kept;
-        }
+        for (InstanceList* pending : {&g_ActivationChangeList, &g_ObjectChangeList, &g_DepthChangeList})
+            PointerList_Remove(pending, instance);
     }
     // The room's reference was the instance's root: it goes with it.
     GC_RemoveFromRootContainer(instance);

@@ -25,5 +25,3 @@ inline void Room_Draw() {}
 inline void Room_ApplyActivationChanges() { CRoom_ApplyActivationChanges(Room_Current()); }
 // Re-places an instance for its new depth.
 inline void Room_PlaceForDepth(CInstance* instance) { CRoom_UpdateInstanceDepth(Room_Current(), instance); }
-// Sizes the running room table to the number of room assets.
-inline void Room_SizeRunningRooms() {}

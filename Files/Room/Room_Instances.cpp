@@ -105,14 +105,6 @@ CInstance* Make(float x, float y, int32_t objectIndex, bool managedCheck)
     return new CInstance(x, y, id, objectIndex, true);
 }
 
-void DropFromPending(InstanceList& list, CInstance* instance)
-{
-    int32_t kept = 0;
-    for (int32_t i = 0; i < list.count; ++i)
-        if (list.items[i] != instance) list.items[kept++] = list.items[i];
-    list.count = kept;
-}
-
 void LeaveObjectLists(CInstance* instance)
 {
     if (instance->object != nullptr) CObject::RemoveInstance(instance->object, instance);
@@ -122,9 +114,9 @@ void LeaveObjectLists(CInstance* instance)
 // Releases one marked instance of `list` (the sweep's step).
 void ReleaseMarked(CRoom* room, RoomInstanceList& list, CInstance* instance, bool treesDropped)
 {
-    DropFromPending(g_DepthChangeList, instance);
-    DropFromPending(g_ActivationChangeList, instance);
-    DropFromPending(g_ObjectChangeList, instance);
+    PointerList_Remove(&g_DepthChangeList, instance);
+    PointerList_Remove(&g_ActivationChangeList, instance);
+    PointerList_Remove(&g_ObjectChangeList, instance);
     CRoom_RemoveInstanceFromLayer(room, instance);
     InstanceIdMap_Remove(instance);
     // With the trees dropped there is no entry to remove (the rebuild makes

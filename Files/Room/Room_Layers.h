@@ -19,6 +19,7 @@
 
 class CRoom;
 class CInstance;
+struct GCGeneration;
 class CLayer;
 class CLayerElement;
 class Layer_GCProxy;
@@ -416,6 +417,9 @@ CInstance* Layer_ScriptInstance();
 void Layer_EnsureScriptInstance(const CLayer* layer);
 // Dropped: deleted when the collector is disabled, forgotten otherwise.
 void Layer_DropScriptInstance();
+// The collector's scratch-root source: only this pointer holds the shared
+// instance, so while a room is current it is a root of every collection.
+void Layer_AddScratchRoots(GCGeneration* record);
 
 // ---- Pools.
 // Prepares the pools once; every call resets the global tile mask.

@@ -7,6 +7,7 @@
 #include "Files/Object/Instance.h"
 #include "Files/Object/Object.h"
 #include "Files/Room/Room_Layers.h"
+#include "Files/Room/Room_Main.h"
 #include "Files/Runner/GameData.h"
 #include "Platform/MemoryManager.h"
 
@@ -135,6 +136,11 @@ void Layer_EnsureScriptInstance(const CLayer* layer)
     if (g_LayerScriptInstance != nullptr) return;
     if (!CLayer::HasScriptBegin(layer) && !CLayer::HasScriptEnd(layer)) return;
     g_LayerScriptInstance = new CInstance(0.0f, 0.0f, 0, Object_InternalIndex(), false);
+}
+
+void Layer_AddScratchRoots(GCGeneration* record)
+{
+    if (g_LayerScriptInstance != nullptr && Room_Current() != nullptr) GC_AddRoot(record, g_LayerScriptInstance);
 }
 
 void Layer_DropScriptInstance()

@@ -92,7 +92,11 @@ void RoomTable_SetCurrent(CRoom* room)
     g_RoomLink.exists = room != nullptr;
     g_RoomLink.room = room;
     g_RoomLink.sweepRoom = nullptr;
-    if (room != nullptr) g_RoomLink.sweepRoom = [](CRoom* r) { CRoom_RemoveDestroyedInstances(r, false); };
+    g_RoomLink.unlinkInstance = nullptr;
+    if (room != nullptr) {
+        g_RoomLink.sweepRoom = [](CRoom* r) { CRoom_RemoveDestroyedInstances(r, false); };
+        g_RoomLink.unlinkInstance = &CRoom_UnlinkInstance;
+    }
     g_RoomLink.persistent = room != nullptr && room->persistent != 0;
     g_RoomLink.activeHead = room != nullptr ? room->activeInstances.head : nullptr;
     g_RoomLink.deactivatedHead = room != nullptr ? room->deactivatedInstances.head : nullptr;
@@ -229,6 +233,10 @@ void Room_SetRunning(int32_t index, CRoom* room)
 }
 
 int32_t Room_RunningCount() { return int32_t(g_runningRooms.size()); }
+
+void Room_SizeRunningRooms() { ResizeRooms(g_runningRooms, g_rooms.size()); }
+
+void Room_FreeRunningRooms() { DeleteAll(g_runningRooms); }
 
 // ---- Loading and shutdown.
 

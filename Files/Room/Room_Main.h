@@ -59,6 +59,11 @@ CRoom* Room_GetRunning(int32_t index);
 // already there is torn down and released first.
 void Room_SetRunning(int32_t index, CRoom* room);
 int32_t Room_RunningCount();
+// Sizes the table to the number of room assets (the game's start).
+void Room_SizeRunningRooms();
+// Tears down and releases every running room, then the table's storage: its
+// count becomes 0 (the game's end).
+void Room_FreeRunningRooms();
 
 // ---- Loading and shutdown.
 // The ROOM chunk reader of the second loading pass. False only for a damaged

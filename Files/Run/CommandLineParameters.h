@@ -3,8 +3,8 @@
 // program, the rest follow in order. `parameter_count` and `parameter_string`
 // read them, as does other runner code.
 //
-// Least form: start-up stores the process's arguments here; until then there
-// are none. Tests set them.
+// Start-up stores the process's arguments here when it reads the command
+// line; before that there are none.
 #include <cstdint>
 
 // Keeps copies of the texts; a null text is kept as the empty text.

@@ -196,11 +196,10 @@ void DoUpdate()
     if (g_RoomLink.exists) {
         for (CInstance* instance = g_RoomLink.activeHead; instance != nullptr;) {
             CInstance* next = instance->next;
-            instance->i_xprevious = instance->i_x;
-            instance->i_yprevious = instance->i_y;
+            Instance_SavePreviousPosition(instance);
             Instance_AdvanceImage(instance);
             if ((instance->m_Instflags & INSTANCE_TIMELINE_RUNNING) != 0) timelineRunning = true;
-            if (instance->pPath != nullptr) pathFollower = true;
+            if (instance->pPath != nullptr && instance->pPath->i_pathindex >= 0) pathFollower = true;
             instance = next;
         }
     }

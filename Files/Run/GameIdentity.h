@@ -4,8 +4,8 @@
 // cache folders), the general option flags of the header and the folder the
 // data file was loaded from.
 //
-// Least form: start-up fills it while it loads the data file; until then the
-// game has no name, no option bits and no data-file folder. Tests set it.
+// Start-up fills it while it loads the data file; before that the game has no
+// name, no option bits and no data-file folder.
 #include <cstdint>
 
 // General header option bit: keep the save area in the roaming per-user folder

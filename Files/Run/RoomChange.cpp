@@ -491,8 +491,7 @@ void EndGame()
 {
     try {
         Room_End(true);
-        for (int32_t i = 0; i < Room_RunningCount(); ++i)
-            if (Room_GetRunning(i) != nullptr) Room_SetRunning(i, nullptr);
+        Room_FreeRunningRooms();
         if (CRoom* left = Room_Current()) {
             // A persistent room outside the table.
             left->Clear();

@@ -1,9 +1,8 @@
 #pragma once
 // Start-up settings and hooks that the precise sleep relies on.
 //
-// Least form until start-up, the options file and the game window exist: they
-// set SleepMargin from "-sleepmargin", the options file and "@@SleepMargin", and
-// install the window's message pump.
+// Start-up sets SleepMargin from "-sleepmargin", "options.ini" and
+// "@@SleepMargin"; the game window installs its message pump.
 #include <atomic>
 #include <cstdint>
 

@@ -16,8 +16,10 @@
 #include "Files/Graphics/TPE_Least.h"
 #include "Files/Graphics_API/Graphics_Main.h"
 #include "Files/IO/IO_Main.h"
+#include "Files/Object/InstanceIterator.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Particle/Particle_Main.h"
+#include "Files/Room/Room_Layers.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/AtFileRename.h"
 #include "Files/Run/CommandLine.h"
@@ -40,6 +42,7 @@
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/BinaryFile.h"
 #include "Files/Support/DS_Handles.h"
+#include "Files/Support/FileAreas.h"
 #include "Files/Support/IniFile.h"
 #include "Files/Support/RunnerFolders.h"
 #include "Files/Support/TextFile.h"
@@ -47,6 +50,7 @@
 #include "Files/Variable/BuiltinVariableState.h"
 #include "Files/Variable/BuiltinVariables.h"
 #include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Variable/VariableNames.h"
 #include "Platform/Crc32.h"
 #include "Platform/JobManager.h"
 #include "Platform/MemoryManager.h"
@@ -84,6 +88,16 @@ void UnsetSchedulerResolution()
     g_schedulerSet = false;
     SleepMargin.store(g_savedSleepMargin);
 }
+
+// The profiler names category-1 nodes after the code entries and puts a bare
+// dump file name in the save area.
+int32_t ProfiledCodeCount() { return Code_EntryCount(); }
+const char* ProfiledCodeName(int32_t index)
+{
+    const CCode* entry = Code_GetEntry(index);
+    return entry != nullptr ? entry->m_name : nullptr;
+}
+void ProfilerSavePath(const char* name, char* out, int32_t outSize) { ResolveSavePath(out, outSize, name); }
 
 bool FileOpens(const std::string& path)
 {
@@ -205,7 +219,11 @@ bool PreInitRunner()
         BuiltinVariables_Init();
         Particle_Init();
         Object_Init();
+        Instances_InstallServices();
         Asset_SetNameProvider(&LoadedAssetName);
+        Profiler_SetCodeEntrySource(&ProfiledCodeCount, &ProfiledCodeName);
+        Profiler_SetSavePathResolver(&ProfilerSavePath);
+        GC_SetScratchRootSource(&Layer_AddScratchRoots);
         ResetPendingLists();
         ProcessWindowMessages();
     } catch (const VQPKXException& e) {
@@ -230,6 +248,8 @@ bool InitRunner()
             return false;
         }
         g_GameStartTime = int64_t(std::time(nullptr));
+        // os_type answers 0 on this platform.
+        Profiler_SetGameInfo(g_GameFilePath.has_value() ? g_GameFilePath->c_str() : "", 0);
 
         verbose.Output("Get Resolution\n");
         if (!ScanGameDataHeader(GameData_Image(), GameData_Size())) {
@@ -280,6 +300,7 @@ bool InitRunner()
             RunConsole_Error().Output("Failed to load the game\n");
             g_RunnerExitCode = 1;
         } else {
+            Variable_InitGlobalFlags();
             RunConsole_Release().Output("Variable_Global_Init()\n");
             RunConsole_Release().Output("PrepareGame()\n");
             if (PrepareGame()) {

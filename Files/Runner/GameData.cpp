@@ -16,7 +16,8 @@
 #include "Files/Graphics_API/Graphics_Main.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Option/Options.h"
-#include "Files/Option/OptionsIni.h"
+#include "Files/Support/FileAreas.h"
+#include "Files/Support/IniFile.h"
 #include "Files/Compiled/CompiledProgram.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/CommandLine.h"
@@ -42,7 +43,7 @@ namespace {
 
 uint8_t* g_image = nullptr;
 uint32_t g_imageSize = 0;
-std::unique_ptr<OptionsIni> g_optionsIni;
+std::unique_ptr<IniFile> g_optionsIni;
 
 // The variable counts read from "VARI" (format 15 on).
 int32_t g_variGlobalCount = 0;
@@ -147,7 +148,7 @@ void GameData_SetImage(const uint8_t* bytes, uint32_t size)
     g_imageSize = size;
 }
 
-const OptionsIni* GameData_OptionsIni() { return g_optionsIni.get(); }
+IniFile* GameData_OptionsIni() { return g_optionsIni.get(); }
 
 void GameData_UseCompiledGame(const CompiledGameInfo* info) { g_compiledGame = info; }
 
@@ -245,10 +246,9 @@ bool RunnerLoadGame()
     if (sep != std::string::npos) {
         const std::string iniPath = name.substr(0, sep) + "/options.ini";
         RunConsole_Verbose().Output("Checking if INIFile exists at %s\n", iniPath.c_str());
-        auto ini = std::make_unique<OptionsIni>();
-        if (OptionsIni::Load(iniPath, *ini)) {
+        if (FileExistsUTF8(iniPath.c_str())) {
             RunConsole_Verbose().Output("INIFile %s Exists, loading....\n", iniPath.c_str());
-            g_optionsIni = std::move(ini);
+            g_optionsIni = std::make_unique<IniFile>(iniPath.c_str(), true, true);
         }
     }
     Options_ReadIni(g_optionsIni.get());

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string>
 
-class OptionsIni;
+class IniFile;
 struct CompiledGameInfo;
 
 // Finds and reads the game file, "options.ini" beside it and the debug
@@ -54,7 +54,7 @@ void GameData_UseCompiledGame(const CompiledGameInfo* info);
 const CompiledGameInfo* GameData_CompiledGame();
 
 // "options.ini" as read by RunnerLoadGame; null when there was none.
-const OptionsIni* GameData_OptionsIni();
+IniFile* GameData_OptionsIni();
 
 // The open-file dialog used when no game file is known; this platform has
 // none, so it always gives null (as a cancelled dialog would).

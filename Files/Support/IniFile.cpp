@@ -198,16 +198,29 @@ bool IniFile::DeleteSection(const char* section)
     return true;
 }
 
-std::string IniFile::Text() const
+const char* IniFile::FindValue(const char* section, const char* key)
+{
+    const IniKey* found = FindKey(section, key);
+    return found != nullptr ? found->value.c_str() : nullptr;
+}
+
+std::vector<const IniSection*> IniFile::SectionsInFileOrder() const
 {
     std::vector<const IniSection*> sections;
-    size_t total = 0;
-    for (const auto& [name, section] : m_sections) {
-        sections.push_back(&section);
-        total += section.name.size() + 4;
-        for (const auto& [keyName, key] : section.keys) total += key.name.size() + key.value.size() + 5;
-    }
+    sections.reserve(m_sections.size());
+    for (const auto& [name, section] : m_sections) sections.push_back(&section);
     std::sort(sections.begin(), sections.end(), [](const IniSection* a, const IniSection* b) { return a->id < b->id; });
+    return sections;
+}
+
+std::string IniFile::Text() const
+{
+    const std::vector<const IniSection*> sections = SectionsInFileOrder();
+    size_t total = 0;
+    for (const IniSection* section : sections) {
+        total += section->name.size() + 4;
+        for (const auto& [keyName, key] : section->keys) total += key.name.size() + key.value.size() + 5;
+    }
     std::string text;
     text.reserve(total);
     std::vector<const IniKey*> keys;

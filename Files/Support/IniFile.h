@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 struct IniKey {
     std::string name;
@@ -38,6 +39,10 @@ public:
 
     IniSection* FindSection(const char* section);
     IniKey* FindKey(const char* section, const char* key);
+    // The value text of a key, or null when the section or key is missing.
+    const char* FindValue(const char* section, const char* key);
+    // The sections in file order (creation order).
+    std::vector<const IniSection*> SectionsInFileOrder() const;
     // False only when a name is missing. The section "SYSTEM_COMMAND" stores
     // nothing; its key "INI_FILE_FLUSH" with the value "NOW" writes the file.
     bool WriteValue(const char* section, const char* key, const char* value);

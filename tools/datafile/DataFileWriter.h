@@ -155,6 +155,17 @@ public:
         uint32_t colour = 0xFFFFFFFFu;
         float angle = 0.0f;
         int32_t preCreationCode = -1;  // code id
+
+        // An instance of `object` with id `id` at (x, y), everything else default.
+        static RoomPlacement At(int32_t object, int32_t id, int32_t x, int32_t y)
+        {
+            RoomPlacement p;
+            p.objectIndex = object;
+            p.instanceId = id;
+            p.x = x;
+            p.y = y;
+            return p;
+        }
     };
     struct Room {
         std::optional<std::string> name = std::string("room");

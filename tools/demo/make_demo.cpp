@@ -45,16 +45,6 @@ bool AddObject(DataFileWriter& w, const char* name, bool persistent, const std::
     return true;
 }
 
-DataFileWriter::RoomPlacement Place(int32_t object, int32_t id, int32_t x, int32_t y)
-{
-    DataFileWriter::RoomPlacement p;
-    p.objectIndex = object;
-    p.instanceId = id;
-    p.x = x;
-    p.y = y;
-    return p;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -112,12 +102,13 @@ int main(int argc, char** argv)
     DataFileWriter::Room first;
     first.name = "rmDemoFirst";
     first.speed = uint32_t(fps);
-    first.placements = {Place(0, 100001, 160, 240), Place(1, 100002, 320, 240)};
+    using Placement = DataFileWriter::RoomPlacement;
+    first.placements = {Placement::At(0, 100001, 160, 240), Placement::At(1, 100002, 320, 240)};
     first.creationOrder = {100001, 100002};
     DataFileWriter::Room last;
     last.name = "rmDemoLast";
     last.speed = uint32_t(fps);
-    last.placements = {Place(0, 100003, 480, 240)};
+    last.placements = {Placement::At(0, 100003, 480, 240)};
     last.creationOrder = {100003};
     w.rooms = std::vector<std::optional<DataFileWriter::Room>>{first, last};
 

@@ -7,6 +7,8 @@
 
 #include "Files/Object/BoundingBox.h"
 #include "Files/Path/Path.h"
+#include "Files/Room/Room_Class.h"
+#include "Files/Room/Room_Layers.h"
 #include "tests/Files/Object/CollisionTestSupport.h"
 
 namespace {
@@ -235,6 +237,31 @@ TEST_F(CollisionTest, SpacesNeverMeet)
     EXPECT_EQ(Found(0, 110, 100), 0);
     EXPECT_EQ(Found(2, 110, 100), 1);
     EXPECT_EQ(a->i_x, 100.0f);
+}
+
+TEST_F(CollisionTest, AnInstanceOnAGuiLayerNeverMeetsRoomInstances)
+{
+    // The layer code gives the instance its collision space.
+    CRoom* room = new CRoom();
+    CLayer* gui = CRoom_CreateLayer(room, 0, "gui", LAYER_TYPE_GUI_UI);
+    ASSERT_NE(gui, nullptr);
+    CInstance* a = Make(0, 100, 100);
+    CInstance* b = Make(1, 105, 100);
+    CRoom_AddInstanceToGivenLayer(room, gui, b, 0);
+    EXPECT_EQ(CInstance_GetCollisionSpace(b), 2);
+    Collision_RebuildTrees(true);
+    Collision_EventStep();
+    EXPECT_TRUE(SeenEvents().empty());
+    EXPECT_EQ(a->i_x, 100.0f);
+
+    // Off the layer it is a room instance again and the pair meets.
+    CRoom_RemoveInstanceFromLayer(room, b);
+    EXPECT_EQ(CInstance_GetCollisionSpace(b), 0);
+    Collision_RebuildTrees(true);
+    Collision_EventStep();
+    EXPECT_EQ(SeenEvents().size(), 2u);
+    room->Clear();
+    delete room;
 }
 
 TEST_F(CollisionTest, EntriesLeaveTheTreeUnderAStaleBoxAndWithTheInstance)

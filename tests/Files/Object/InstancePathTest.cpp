@@ -90,7 +90,7 @@ TEST_F(InstancePathTest, StopAtTheEndFiresTheEventOnce)
     EXPECT_EQ(a->pPath->i_pathindex, -1);
     EXPECT_EQ(a->pPath->i_pathposition, 1.0f);
 
-    Instances_SavePreviousPositions();
+    Instance_SavePreviousPosition(a);
     EXPECT_EQ(a->i_xprevious, 110.0f);
     EXPECT_EQ(a->pPath->i_pathpositionprevious, 1.0f);
 }

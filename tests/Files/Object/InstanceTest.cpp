@@ -68,6 +68,20 @@ TEST_F(InstanceTest, NewInstanceTakesObjectDefaultsAndJoinsLists)
     EXPECT_EQ(Object_Get(0)->instancesRecursive.count, 0);
 }
 
+TEST_F(InstanceTest, AnInstanceOfNoObjectReadsAsObjectZeroButStaysUnlinked)
+{
+    // Object 0 is solid, at depth 7, with sprite 4: none of it reaches the instance.
+    auto* none = new CInstance(0, 0, 100003, -1, true);
+    EXPECT_EQ(none->i_objectindex, 0);
+    EXPECT_EQ(none->object, nullptr);
+    EXPECT_EQ(none->m_Instflags & INSTANCE_SOLID, 0u);
+    EXPECT_EQ(none->i_spriteindex, -1);
+    EXPECT_EQ(none->i_depth, 0.0f);
+    EXPECT_EQ(Object_Get(0)->instances.count, 0);
+    EXPECT_EQ(Object_Get(0)->instancesRecursive.count, 0);
+    AsObject(none)->FreeObject(false);
+}
+
 TEST_F(InstanceTest, ChangeOfObjectCompletesOnRelinkAndActivationQueuesOnce)
 {
     auto* a = new CInstance(0, 0, 100001, 1, true);

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "Files/Code/Collector.h"
 #include "Files/Code/Conversion.h"
 #include "Files/Code/Method.h"
 #include "Files/Code/ObjectContainer.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Room/Room_Layers.h"
+#include "Files/Room/Room_Main.h"
 #include "tests/Files/Room/LayerTestSupport.h"
 
 namespace {
@@ -60,6 +62,29 @@ TEST_F(LayerScriptTest, NumbersNeedNoProxyAndMethodsShareOne)
     EXPECT_EQ(proxy->m_layer, nullptr);
     EXPECT_EQ(layer->gcProxy, nullptr);
     EXPECT_EQ(RValue_Kind(&layer->endScript), VALUE_REAL);
+    LayerPool_ReturnLayer(layer);
+}
+
+TEST_F(LayerScriptTest, TheSharedScriptInstanceIsACollectorRootWhileARoomIsCurrent)
+{
+    CLayer* layer = CRoom_CreateLayer(nullptr, 0, nullptr, 1);
+    RValue index{};
+    RValue_InitReal(&index, 3.0);
+    CLayer::SetScriptBegin(layer, &index);
+    Layer_EnsureScriptInstance(layer);
+    ASSERT_NE(Layer_ScriptInstance(), nullptr);
+
+    GCGeneration* record = GC_Generation(0);
+    record->rootCount = 0;
+    Layer_AddScratchRoots(record);
+    EXPECT_EQ(record->rootCount, 0);  // no room: nothing runs layer scripts
+    RoomTable_SetCurrent(NewRoom());
+    Layer_AddScratchRoots(record);
+    ASSERT_EQ(record->rootCount, 1);
+    EXPECT_EQ(record->roots[0], static_cast<VQObjectBase*>(Layer_ScriptInstance()));
+    record->rootCount = 0;
+    RoomTable_SetCurrent(nullptr);
+    Layer_Destroy(layer, false);
     LayerPool_ReturnLayer(layer);
 }
 

@@ -221,6 +221,22 @@ TEST_F(RoomInstanceTest, TheInstanceLayerSweepOnTheCurrentRoomIsTheRoomSweep)
     EXPECT_EQ(g_RoomLink.activeHead, a);
 }
 
+TEST_F(RoomInstanceTest, AnInstanceFreedWhileActivationsArePendingLeavesTheRoomLists)
+{
+    CRoom* room = NewRoom();
+    RoomTable_SetCurrent(room);
+    CInstance* a = CRoom_CreateInstanceAtDepth(room, 0, 0, 0.0f, 0);
+    CInstance* b = CRoom_CreateInstanceAtDepth(room, 0, 0, 0.0f, 0);
+    b->Deactivate();
+    ASSERT_EQ(g_ActivationChangeList.count, 1);
+    CRoom_RemoveInstanceFromLayer(room, b);
+    AsObject(b)->FreeObject(false);
+    EXPECT_EQ(g_ActivationChangeList.count, 0);
+    EXPECT_EQ(Ids(room->activeInstances), std::vector<int32_t>{a->id});
+    ExpectSound(room->activeInstances);
+    EXPECT_EQ(g_RoomLink.activeHead, a);
+}
+
 TEST_F(RoomInstanceTest, PersistentCleanUpRunsForActivePersistentInstancesOnly)
 {
     CRoom* room = NewRoom();

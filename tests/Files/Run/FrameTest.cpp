@@ -10,6 +10,7 @@
 #include "Files/Object/Instance.h"
 #include "Files/Object/InstanceDestroy.h"
 #include "Files/Object/InstanceImage.h"
+#include "Files/Object/Object.h"
 #include "Files/Object/RoomLink.h"
 #include "Files/Option/Options.h"
 #include "Files/Run/Frame.h"
@@ -22,7 +23,10 @@
 #include "Files/Run/RunnerState.h"
 #include "Files/Run/Startup.h"
 #include "Files/Runner/GameHeader.h"
+#include "Files/Script/Code.h"
+#include "Files/Script/CompiledGame.h"
 #include "tests/Files/Code/ObjectTestSupport.h"
+#include "tests/support/ObjectImage.h"
 
 namespace {
 
@@ -254,8 +258,21 @@ TEST_F(FrameTest, PendingListsAreAppliedAndEmptied)
     Instance_ClearPendingLists();
 }
 
+int32_t g_animationEnds = 0;
+void CountAnimationEnd(CInstance*, CInstance*) { ++g_animationEnds; }
+const CompiledCodeEntry kCountAnimationEnd{"pkx_Object_oAnimated_Other_7", reinterpret_cast<CompiledFunction>(&CountAnimationEnd),
+                                           nullptr};
+
 TEST_F(FrameTest, ImagesAdvanceByTheirSpriteSpeedAndWrap)
 {
+    // Object 0 counts its Animation End events.
+    ObjectImageEntry animated;
+    animated.name = "oAnimated";
+    animated.events = {{EVENT_OTHER, 7, 1}};
+    const std::vector<uint8_t> image = ObjectImage::Build({animated}, 9);
+    ASSERT_TRUE(Object_Load(image.data(), image.size(), ObjectImage::body, 9, true));
+    Object_Get(0)->GetEvent(EVENT_OTHER, 7)->code->m_functionEntry = &kCountAnimationEnd;
+
     Instance_SetSpriteFrameCount([](int32_t sprite) { return sprite >= 0 ? 4 : -1; });
     // Sprite 0 counts frames per game frame at 1; sprite 1 counts 30 frames a second.
     Instance_SetSpritePlayback([](int32_t sprite, float* speed, int32_t* type) {
@@ -276,10 +293,15 @@ TEST_F(FrameTest, ImagesAdvanceByTheirSpriteSpeedAndWrap)
         a->i_imageindex = c.index;
         a->i_imagespeed = c.speed;
         a->imageWrap = 0.0f;
+        g_animationEnds = 0;
         Instance_AdvanceImage(a);
         EXPECT_EQ(a->i_imageindex, c.after) << c.sprite << " " << c.index << " " << c.speed;
         EXPECT_EQ(a->imageWrap, c.wrap) << c.sprite << " " << c.index << " " << c.speed;
+        // One Animation End for each wrap, in either direction.
+        EXPECT_EQ(g_animationEnds, c.wrap != 0.0f ? 1 : 0) << c.sprite << " " << c.index << " " << c.speed;
     }
+    AsObject(a)->FreeObject(false);
+    Object_FreeAll();
 }
 
 }  // namespace

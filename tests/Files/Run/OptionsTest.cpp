@@ -1,9 +1,10 @@
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "Files/Code/Array.h"
 #include "Files/Code/Conversion.h"
-#include "Files/Option/OptionsIni.h"
+#include "Files/Support/IniFile.h"
 #include "Files/Run/SleepSettings.h"
 #include "GameDataTestSupport.h"
 
@@ -116,7 +117,7 @@ TEST_F(OptionsTest, ResetRestoresTheDefaults)
 
 TEST_F(OptionsTest, IniKeys)
 {
-    const OptionsIni ini = OptionsIni::FromText(
+    const std::unique_ptr<IniFile> ini(IniFile::FromText(
         "; options\r\n"
         "[DEFAULT]\r\n"
         "OrientLandscape = True\r\n"
@@ -128,8 +129,8 @@ TEST_F(OptionsTest, IniKeys)
         "[Windows]\r\n"
         "VertexBufferMethod=3\r\n"
         "AlternateSyncMethod=1\r\n"
-        "SleepMargin=-5\r\n");
-    Options_ReadIni(&ini);
+        "SleepMargin=-5\r\n"));
+    Options_ReadIni(ini.get());
     const GameOptions& o = g_GameOptions;
     EXPECT_TRUE(o.orientations[0]);   // landscape
     EXPECT_FALSE(o.orientations[1]);  // "TRUE" is not "True": its number, 0
@@ -147,9 +148,9 @@ TEST_F(OptionsTest, IniKeys)
 TEST_F(OptionsTest, IniGivesWayToTheCommandLine)
 {
     ParseCommandLine("r -sleepmargin 3 -multivb -manualvsync");
-    const OptionsIni ini = OptionsIni::FromText(
-        "[Windows]\nVertexBufferMethod=2\nAlternateSyncMethod=0\nSleepMargin=12\n[DEFAULT]\nTrace=1\n");
-    Options_ReadIni(&ini);
+    const std::unique_ptr<IniFile> ini(IniFile::FromText(
+        "[Windows]\nVertexBufferMethod=2\nAlternateSyncMethod=0\nSleepMargin=12\n[DEFAULT]\nTrace=1\n"));
+    Options_ReadIni(ini.get());
     EXPECT_EQ(SleepMargin.load(), 3);
     EXPECT_EQ(g_RunOptions.vertexBufferMethod, 1);
     EXPECT_FALSE(g_RunOptions.noVertexBuffer);
@@ -157,18 +158,18 @@ TEST_F(OptionsTest, IniGivesWayToTheCommandLine)
     EXPECT_TRUE(g_RunOptions.trace);
 
     CommandLine_ResetForTests();
-    const OptionsIni vb = OptionsIni::FromText("[Windows]\nVertexBufferMethod=2\n");
-    Options_ReadIni(&vb);
+    const std::unique_ptr<IniFile> vb(IniFile::FromText("[Windows]\nVertexBufferMethod=2\n"));
+    Options_ReadIni(vb.get());
     EXPECT_TRUE(g_RunOptions.noVertexBuffer);
 }
 
 TEST_F(OptionsTest, PreGraphicsCallsRunForEverySectionThatAsks)
 {
-    const OptionsIni ini = OptionsIni::FromText(
+    const std::unique_ptr<IniFile> ini(IniFile::FromText(
         "[one]\nPreGraphicsInitFile=libone.so\nPreGraphicsInitArg=fast\n"
         "[two]\nother=1\n"
-        "[three]\nPreGraphicsInitFile=libthree.so\n");
-    Options_ReadPreGraphicsIni(&ini);
+        "[three]\nPreGraphicsInitFile=libthree.so\n"));
+    Options_ReadPreGraphicsIni(ini.get());
     const size_t one = log.find("libone.so PreGraphicsInitialisation(fast)");
     const size_t three = log.find("libthree.so PreGraphicsInitialisation()");
     EXPECT_NE(one, std::string::npos) << log;
@@ -192,12 +193,25 @@ TEST_F(OptionsTest, LoaderReadsTheIniBesideTheGame)
     DataFileWriter w;
     ASSERT_TRUE(w.WriteTo((dir / "game.win").string()));
     {
+        // The start-up file follows the INI file rules: a comment may follow a
+        // value, a repeated section's keys are lost, section names are taken
+        // verbatim (" DEFAULT " is another section) and "key=" makes no key.
         std::ofstream ini(dir / "options.ini");
-        ini << "[Windows]\nSleepMargin=4\n";
+        ini << "[Windows]\nSleepMargin=4 ; four\n"
+               "[Windows]\nSleepMargin=9\n"
+               "[ DEFAULT ]\nTrace=1\n"
+               "[DEFAULT]\nDebug=\nTrace=0 # off\n";
     }
     g_GameFilePath = (dir / "game.win").string();
     ASSERT_TRUE(RunnerLoadGame()) << log;
     EXPECT_EQ(SleepMargin.load(), 4);
+    EXPECT_FALSE(g_RunOptions.trace);
+    IniFile* read = GameData_OptionsIni();
+    ASSERT_NE(read, nullptr);
+    EXPECT_STREQ(read->FindValue("Windows", "SleepMargin"), "4");
+    EXPECT_STREQ(read->FindValue(" DEFAULT ", "Trace"), "1");
+    EXPECT_STREQ(read->FindValue("DEFAULT", "Trace"), "0");
+    EXPECT_EQ(read->FindKey("DEFAULT", "Debug"), nullptr);
     EXPECT_NE(log.find("Checking if INIFile exists at " + (dir / "options.ini").string()), std::string::npos) << log;
     EXPECT_NE(log.find("INIFile " + (dir / "options.ini").string() + " Exists, loading....\n"), std::string::npos);
     EXPECT_NE(GameData_OptionsIni(), nullptr);

@@ -179,10 +179,6 @@ protected:
         Room_SetRunning(index, room);
         return room;
     }
-    // Whether the room copy makes the placed instances (they come with the
-    // room-instance work); the tests of creation order need it.
-    static bool RoomCopyMakesInstances() { return Room_Current() != nullptr && Room_Current()->activeInstances.count > 0; }
-
     std::string m_console;
     std::vector<uint8_t> m_image;
 };
@@ -192,7 +188,8 @@ TEST_F(RoomChangeTest, FirstRoomRunsCreationThenGameStartThenRoomStart)
     const int32_t a = Room_Get(0)->AddPlacement(1.0f, 2.0f, OBJ_PLAIN);
     const int32_t b = Room_Get(0)->AddPlacement(3.0f, 4.0f, OBJ_PLAIN);
     ASSERT_TRUE(StartGame(false));
-    if (!RoomCopyMakesInstances()) GTEST_SKIP() << "the room copy does not make placed instances yet";
+    ASSERT_NE(Room_Current(), nullptr);
+    EXPECT_EQ(Room_Current()->activeInstances.count, 2);
     const std::string A = std::to_string(a % 100), B = std::to_string(b % 100);
     EXPECT_EQ(Joined(), A + ":precreate " + A + ":create " + B + ":precreate " + B + ":create " + A + ":gamestart " +
                             B + ":gamestart " + A + ":roomstart " + B + ":roomstart");
@@ -206,8 +203,6 @@ TEST_F(RoomChangeTest, GotoInCreateSkipsGameStartAndRoomStartButNotOtherCreates)
         if (type == EVENT_CREATE && self->id == a) PendingRoom = 1;
     };
     ASSERT_TRUE(StartGame(false));
-    if (Room_CurrentIndex() == 0 && !RoomCopyMakesInstances())
-        GTEST_SKIP() << "the room copy does not make placed instances yet";
     const std::string A = std::to_string(a % 100), B = std::to_string(b % 100);
     // Room 0 ends at once (its Room End runs), room 1 starts.
     EXPECT_EQ(Joined(), A + ":precreate " + A + ":create " + B + ":precreate " + B + ":create " + A + ":roomend " +
@@ -364,6 +359,7 @@ TEST_F(RoomChangeTest, PersistentRoomIsEnteredAgainAsItWasLeft)
 TEST_F(RoomChangeTest, GameEndRaisesRoomEndThenGameEndAndASecondEndDoesNothing)
 {
     ASSERT_TRUE(StartGame(false));
+    EXPECT_EQ(Room_RunningCount(), Room_Count());  // one slot per room asset
     Spawn(OBJ_PLAIN, 100001);
     Spawn(OBJ_PERSISTENT, 100002);
     g_log.clear();
@@ -373,6 +369,7 @@ TEST_F(RoomChangeTest, GameEndRaisesRoomEndThenGameEndAndASecondEndDoesNothing)
     EndGame();
     EXPECT_EQ(Joined(), "1:roomend 2:roomend 1:gameend 2:gameend 2:cleanup 1:cleanup");
     EXPECT_EQ(Room_Current(), nullptr);
+    EXPECT_EQ(Room_RunningCount(), 0);  // the table itself is released
     g_log.clear();
     EndGame();
     EXPECT_EQ(Joined(), "");
