@@ -95,7 +95,12 @@ void PNGDecoder_Destroy(PNGDecoder* d, bool keepPixels)
     if (!keepPixels) d->pixels = nullptr;
 }
 
-bool ReadPNGInfo(PNGDecoder* d)
+namespace {
+
+// The decode steps: signature, structures, header and transformations, then
+// (readRows) the rows. setjmp must live in the function the library jumps
+// back into, so both entries share this one.
+bool ReadPNGSteps(PNGDecoder* d, bool readRows)
 {
     if (!OpenDecoder(d)) {
         FailPath(d);
@@ -107,34 +112,17 @@ bool ReadPNGInfo(PNGDecoder* d)
         FailPath(d);
         return false;
     }
+    // Refused before anything the size of the image is allocated; the header
+    // alone may report any size.
+    if (readRows) png_set_user_limits(png, kImageMaxDimension, kImageMaxDimension);
     png_read_info(png, info);
-    SetTransforms(png, info, false);
+    SetTransforms(png, info, readRows);
     d->width = int32_t(png_get_image_width(png, info));
     d->height = int32_t(png_get_image_height(png, info));
-    return true;
-}
-
-bool ReadPNG(PNGDecoder* d)
-{
-    if (!OpenDecoder(d)) {
-        FailPath(d);
-        return false;
-    }
-    png_structp png = static_cast<png_structp>(d->png);
-    png_infop info = static_cast<png_infop>(d->info);
-    if (setjmp(png_jmpbuf(png))) {
-        FailPath(d);
-        return false;
-    }
-    // Refused before anything the size of the image is allocated.
-    png_set_user_limits(png, kImageMaxDimension, kImageMaxDimension);
-    png_read_info(png, info);
-    SetTransforms(png, info, true);
-    const uint32_t w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    if (!readRows) return true;
+    const uint32_t w = uint32_t(d->width), h = uint32_t(d->height);
     const size_t rowBytes = png_get_rowbytes(png, info);
     if (rowBytes != size_t(w) * 4) png_error(png, "unexpected row layout");
-    d->width = int32_t(w);
-    d->height = int32_t(h);
     if (!d->pixels) {
         d->pixels = static_cast<uint8_t*>(MemoryManager_Allocate(uint64_t(rowBytes) * h, __FILE__, __LINE__, false));
         d->pixelsHandedIn = 0;
@@ -144,6 +132,11 @@ bool ReadPNG(PNGDecoder* d)
     png_read_image(png, d->rows);
     return true;
 }
+
+}  // namespace
+
+bool ReadPNGInfo(PNGDecoder* d) { return ReadPNGSteps(d, false); }
+bool ReadPNG(PNGDecoder* d) { return ReadPNGSteps(d, true); }
 
 void Image_HalveBox(int32_t newWidth, int32_t newHeight, uint8_t* out, int32_t oldWidth, int32_t oldHeight,
                     const uint8_t* in)

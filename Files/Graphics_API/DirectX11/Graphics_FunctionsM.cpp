@@ -150,22 +150,37 @@ void Graphics::WriteTexturePixels(const void* pixels, GPUTexture* t, int32_t x, 
     }
 }
 
-float* Graphics::ReadDepthPixels(GPUTexture* t)
+namespace {
+
+// A staging copy of a whole depth texture, mapped: the caller unmaps and
+// releases it. Null (and nothing to release) when it cannot be made.
+d3d11::Texture2D* MapDepthCopy(GPUTexture* t, uint32_t access, d3d11::MapType type, d3d11::MappedSubresource* mapped)
 {
-    if (!t || t->sampleCount > 1) return nullptr;
-    Flush();
     d3d11::Texture2D* texture = ReadyTexture(t);
     if (!texture || t->width <= 0 || t->height <= 0) return nullptr;
-    d3d11::Texture2D* staging = CreateStaging(t->width, t->height, d3d11::Format::R24G8_TYPELESS, d3d11::CPU_ACCESS_READ);
+    d3d11::Texture2D* staging = CreateStaging(t->width, t->height, d3d11::Format::R24G8_TYPELESS, access);
     if (!staging) return nullptr;
+    // The copy starts as the depth texture, so that an upload writes back the
+    // stencil bits the texture had.
     g_Display.context->CopyResource(staging, texture);
-    d3d11::MappedSubresource mapped;
-    const d3d11::HRESULT hr = g_Display.context->Map(staging, 0, d3d11::MapType::READ, 0, &mapped);
-    CheckHResult(hr, "GR_D3D_Context->Map", kFile, __LINE__);
+    const d3d11::HRESULT hr = g_Display.context->Map(staging, 0, type, 0, mapped);
+    Graphics::CheckHResult(hr, "GR_D3D_Context->Map", kFile, __LINE__);
     if (d3d11::Failed(hr)) {
         staging->Release();
         return nullptr;
     }
+    return staging;
+}
+
+}  // namespace
+
+float* Graphics::ReadDepthPixels(GPUTexture* t)
+{
+    if (!t || t->sampleCount > 1) return nullptr;
+    Flush();
+    d3d11::MappedSubresource mapped;
+    d3d11::Texture2D* staging = MapDepthCopy(t, d3d11::CPU_ACCESS_READ, d3d11::MapType::READ, &mapped);
+    if (!staging) return nullptr;
     const size_t count = size_t(t->width) * size_t(t->height);
     auto* out = static_cast<float*>(MemoryManager_Allocate(count * sizeof(float), __FILE__, __LINE__, false));
     for (int32_t y = 0; y < t->height; ++y) {
@@ -185,21 +200,10 @@ bool Graphics::WriteDepthPixels(const float* values, GPUTexture* t)
 {
     if (!values || !t || g_Display.featureLevel < 0xA100 || t->sampleCount > 1) return false;
     Flush();
-    d3d11::Texture2D* texture = ReadyTexture(t);
-    if (!texture || t->width <= 0 || t->height <= 0) return false;
-    d3d11::Texture2D* staging = CreateStaging(t->width, t->height, d3d11::Format::R24G8_TYPELESS,
-                                              d3d11::CPU_ACCESS_READ | d3d11::CPU_ACCESS_WRITE);
-    if (!staging) return false;
-    // The staging copy starts as the depth texture, so that the stencil bits
-    // written back are the ones the texture had.
-    g_Display.context->CopyResource(staging, texture);
     d3d11::MappedSubresource mapped;
-    const d3d11::HRESULT hr = g_Display.context->Map(staging, 0, d3d11::MapType::READ_WRITE, 0, &mapped);
-    CheckHResult(hr, "GR_D3D_Context->Map", kFile, __LINE__);
-    if (d3d11::Failed(hr)) {
-        staging->Release();
-        return false;
-    }
+    d3d11::Texture2D* staging = MapDepthCopy(t, d3d11::CPU_ACCESS_READ | d3d11::CPU_ACCESS_WRITE,
+                                             d3d11::MapType::READ_WRITE, &mapped);
+    if (!staging) return false;
     for (int32_t y = 0; y < t->height; ++y) {
         uint8_t* row = static_cast<uint8_t*>(mapped.pData) + size_t(y) * mapped.RowPitch;
         for (int32_t x = 0; x < t->width; ++x) {
@@ -211,7 +215,7 @@ bool Graphics::WriteDepthPixels(const float* values, GPUTexture* t)
         }
     }
     g_Display.context->Unmap(staging, 0);
-    g_Display.context->CopyResource(texture, staging);
+    g_Display.context->CopyResource(t->resources->texture, staging);
     staging->Release();
     return true;
 }

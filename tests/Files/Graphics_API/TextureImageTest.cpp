@@ -17,13 +17,11 @@
 #include "Platform/MemoryManager.h"
 #include "RendererTestSupport.h"
 #include "support/ImageFixtures.h"
-#include "support/PinGLDriver.h"
 #include "support/TestFiles.h"
 
 namespace {
 
 using imagefx::Bytes;
-using rendertest::RendererFixture;
 using rendertest::V24;
 
 using imagefx::RGBA;
@@ -156,19 +154,12 @@ TEST(TextureFromImage, SurfaceFormatsWithoutDevice)
 
 // ---------------------------------------------------------------- on OpenGL
 
-class ImageTextureGLTest : public RendererFixture {
+class ImageTextureGLTest : public rendertest::RendererGLFixture {
 protected:
-    ImageTextureGLTest() : RendererFixture(d3d11test::GLConfig()) {}
-
     void SetUp() override
     {
-        PinGLDriver();
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video";
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        m_window = SDL_CreateWindow("", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!m_window) GTEST_SKIP() << "no window";
+        RendererGLFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_TRUE(Start());
         Graphics::SetTextureInterpolation(false);
     }
