@@ -384,7 +384,7 @@ const ChunkRoute kSecondPass[] = {
     {ChunkTag("ROOM"), &Room_LoadChunk}, {ChunkTag("SPRT"), nullptr}, {ChunkTag("TGIN"), nullptr},
     {ChunkTag("EMBI"), nullptr}, {ChunkTag("FONT"), nullptr}, {ChunkTag("SHDR"), nullptr},
     {ChunkTag("FEDS"), nullptr}, {ChunkTag("SCPT"), &ReadScripts}, {ChunkTag("OBJT"), &ReadObjects},
-    {ChunkTag("PATH"), nullptr}, {ChunkTag("TMLN"), nullptr}, {ChunkTag("SOND"), nullptr},
+    {ChunkTag("PATH"), nullptr}, {ChunkTag("TMLN"), &TimeLine_LoadChunk}, {ChunkTag("SOND"), nullptr},
     {ChunkTag("AUDO"), nullptr}, {ChunkTag("AGRP"), nullptr}, {ChunkTag("SEQN"), nullptr},
     {ChunkTag("ACRV"), nullptr}, {ChunkTag("TAGS"), nullptr}, {ChunkTag("UILR"), nullptr},
     {ChunkTag("PSEM"), nullptr}, {ChunkTag("PSYS"), nullptr},
