@@ -13,6 +13,7 @@
 #include "Files/Debug/Profiler.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Function/AssetNames.h"
+#include "Files/Graphics/TPE_Least.h"
 #include "Files/Graphics_API/Graphics_Main.h"
 #include "Files/Debug/InputQuery.h"
 #include "Files/IO/Http.h"
@@ -128,10 +129,81 @@ int32_t GetSchedulerResolution() { return g_schedulerSet ? g_schedulerPeriod : -
 
 bool Splash_IsEnabled() { return !GetGameDirectory().empty() && FileOpens(GetGameDirectory() + "splash.png"); }
 
+namespace {
+
+// The splash: the file's bytes (the texture's source, freed with it), the
+// texture and how often it was drawn.
+struct SplashState {
+    uint8_t* bytes = nullptr;
+    GPUTexture* texture = nullptr;
+    int32_t calls = 0;
+};
+SplashState g_splash;
+
+// Reads "splash.png" of the bundle area into a memory-manager block.
+uint8_t* LoadSplashFile(uint32_t* size)
+{
+    FILE* f = std::fopen((GetGameDirectory() + "splash.png").c_str(), "rb");
+    if (f == nullptr) return nullptr;
+    uint8_t* block = nullptr;
+    if (std::fseek(f, 0, SEEK_END) == 0) {
+        const long length = std::ftell(f);
+        if (length > 0 && length <= 0x7FFFFFFFL && std::fseek(f, 0, SEEK_SET) == 0) {
+            block = static_cast<uint8_t*>(MemoryManager_Allocate(uint64_t(length), __FILE__, __LINE__, false));
+            if (std::fread(block, 1, size_t(length), f) != size_t(length)) {
+                MemoryManager_Free(block);
+                block = nullptr;
+            } else {
+                *size = uint32_t(length);
+            }
+        }
+    }
+    std::fclose(f);
+    return block;
+}
+
+}  // namespace
+
 void DrawSplash(int32_t frame)
 {
-    // Nothing can be shown until the renderer can make the splash texture.
-    if (frame < 0 || !Graphics::DeviceExists()) return;
+    if (frame < 0) {
+        // The texture owns the file's bytes as its source and frees them with itself.
+        if (g_splash.texture != nullptr) {
+            if (g_Batch.texture == g_splash.texture) Graphics::Flush();
+            Graphics::FreeTexture(g_splash.texture);
+        } else if (g_splash.bytes != nullptr) {
+            MemoryManager_Free(g_splash.bytes);
+        }
+        g_splash = SplashState{};
+        return;
+    }
+    if (!Graphics::DeviceExists()) return;
+    if (g_splash.bytes == nullptr && Splash_IsEnabled()) {
+        uint32_t size = 0;
+        g_splash.bytes = LoadSplashFile(&size);
+        if (g_splash.bytes != nullptr)
+            g_splash.texture = Graphics::CreateTextureFromImage(g_splash.bytes, size, nullptr, 6, false);
+    }
+    if (g_splash.texture != nullptr) {
+        const float designW = float(g_splash.texture->width), designH = float(g_splash.texture->height);
+        const float width = float(Graphics::GetWindowWidth()), height = float(Graphics::GetWindowHeight());
+        if (width > 0 && height > 0 && designW > 0 && designH > 0) {
+            const float r = width / height, o = designW / designH;
+            float marginX = 0.0f, marginY = 0.0f;
+            if (r > o) marginX = (1.0f - o / r) / 2.0f;
+            if (r < o) marginY = (1.0f - r / o) / 2.0f;
+            Graphics::SetView2D(0.0f, 0.0f, width, height, 0.0f);
+            const float x0 = marginX * width, x1 = width - x0, y0 = marginY * height, y1 = height - y0;
+            const float corners[8] = {x0, y0, x1, y0, x1, y1, x0, y1};
+            const float uvs[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+            const uint32_t alpha = 255;
+            const uint32_t white = (alpha << 24) | 0xFFFFFFu;
+            const uint32_t colours[4] = {white, white, white, white};
+            TPE_DrawGeneral(g_splash.texture, corners, uvs, colours, 0.0f);
+        }
+    }
+    // About two seconds over the five frames.
+    if (g_splash.calls++ > 0) Timing_Sleep(500000, false);
 }
 
 bool PreInitRunner()

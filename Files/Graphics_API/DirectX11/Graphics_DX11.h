@@ -484,3 +484,48 @@ GPUTexture* AllTextures();
 void SetupD3DTexture(GPUTexture* texture, int32_t mipMode, const void* pixels, int32_t width, int32_t height);
 // Builds the box-filtered mip levels of RGBA8 pixels into the texture's resources (levels 1..count-1).
 void Texture_BoxFilterLevel(const uint32_t* source, int32_t width, int32_t height, uint32_t* destination);
+
+// ---------------------------------------------------------------- textures from encoded images
+
+namespace Graphics {
+// A texture for an encoded image (PNG, QOI, JPEG, GIF, "RAW ", DDS) told by its
+// first bytes; only the header is read. The block is kept as the texture's
+// source (not copied). Null for a block of no known kind.
+GPUTexture* CreateTextureFromImage(const void* data, uint32_t size, TextureDescription* outDescription,
+                                   int32_t ignored, bool applyScale);
+}  // namespace Graphics
+
+bool DDS_ReadHeader(const void* data, uint32_t size, int32_t* width, int32_t* height, int32_t* mipCount,
+                    uint32_t* format, uint32_t* reserved0, uint32_t* reserved1);
+// A memory-manager copy of the pixel data after the header(s); *outSize its bytes.
+uint8_t* DDS_CopyPixelData(const void* data, uint32_t size, uint32_t* outSize);
+
+// The pixels of a texture's source image, decoded for its GPU copy.
+struct DecodedSource {
+    enum Release : uint8_t { kNone, kPNG, kBlock, kDDS };
+    const uint8_t* pixels = nullptr;
+    uint64_t bytes = 0;
+    int32_t width = 0, height = 0;
+    Release release = kNone;
+};
+bool Texture_DecodeSource(const GPUTexture* texture, DecodedSource* out);
+void Texture_ReleaseDecoded(DecodedSource* source);
+
+// ---------------------------------------------------------------- read-back and surface copies
+
+struct RValue;
+namespace Graphics {
+// Pixel blocks are memory-manager blocks owned by the caller: width x height x
+// bytes per pixel, rows top first; the parts outside the texture are zero.
+uint8_t* ReadTexturePixels(GPUTexture* texture, int32_t x, int32_t y, int32_t width, int32_t height);
+uint8_t* ReadTextureRect(GPUTexture* texture, int32_t x, int32_t y, int32_t width, int32_t height);
+uint8_t* CaptureBackBuffer(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t* outFormat);
+bool GetBackBufferPixel(int32_t x, int32_t y, RValue* out);
+void WriteTexturePixels(const void* pixels, GPUTexture* texture, int32_t x, int32_t y, int32_t width,
+                        int32_t height);
+float* ReadDepthPixels(GPUTexture* depthTexture);
+bool WriteDepthPixels(const float* values, GPUTexture* depthTexture);
+void CopySurfaceRegion(GPUTexture* destination, int32_t x, int32_t y, GPUTexture* source, int32_t sourceX,
+                       int32_t sourceY, int32_t width, int32_t height);
+bool CheckSurfaceFormat(uint32_t format);
+}  // namespace Graphics

@@ -10,6 +10,7 @@
 #include "Files/Debug/DebugConsole.h"
 #include "Files/Graphics/TexturePage.h"
 #include "Files/Graphics_API/DirectX11/Graphics_DX11.h"
+#include "Files/Graphics_API/ImageDecode.h"
 #include "Files/Run/GameWindow.h"
 #include "Files/Runner/GameData.h"
 #include "Platform/MemoryManager.h"
@@ -65,6 +66,13 @@ uint32_t PitchBytes(d3d11::Format f)
     case Format::R16_FLOAT: return 2;
     default: return 1;
     }
+}
+
+// Bytes of one level's data: rows of 4 x 4 blocks for the block formats.
+uint64_t LevelBytes(uint32_t format, uint32_t bpp, int32_t width, int32_t height)
+{
+    if (BlockFormat(format)) return uint64_t(BlockRowPitch(format, width)) * uint64_t((height + 3) / 4);
+    return uint64_t(bpp) * uint64_t(width) * uint64_t(height);
 }
 
 void Unlink(GPUTexture* texture)
@@ -307,27 +315,50 @@ void SetupD3DTexture(GPUTexture* t, int32_t mipMode, const void* pixels, int32_t
 {
     if (!t || !g_Display.device) return;
     d3d11::Device* device = g_Display.device;
-    // The pixels to upload: the CPU copy, or none for a render target. Source
-    // images are decoded by their own module; until it exists they upload nothing.
+    // The pixels to upload: the CPU copy, none for a render target, or the
+    // source image decoded by its first bytes.
     const bool target = t->renderTarget != 0;
     const uint8_t* data = nullptr;
+    uint64_t dataBytes = UINT64_MAX;  // what data holds; unbounded for the CPU copy and caller pixels
     int32_t w = t->width, h = t->height;
+    DecodedSource decoded;
+    auto tooLarge = [t]() {
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "Attempting to create a texture of size %d x %d in SetupD3DTexture, this is bigger than the "
+                      "maximum allowable dimension (%d)\n",
+                      t->width, t->height, kImageMaxDimension);
+        ShowMessageBox(text);
+    };
     if (!t->sourceData) {
         data = t->pixels;
     } else if (pixels) {
         data = static_cast<const uint8_t*>(pixels);
         w = width, h = height;
+    } else {
+        // An image too large to use is refused before it is decoded.
+        if (w > kImageMaxDimension || h > kImageMaxDimension) {
+            tooLarge();
+            return;
+        }
+        // A texture whose header could not be read has no device format and
+        // no GPU copy: drawing with it binds the white texture.
+        if (Graphics::GetDXGIFormat(t->format) == d3d11::Format::UNKNOWN) return;
+        if (Texture_DecodeSource(t, &decoded)) {
+            data = decoded.pixels;
+            dataBytes = decoded.bytes;
+            w = decoded.width, h = decoded.height;
+        }
     }
-    if (w >= 16385 || h >= 16385) {
-        char text[256];
-        std::snprintf(text, sizeof text,
-                      "Attempting to create a texture of size %d x %d in SetupD3DTexture, this is bigger than the "
-                      "maximum allowable dimension (%d)\n",
-                      t->width, t->height, 16384);
-        ShowMessageBox(text);
+    if (w > kImageMaxDimension || h > kImageMaxDimension) {
+        tooLarge();
+        Texture_ReleaseDecoded(&decoded);
         return;
     }
-    if (w <= 0 || h <= 0) return;
+    if (w <= 0 || h <= 0) {
+        Texture_ReleaseDecoded(&decoded);
+        return;
+    }
     const d3d11::Format format = Graphics::GetDXGIFormat(t->format);
     auto* res = new GPUTextureResources;
     d3d11::Texture2DDesc& desc = res->desc;
@@ -349,8 +380,23 @@ void SetupD3DTexture(GPUTexture* t, int32_t mipMode, const void* pixels, int32_t
         if (t->mipCount >= 1) levels = std::min(levels, uint32_t(t->mipCount) + 1);
         t->flags |= TEX_HAS_MIPS;
     }
+    // Pixels that do not cover level 0 are not uploaded.
+    if (data && dataBytes < LevelBytes(t->format, bpp, w, h)) data = nullptr;
     if (t->flags & TEX_DDS_LEVELS) {
         levels = uint32_t(std::max(t->mipCount, 1));
+        // The levels stop at the last whose data lies in the block.
+        if (data) {
+            uint64_t used = LevelBytes(t->format, bpp, w, h);
+            int32_t lw = w, lh = h;
+            uint32_t fit = 1;
+            while (fit < levels) {
+                lw = (lw + 1) / 2, lh = (lh + 1) / 2;
+                used += LevelBytes(t->format, bpp, lw, lh);
+                if (used > dataBytes) break;
+                ++fit;
+            }
+            levels = fit;
+        }
         t->flags |= TEX_HAS_MIPS;
     }
     desc.MipLevels = levels;
@@ -417,13 +463,13 @@ void SetupD3DTexture(GPUTexture* t, int32_t mipMode, const void* pixels, int32_t
             const uint32_t pitch = block ? BlockRowPitch(t->format, w) : bpp * uint32_t(w);
             UploadLevel(res->texture, 0, w, h, data, pitch);
             if (levels >= 2 && (t->flags & TEX_DDS_LEVELS)) {
-                const uint8_t* level = data + size_t(pitch) * size_t((h + 3) / 4);
+                const uint8_t* level = data + LevelBytes(t->format, bpp, w, h);
                 int32_t lw = w, lh = h;
                 for (uint32_t l = 1; l < levels; ++l) {
                     lw = (lw + 1) / 2, lh = (lh + 1) / 2;
-                    const uint32_t lp = BlockRowPitch(t->format, lw);
+                    const uint32_t lp = block ? BlockRowPitch(t->format, lw) : bpp * uint32_t(lw);
                     UploadLevel(res->texture, l, lw, lh, level, lp);
-                    level += size_t(lp) * size_t((lh + 3) / 4);
+                    level += LevelBytes(t->format, bpp, lw, lh);
                     res->flags |= 8;
                 }
             } else if (levels >= 2 && bpp == 4) {
@@ -471,6 +517,7 @@ void SetupD3DTexture(GPUTexture* t, int32_t mipMode, const void* pixels, int32_t
         }
     }
     t->resources = res;
+    Texture_ReleaseDecoded(&decoded);
     if (!(t->flags & TEX_COUNTED)) {
         t->flags |= TEX_COUNTED;
         Texture_UpdateGroupLoadState(t->textureId);

@@ -187,21 +187,8 @@ TEST_F(RendererDeviceTest, LeavingFullScreenRestoresTheStartSize)
 
 // ---------------------------------------------------------------- OpenGL
 
-class RendererOpenGLTest : public RendererFixture {
+class RendererOpenGLTest : public rendertest::RendererGLFixture {
 protected:
-    RendererOpenGLTest() : RendererFixture(d3d11test::GLConfig()) {}
-
-    void SetUp() override
-    {
-        PinGLDriver();
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video";
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        m_window = SDL_CreateWindow("", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!m_window) GTEST_SKIP() << "no window";
-    }
-
     // Reads a texture through a staging copy, rows top first.
     std::vector<uint32_t> Read(d3d11::Texture2D* texture)
     {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/ConsoleCapture.h"
+#include "support/PinGLDriver.h"
 #include "Files/Graphics_API/Graphics_Main.h"
 #include "compat/d3d11/D3D11TestSupport.h"
 #include "compat/d3d11/recording.h"
@@ -78,6 +79,24 @@ protected:
 
 private:
     BackingScope m_backing;
+};
+
+// The renderer's device on OpenGL, drawing into a hidden 64 x 64 window
+// (the test is skipped where no video driver works). Start() still starts it.
+class RendererGLFixture : public RendererFixture {
+protected:
+    RendererGLFixture() : RendererFixture(d3d11test::GLConfig()) {}
+
+    void SetUp() override
+    {
+        PinGLDriver();
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video";
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        m_window = SDL_CreateWindow("", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!m_window) GTEST_SKIP() << "no window";
+    }
 };
 
 }  // namespace rendertest
