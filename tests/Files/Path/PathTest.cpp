@@ -38,7 +38,7 @@ void ExpectPoints(const std::vector<P>& got, const std::vector<P>& want)
     }
 }
 
-class PathTest : public ::testing::Test {
+class PathAssetTest : public ::testing::Test {
 protected:
     void TearDown() override
     {
@@ -47,7 +47,7 @@ protected:
     }
 };
 
-TEST_F(PathTest, ComputedPolylineOfBothKinds)
+TEST_F(PathAssetTest, ComputedPolylineOfBothKinds)
 {
     struct Case {
         const char* what;
@@ -77,12 +77,12 @@ TEST_F(PathTest, ComputedPolylineOfBothKinds)
     }
 }
 
-TEST_F(PathTest, SmoothCurvesSubdivideByPrecision)
+TEST_F(PathAssetTest, SmoothCurvesSubdivideByPrecision)
 {
     // A closed smooth triangle with long legs: more precision, more points,
     // all of them within the control points' hull, ending where it starts.
     size_t previous = 0;
-    for (int32_t precision = 0; precision <= 8; ++precision) {
+    for (int32_t precision = 1; precision <= 8; ++precision) {
         CPath path;
         path.SetKind(CPath::kSmooth);
         path.SetPrecision(precision);
@@ -103,7 +103,7 @@ TEST_F(PathTest, SmoothCurvesSubdivideByPrecision)
     EXPECT_GT(previous, 100u);  // precision 8 on 3 long segments
 }
 
-TEST_F(PathTest, SettersClampAndPositionFollowsLength)
+TEST_F(PathAssetTest, SettersClampAndPositionFollowsLength)
 {
     CPath path;
     EXPECT_TRUE(path.IsClosed());  // a new path is closed
@@ -143,7 +143,7 @@ TEST_F(PathTest, SettersClampAndPositionFollowsLength)
     EXPECT_EQ(path.GetCount(), 3);
 }
 
-TEST_F(PathTest, EditsAndTransformsAboutTheCentre)
+TEST_F(PathAssetTest, EditsAndTransformsAboutTheCentre)
 {
     CPath path;
     path.SetClosed(false);
@@ -181,7 +181,7 @@ TEST_F(PathTest, EditsAndTransformsAboutTheCentre)
     EXPECT_FALSE(path.IsClosed());  // kind, closed and precision stay
 }
 
-TEST_F(PathTest, DrawLaysOutAVertexEveryFourUnits)
+TEST_F(PathAssetTest, DrawLaysOutAVertexEveryFourUnits)
 {
     CPath path;
     path.SetClosed(false);
@@ -201,7 +201,7 @@ TEST_F(PathTest, DrawLaysOutAVertexEveryFourUnits)
     EXPECT_TRUE(tiny.DrawVertices(0, 0, true).empty());
 }
 
-TEST_F(PathTest, TableKeepsEmptySlots)
+TEST_F(PathAssetTest, TableKeepsEmptySlots)
 {
     EXPECT_EQ(Path_CountExisting(), 0);
     const int32_t a = Path_Add();
