@@ -20,6 +20,7 @@
 #include "Files/Path/Path.h"
 #include "Files/Support/FileAreas.h"
 #include "Files/Support/IniFile.h"
+#include "Files/Compiled/CompiledAssets.h"
 #include "Files/Compiled/CompiledProgram.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/CommandLine.h"
@@ -460,6 +461,7 @@ bool LoadGameDataChunks(uint8_t* image, uint32_t size)
     }
     // The names the compiled code uses: variables, built-ins, scripts.
     CompiledGame_BindReferences(&g_loadInfo);
+    pkx::AssetName::BindAll();
     return result;
 }
 
