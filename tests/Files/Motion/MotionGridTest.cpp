@@ -14,28 +14,11 @@
 #include "Files/Path/Path.h"
 #include "Files/Support/DS_Grid.h"
 #include "Files/Support/DS_Handles.h"
+#include "tests/Files/Path/PathTestSupport.h"
 
 namespace {
 
-struct P {
-    float x, y;
-};
-
-std::vector<P> Points(const CPath& path)
-{
-    std::vector<P> out;
-    for (int32_t i = 0; i < path.GetCount(); ++i) out.push_back(P{path.GetPoint(i).x, path.GetPoint(i).y});
-    return out;
-}
-
-void ExpectPoints(const std::vector<P>& got, const std::vector<P>& want)
-{
-    ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < got.size(); ++i) {
-        EXPECT_FLOAT_EQ(got[i].x, want[i].x) << "point " << i;
-        EXPECT_FLOAT_EQ(got[i].y, want[i].y) << "point " << i;
-    }
-}
+using P = PathXY;
 
 void ExpectOnlyFreeOrForbidden(int32_t id)
 {
@@ -136,7 +119,7 @@ TEST_F(MotionGridTest, SearchesOnAThreeByThreeGrid)
         path.AddPoint(1, 1, 100);  // a failed search leaves it as it was
         // x = -5 maps to column 0: the division truncates towards zero.
         EXPECT_EQ(MotionGrid_FindPath(id, &path, -5, 4, 90, 70, c.diagonal), c.found);
-        ExpectPoints(Points(path), c.points);
+        ExpectPoints(ControlPoints(path), c.points);
         if (c.found) {
             EXPECT_FALSE(path.IsClosed());
             EXPECT_EQ(path.GetKind(), 0);
@@ -147,7 +130,7 @@ TEST_F(MotionGridTest, SearchesOnAThreeByThreeGrid)
     const int32_t id = MotionGrid_Create(0, 0, 3, 3, 32, 32);
     CPath path;
     EXPECT_TRUE(MotionGrid_FindPath(id, &path, 3, 3, 20, 20, true));  // same cell: two points
-    ExpectPoints(Points(path), {{3, 3}, {20, 20}});
+    ExpectPoints(ControlPoints(path), {{3, 3}, {20, 20}});
     EXPECT_FALSE(MotionGrid_FindPath(id, &path, 3, 3, 200, 20, true));  // goal outside
     EXPECT_FALSE(MotionGrid_FindPath(id, nullptr, 3, 3, 20, 20, true));
 }

@@ -10,14 +10,13 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Path/Path.h"
 #include "Files/Runner/ChunkReader.h"
+#include "tests/Files/Path/PathTestSupport.h"
 #include "tests/Files/Run/GameDataTestSupport.h"
 #include "tools/datafile/DataFileWriter.h"
 
 namespace {
 
-struct P {
-    float x, y;
-};
+using P = PathXY;
 
 std::vector<P> Computed(const CPath& path)
 {
@@ -27,15 +26,6 @@ std::vector<P> Computed(const CPath& path)
         out.push_back(P{p.x, p.y});
     }
     return out;
-}
-
-void ExpectPoints(const std::vector<P>& got, const std::vector<P>& want)
-{
-    ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < got.size(); ++i) {
-        EXPECT_FLOAT_EQ(got[i].x, want[i].x) << "point " << i;
-        EXPECT_FLOAT_EQ(got[i].y, want[i].y) << "point " << i;
-    }
 }
 
 class PathAssetTest : public ::testing::Test {
