@@ -27,6 +27,7 @@
 #include "Files/Function/Function_String.h"
 #include "Files/Graphics/Graphics_Main.h"
 #include "Files/Graphics_API/Graphics_Main.h"
+#include "Files/Motion/MotionGrid.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/Object.h"
 #include "Files/Particle/Particle_Main.h"
@@ -218,7 +219,7 @@ void ReportResourceCounts(const DebugEventContext& c)
         ReportTable(c, &DS_CountLivePriorities, "priority", "DS Priority: %d (Max Index %d Allocated Size %d)\n");
         ReportTable(c, &DS_CountLiveStacks, "stack", "DS Stacks: %d (Max Index %d Allocated Size %d)\n");
     }
-    ReportTable(c, &MotionGrid_CountLive, "mpGrid", "MPGrids : %d (Max Index %d Allocated Size %d)\n");
+    ReportTable(c, &MotionGrid_Counts, "mpGrid", "MPGrids : %d (Max Index %d Allocated Size %d)\n");
     ReportTable(c, &Buffer_CountLive, "buffer", "Buffers : %d (Max Index %d Allocated Size %d)\n");
     ReportTable(c, &VertexBuffer_CountLive, "vertexBuffer", "VertexBuffers : %d (Max Index %d Allocated Size %d)\n");
     const int32_t surfaces = Surface_Count();
@@ -238,7 +239,7 @@ void ReportResourceCounts(const DebugEventContext& c)
         {"partEmitterCount", "Particle Emitters: %d\n", emitters},
         {"timeSourceCount", "Time Sources: %d\n", TimeSource_Count()},
         {"spriteCount", "Sprites: %d\n", Sprite_Count()},
-        {"pathCount", "Paths: %d\n", Path_Count()},
+        {"pathCount", "Paths: %d\n", Path_CountExisting()},
         {"fontCount", "Fonts: %d\n", Font_Count()},
         {"roomCount", "Rooms: %d\n", Room_Count()},
         {"timelineCount", "Timelines: %d\n", TimeLine_CountExisting()},

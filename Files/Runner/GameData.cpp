@@ -15,7 +15,9 @@
 #include "Files/Font/Font_Main.h"
 #include "Files/Graphics_API/Graphics_Main.h"
 #include "Files/Object/Object_Main.h"
+#include "Files/Motion/MotionGrid.h"
 #include "Files/Option/Options.h"
+#include "Files/Path/Path.h"
 #include "Files/Support/FileAreas.h"
 #include "Files/Support/IniFile.h"
 #include "Files/Compiled/CompiledAssets.h"
@@ -391,7 +393,7 @@ const ChunkRoute kSecondPass[] = {
     {ChunkTag("ROOM"), &Room_LoadChunk}, {ChunkTag("SPRT"), nullptr}, {ChunkTag("TGIN"), nullptr},
     {ChunkTag("EMBI"), nullptr}, {ChunkTag("FONT"), nullptr}, {ChunkTag("SHDR"), nullptr},
     {ChunkTag("FEDS"), nullptr}, {ChunkTag("SCPT"), &ReadScripts}, {ChunkTag("OBJT"), &ReadObjects},
-    {ChunkTag("PATH"), nullptr}, {ChunkTag("TMLN"), &TimeLine_LoadChunk}, {ChunkTag("SOND"), nullptr},
+    {ChunkTag("PATH"), &Path_Load}, {ChunkTag("TMLN"), &TimeLine_LoadChunk}, {ChunkTag("SOND"), nullptr},
     {ChunkTag("AUDO"), nullptr}, {ChunkTag("AGRP"), nullptr}, {ChunkTag("SEQN"), nullptr},
     {ChunkTag("ACRV"), nullptr}, {ChunkTag("TAGS"), nullptr}, {ChunkTag("UILR"), nullptr},
     {ChunkTag("PSEM"), nullptr}, {ChunkTag("PSYS"), nullptr},
@@ -518,6 +520,7 @@ void GameData_Free()
     CompiledGame_SetInfo(nullptr);
     g_compiledGame = nullptr;
     Path_Free();
+    MotionGrid_DestroyAll();
     TimeLine_Free();
     FreeImage();
     g_debug = DebugCompanion();

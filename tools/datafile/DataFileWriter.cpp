@@ -437,6 +437,20 @@ DataFileWriter::Chunk DataFileWriter::BuildTimeLines() const
     return c;
 }
 
+DataFileWriter::Chunk DataFileWriter::BuildPaths() const
+{
+    Chunk c;
+    WriteSlotTable(c, *paths, "p");
+    for (size_t i = 0; i < paths->size(); ++i) {
+        if (!(*paths)[i].has_value()) continue;
+        const Path& p = *(*paths)[i];
+        c.Label("p" + std::to_string(i)).Text(p.name).U32(p.kind).U32(p.closed).U32(p.precision);
+        c.U32(uint32_t(p.points.size()));
+        for (const PathPoint& point : p.points) c.F32(point.x).F32(point.y).F32(point.speed);
+    }
+    return c;
+}
+
 void DataFileWriter::AddChunk(const std::string& tag, const Chunk& payload) { m_extra.emplace_back(tag, payload); }
 
 void DataFileWriter::AddRawChunk(const std::string& tag, const std::vector<uint8_t>& payload)
@@ -460,6 +474,7 @@ std::vector<uint8_t> DataFileWriter::Build()
     if (functions.has_value()) chunks.emplace_back("FUNC", BuildFunctions());
     if (features.has_value()) chunks.emplace_back("FEAT", BuildFeatures());
     if (objects.has_value()) chunks.emplace_back("OBJT", BuildObjects());
+    if (paths.has_value()) chunks.emplace_back("PATH", BuildPaths());
     if (timelines.has_value()) chunks.emplace_back("TMLN", BuildTimeLines());
     if (rooms.has_value()) chunks.emplace_back("ROOM", BuildRooms());
     for (const auto& extra : m_extra) chunks.push_back(extra);

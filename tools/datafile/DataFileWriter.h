@@ -218,6 +218,19 @@ public:
     // Empty slot: offset 0. Records are "TMLN:l<i>", their moment entries
     // start at "TMLN:l<i>m" and moment k's event record is "TMLN:l<i>e<k>".
     std::optional<std::vector<std::optional<TimeLine>>> timelines;
+    // ---- Paths ("PATH").
+    struct PathPoint {
+        float x = 0.0f, y = 0.0f, speed = 100.0f;
+    };
+    struct Path {
+        std::string name;
+        uint32_t kind = 0;
+        uint32_t closed = 1;
+        uint32_t precision = 4;
+        std::vector<PathPoint> points;
+    };
+    // Empty slot: offset 0. Entries are "PATH:p<i>".
+    std::optional<std::vector<std::optional<Path>>> paths;
     // Texts that go into STRG whether or not a chunk refers to them.
     std::vector<std::string> strings;
 
@@ -262,6 +275,7 @@ private:
     Chunk BuildRooms() const;
     Chunk BuildObjects() const;
     Chunk BuildTimeLines() const;
+    Chunk BuildPaths() const;
     // An event record (number, action count, the action's offset) with at
     // most one action, whose code id sits after eight zero words.
     static void WriteEventRecord(Chunk& c, const std::string& label, int32_t number, bool hasAction, int32_t codeId);
