@@ -18,6 +18,7 @@
 #include "VQAL/src/Audio_Listener.h"
 #include "VQAL/src/Audio_Noise.h"
 #include "VQAL/src/CheckALError.h"
+#include "VQAL/src/DeviceNotifications.h"
 #include "VQAL/src/PlaybackEndQueue.h"
 #include "VQAL/src/SyncGroup.h"
 #include "VQAL/src/VQALOps.h"
@@ -654,7 +655,7 @@ int32_t VQAL_EmitterFree(int32_t index)
     AudioEmitter* emitter = Audio_FindEmitter(index);
     if (!emitter) return Fail(VQAL_NOT_FOUND, "Index did not map to an existing audio emitter\n");
     for (AudioNoise* noise : std::vector<AudioNoise*>(emitter->noises))
-        if (noise) Audio_StopSoundNoise(noise, false);
+        if (noise && Live(noise)) Audio_StopSoundNoise(AudioNoise_Find(noise->noiseId), false);
     emitter->Reset();
     return VQAL_OK;
 }
@@ -667,12 +668,18 @@ int32_t Audio_GetFalloffModelCode()
     return -1;
 }
 
-int32_t VQAL_SetFalloffModel(int32_t model)
+int32_t VQAL_EngineSetFalloffModel(int32_t model)
 {
     if (model < 0 || model > 8) return Fail(VQAL_OUT_OF_RANGE, "Value does not map to an audio falloff model\n");
+    vqalDistanceModel(model == 0 ? 0 : 0xD000 + model);
+    CHECK_STEP("Setting distance model", "VQAL_EngineSetFalloffModel");
     g_falloffModel = model;
     return VQAL_OK;
 }
+
+int32_t Audio_GetEmitterTableSize() { return static_cast<int32_t>(g_emitters.size()); }
+
+ListenerState* Audio_GetListener() { return g_listener; }
 
 // ---- voices ----------------------------------------------------------------
 
@@ -1070,6 +1077,8 @@ int32_t VQAL_Quit()
         vqalcCloseDevice(context->GetDevice());
         context->SetDevice(nullptr);
     }
+    // The first open began listening for device changes; nothing is left to reopen.
+    if (context) DeviceNotifications_Stop();
     if (!g_voiceSources.empty()) Audio_DeleteSources();
     AudioEngine_Destroy();
     if (context) {

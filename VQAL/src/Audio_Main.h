@@ -149,13 +149,76 @@ int32_t VQAL_GroupGetNextDataToFree(const void** dataOut);
 AudioEmitter* Audio_FindEmitter(int32_t index);
 // The emitter at an index, active or not; null for none.
 AudioEmitter* Audio_GetEmitter(int32_t index);
+// The size of the emitter table (active and freed entries).
+int32_t Audio_GetEmitterTableSize();
 int32_t VQAL_EmitterCreate(int32_t* indexOut);
 int32_t VQAL_EmitterFree(int32_t index);
+int32_t VQAL_EmitterExists(int32_t index, bool* out);
+int32_t VQAL_EmitterGetBus(int32_t index, int32_t* busOut);
+int32_t VQAL_EmitterGetGain(int32_t index, float* out);
+int32_t VQAL_EmitterGetPitch(int32_t index, float* out);
+int32_t VQAL_EmitterGetListenerMask(int32_t index, uint32_t* out);
+int32_t VQAL_EmitterGetPosition(int32_t index, float* x, float* y, float* z);
+int32_t VQAL_EmitterGetVelocity(int32_t index, float* x, float* y, float* z);
+int32_t VQAL_EmitterSetBus(int32_t index, int32_t bus);
+int32_t VQAL_EmitterSetFalloff(int32_t index, float reference, float maximum, float factor);
+int32_t VQAL_EmitterSetGain(int32_t index, float gain);
+int32_t VQAL_EmitterSetListenerMask(int32_t index, uint32_t mask);
+int32_t VQAL_EmitterSetPitch(int32_t index, float pitch);
+int32_t VQAL_EmitterSetPosition(int32_t index, float x, float y, float z);
+int32_t VQAL_EmitterSetVelocity(int32_t index, float x, float y, float z);
+int32_t VQAL_EngineGetNumEmitters(int32_t* lastIndexOut, int32_t* tableSizeOut, int32_t* activeOut);
+
+// ---- the listener ----------------------------------------------------------
+
+class ListenerState;
+// The one listener, made by VQAL_Init; null before and after.
+ListenerState* Audio_GetListener();
+struct VQALListenerInfo {
+    const char* name;
+    uint32_t mask;
+    int32_t index;
+};
+int32_t VQAL_ListenerGetCount(int32_t* out);
+int32_t VQAL_ListenerGetInfo(int32_t index, VQALListenerInfo* out);
+// Twelve values: position, velocity, "at", "up".
+int32_t VQAL_ListenerGetData(int32_t index, float* out);
+int32_t VQAL_ListenerGetGain(int32_t index, float* out);
+int32_t VQAL_ListenerSetGain(int32_t index, float gain);
+int32_t VQAL_ListenerSetPosition(int32_t index, float x, float y, float z);
+int32_t VQAL_ListenerSetVelocity(int32_t index, float x, float y, float z);
+int32_t VQAL_ListenerSetOrientation(int32_t index, float atX, float atY, float atZ, float upX, float upY, float upZ);
+int32_t VQAL_ListenerGetGlobalMask(uint32_t* out);
+int32_t VQAL_ListenerSetGlobalMask(uint32_t mask);
+
+// ---- buses and effects -----------------------------------------------------
+
+int32_t VQAL_BusCreate(int32_t* handleOut);
+int32_t VQAL_BusDestroy(int32_t handle);
+int32_t VQAL_BusClearEmitters(int32_t handle);
+int32_t VQAL_BusGetNumEmitters(int32_t handle, int32_t* out);
+int32_t VQAL_BusGetEmitterIds(int32_t handle, int32_t* idsOut);
+int32_t VQAL_BusGetParameter(int32_t handle, int32_t parameter, double* out);
+int32_t VQAL_BusSetParameter(int32_t handle, int32_t parameter, double value);
+int32_t VQAL_BusGetEffect(int32_t handle, int32_t slot, int32_t* effectOut);
+int32_t VQAL_BusSetEffect(int32_t handle, int32_t slot, int32_t effect);
+int32_t VQAL_BusClearEffect(int32_t handle, int32_t slot);
+int32_t VQAL_EffectCreate(int32_t kind, const double* parameters, int32_t* handleOut);
+int32_t VQAL_EffectFree(int32_t handle);
+int32_t VQAL_EffectSetParameter(int32_t handle, int32_t parameter, double value);
+int32_t VQAL_EQEffectSetBand(int32_t equaliser, int32_t band, int32_t effect);
+int32_t VQAL_EngineGetSampleRate(int32_t* out);
+int32_t VQAL_EngineIsAvailable(bool* out);
+int32_t VQAL_EngineSetDebugMode(bool on);
+int32_t VQAL_EngineAcquireDebugSignal(const class AudioBuffer** out);
+int32_t VQAL_EngineReleaseDebugSignal();
 
 // The falloff model as a distance model code (0, or 0xD001 to 0xD008); -1 for
 // an unknown model, logged.
 int32_t Audio_GetFalloffModelCode();
-int32_t VQAL_SetFalloffModel(int32_t model);
+// Model 0 none, 1 to 8 the engine's distance models 0xD001 to 0xD008; any
+// other value is refused with 7.
+int32_t VQAL_EngineSetFalloffModel(int32_t model);
 
 // ---- voices and noises -----------------------------------------------------
 

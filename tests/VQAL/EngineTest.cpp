@@ -476,7 +476,7 @@ TEST_F(EngineTest, SourceIsConfiguredByTheKindOfRequest)
     emitter.falloffMax = 8;
     emitter.falloffFactor = 9;
     emitter.listenerMask = 6;
-    ASSERT_EQ(VQAL_SetFalloffModel(3), 0);
+    ASSERT_EQ(VQAL_EngineSetFalloffModel(3), 0);
 
     AudioPlayParams params;
     params.kind = 1;
@@ -546,7 +546,7 @@ TEST_F(EngineTest, SourceIsConfiguredByTheKindOfRequest)
     EXPECT_TRUE(request.CheckPlayable()) << "no such sound";
     EXPECT_EQ(LogCapture::Texts(), (std::vector<std::string>{"2 Error: No emitter found for index 5\n",
                                                  "2 Error: Emitter 0 is inactive\n"}));
-    VQAL_SetFalloffModel(1);
+    VQAL_EngineSetFalloffModel(1);
 }
 
 TEST_F(EngineTest, ConfigurationStepsAreCheckedInOrderAndRefusalsDoNotStopIt)
