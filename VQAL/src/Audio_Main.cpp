@@ -989,6 +989,159 @@ void Audio_HandleFinishedDecodeTasks()
     for (DecodeTask* task : finished) delete task;
 }
 
+// ---- audio queues ----------------------------------------------------------
+
+namespace {
+
+constexpr const char* kNoQueue = "Index did not map to an existing audio queue\n";
+std::vector<VQALQueueEvent> g_queueEvents;
+
+AudioAsset* FindQueue(int32_t id)
+{
+    auto& table = g_tables[kQueues];
+    const int64_t slot = static_cast<int64_t>(id) - 200000;
+    return slot >= 0 && slot < static_cast<int64_t>(table.size()) ? table[static_cast<size_t>(slot)].get() : nullptr;
+}
+
+// Frees the buffer sounds of the engine buffers the queue's voice finished and
+// reports each (when the queue wants events).
+void CollectPlayedBuffers(AudioNoise* noise, int32_t queueId, int32_t shutdown)
+{
+    if (!noise) return;
+    const AudioAsset* record = GetAudioAsset(noise->soundId);
+    const bool wanted = record && record->queueEvents;
+    std::deque<int32_t> finished;
+    if (AudioContext* context = vqalGetCurrentContext()) {
+        VQALScopedLock lock(context->lock);
+        auto found = context->processedBuffers.find(AudioNoise_GetSource(noise));
+        if (found != context->processedBuffers.end()) finished.swap(found->second);
+    }
+    for (int32_t engineBuffer : finished) {
+        int32_t bufferId = -1;
+        auto& sounds = g_tables[kBufferSounds];
+        for (size_t i = 0; i < sounds.size(); ++i) {
+            if (!sounds[i] || sounds[i]->engineBuffer != engineBuffer) continue;
+            VQAL_BufferSoundFree(100000 + static_cast<int32_t>(i), &bufferId);
+            break;
+        }
+        if (Audio_IsQueueSoundId(noise->soundId) && wanted) g_queueEvents.push_back({queueId, bufferId, shutdown});
+    }
+}
+
+void CollectAllQueues()
+{
+    auto& table = g_tables[kQueues];
+    for (size_t i = 0; i < table.size(); ++i) {
+        if (!table[i]) continue;
+        const int32_t id = 200000 + static_cast<int32_t>(i);
+        for (auto& noise : g_noises) {
+            if (noise->soundId != id || noise->stopping) continue;
+            CollectPlayedBuffers(noise.get(), id, 0);
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+int32_t VQAL_QueueCreate(int32_t format, int32_t sampleRate, int32_t channels, bool events, int32_t* idOut)
+{
+    if (!idOut) return MissingArgument();
+    auto& table = g_tables[kQueues];
+    const size_t slot = FreeSlot(table);
+    auto queue = std::make_unique<AudioAsset>();
+    queue->engineBuffer = -1;
+    queue->info.channels = 1;
+    queue->info.sampleRate = sampleRate;
+    queue->queueFormat = format;
+    queue->queueChannels = channels;
+    queue->isQueue = true;
+    queue->queueEvents = events;
+    table[slot] = std::move(queue);
+    *idOut = 200000 + static_cast<int32_t>(slot);
+    VQAL_Log(5, "create queue %d\n", *idOut);
+    return VQAL_OK;
+}
+
+int32_t VQAL_QueueBuffer(int32_t queueId, const void* data, int32_t bufferId, int32_t offset, int32_t length,
+                         int32_t* noiseIdOut)
+{
+    static const char* const kFunction = "VQAL_QueueBuffer";
+    if (!noiseIdOut) return MissingArgument();
+    AudioAsset* queue = FindQueue(queueId);
+    if (!queue) return Fail(VQAL_NOT_FOUND, kNoQueue);
+    int32_t soundId = -1;
+    if (VQAL_BufferSoundCreate(data, bufferId, queue->queueFormat, queue->info.sampleRate, offset, length,
+                               queue->queueChannels, &soundId) != VQAL_OK)
+        return Fail(VQAL_FAILED, "Failed to create a buffer sound from a given buffer\n");
+    if (!queue->queueNoise || queue->queueNoise->stopping) {
+        NoiseStartRequest request;
+        NoiseStartRequest_ForSound(&request, queueId, 10.0, false);
+        AudioNoise* noise = Audio_GetSoundSourceToPlay(queueId, request.priority);
+        if (!noise) {
+            int32_t ignored = 0;
+            VQAL_BufferSoundFree(soundId, &ignored);
+            return Fail(VQAL_FAILED, "Failed to reserve a voice for an audio queue\n");
+        }
+        noise->Start(request);
+        queue->queueNoise = noise;
+    }
+    const int32_t source = AudioNoise_GetSource(queue->queueNoise);
+    const int32_t engineBuffer = GetAudioAsset(soundId)->engineBuffer;
+    vqalSourceQueueBuffers(source, 1, &engineBuffer);
+    CHECK_STEP("Queueing source buffer", kFunction);
+    vqalSourcei(source, VQAL_LOOPING, 0);
+    CHECK_STEP("Setting source loop state", kFunction);
+    *noiseIdOut = queue->queueNoise->noiseId;
+    return VQAL_OK;
+}
+
+int32_t VQAL_QueueGetNumBuffers(int32_t id, int32_t* countOut)
+{
+    if (!countOut) return MissingArgument();
+    if (!GetAudioAsset(id)) return Fail(VQAL_NOT_FOUND, kNoQueue);
+    AudioNoise* noise = AudioNoise_FindBySound(id);
+    int32_t queued = 0;
+    if (noise) {
+        vqalGetSourcei(AudioNoise_GetSource(noise), VQAL_BUFFERS_QUEUED, &queued);
+        CHECK_STEP("Getting source buffers queued", "VQAL_QueueGetNumBuffers");
+    }
+    *countOut = queued;
+    return VQAL_OK;
+}
+
+int32_t VQAL_QueueFree(int32_t queueId)
+{
+    static const char* const kFunction = "VQAL_QueueFree";
+    AudioAsset* queue = FindQueue(queueId);
+    if (!queue) return Fail(VQAL_NOT_FOUND, kNoQueue);
+    if (AudioNoise* noise = queue->queueNoise) {
+        const int32_t source = AudioNoise_GetSource(noise);
+        vqalSourcePlay(source);
+        CHECK_STEP("Playing source", kFunction);
+        vqalSourceStop(source);
+        CHECK_STEP("Stopping source", kFunction);
+        CollectPlayedBuffers(noise, queueId, 1);
+        Audio_StopSoundNoise(noise, true);
+    }
+    DestroyRecord(g_tables[kQueues][static_cast<size_t>(queueId - 200000)]);
+    return VQAL_OK;
+}
+
+int32_t VQAL_QueueGetNumEvents(int32_t* countOut)
+{
+    if (!countOut) return MissingArgument();
+    *countOut = static_cast<int32_t>(g_queueEvents.size());
+    return VQAL_OK;
+}
+
+int32_t VQAL_QueueGetEvents(VQALQueueEvent* eventsOut)
+{
+    if (eventsOut) std::copy(g_queueEvents.begin(), g_queueEvents.end(), eventsOut);
+    g_queueEvents.clear();
+    return VQAL_OK;
+}
+
 // ---- lifecycle -------------------------------------------------------------
 
 int32_t VQAL_Init()
@@ -1060,6 +1213,7 @@ int32_t VQAL_Tick()
             CHECK_STEP("Setting source velocity", kFunction);
         }
     }
+    CollectAllQueues();
     return VQAL_OK;
 }
 
@@ -1072,6 +1226,7 @@ int32_t VQAL_SubTick()
 int32_t VQAL_Quit()
 {
     ForEachNoise([](AudioNoise* noise) { Audio_StopSoundNoise(noise, true); });
+    Audio_CloseAllInputs();
     AudioContext* context = g_context;
     if (context && context->GetDevice()) {
         vqalcCloseDevice(context->GetDevice());

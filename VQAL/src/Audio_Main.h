@@ -270,6 +270,37 @@ int32_t VQAL_NextEndOfPlaybackEvent(VQALPlaybackEvent* out);
 // then all of them are destroyed.
 void Audio_HandleFinishedDecodeTasks();
 
+// ---- audio queues ----------------------------------------------------------
+
+struct VQALQueueEvent {
+    int32_t queueId;
+    int32_t bufferId;  // -1 when no buffer sound held the played engine buffer
+    int32_t shutdown;  // 1 when the event comes from freeing the queue
+};
+int32_t VQAL_QueueCreate(int32_t format, int32_t sampleRate, int32_t channels, bool events, int32_t* idOut);
+// The bytes are not copied: they must stay valid until their event.
+int32_t VQAL_QueueBuffer(int32_t queueId, const void* data, int32_t bufferId, int32_t offset, int32_t length,
+                         int32_t* noiseIdOut);
+int32_t VQAL_QueueGetNumBuffers(int32_t id, int32_t* countOut);
+int32_t VQAL_QueueFree(int32_t queueId);
+int32_t VQAL_QueueGetNumEvents(int32_t* countOut);
+int32_t VQAL_QueueGetEvents(VQALQueueEvent* eventsOut);
+
+// ---- audio inputs ----------------------------------------------------------
+
+int32_t VQAL_InputGetCount(int32_t* countOut);
+int32_t VQAL_InputGetInfo(int32_t deviceIndex, const char** nameOut);
+int32_t VQAL_InputStart(int32_t deviceIndex, int32_t* handleOut);
+int32_t VQAL_InputStop(int32_t handle);
+int32_t VQAL_InputGetNumOpen(int32_t* countOut);
+// The handles of the open inputs, in handle order: the runner's per-frame
+// read walks these, since a stop can leave a gap below the highest handle.
+int32_t VQAL_InputGetOpenHandles(int32_t* handlesOut);
+int32_t VQAL_InputGetAvailable(int32_t handle, int32_t* bytesOut);
+int32_t VQAL_InputRead(int32_t handle, void* destination, int32_t bytes);
+// Shutdown: every capturing input is stopped and the map emptied.
+void Audio_CloseAllInputs();
+
 // ---- lifecycle -------------------------------------------------------------
 
 int32_t VQAL_Init();

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <chrono>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "MixTestSupport.h"
@@ -459,6 +461,175 @@ TEST_F(AudioLibraryLifecycle, WithoutAnOutputDeviceInitPlaysIntoTheSilentDeviceA
     ASSERT_EQ(VQAL_AudioIsPaused(noise, &paused), 0);
     EXPECT_TRUE(paused) << "the voice keeps its state over the reopening";
     EXPECT_EQ(VQAL_Quit(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AudioLibrary, QueuesReportEachPlayedBufferAndTheirShutdown)
+{
+    LogCapture log;
+    int32_t queue = -1;
+    ASSERT_EQ(VQAL_QueueCreate(0, kRate, 0, true, &queue), 0);
+    EXPECT_EQ(queue, 200000);
+    EXPECT_EQ(Play(queue), -1);
+    EXPECT_EQ(LogCapture::Texts().back(), "2 Error: Audio queue has no queued buffers\n");
+
+    std::vector<uint8_t> pcm(4800, 0x20);  // 2400 frames each
+    int32_t noiseId = 0;
+    for (int32_t buffer : {11, 12, 13}) ASSERT_EQ(VQAL_QueueBuffer(queue, pcm.data(), buffer, 0, 4800, &noiseId), 0);
+    EXPECT_EQ(VQAL_QueueBuffer(queue, pcm.data(), 14, 0, 4799, &noiseId), 1);
+    EXPECT_STREQ(VQAL_GetLastError(), "Failed to create a buffer sound from a given buffer\n");
+    int32_t count = 0;
+    VQAL_QueueGetNumBuffers(queue, &count);
+    EXPECT_EQ(count, 3);
+    const int32_t playing = Play(queue);
+    ASSERT_NE(playing, -1);
+    EXPECT_EQ(AudioNoise_Find(playing), GetAudioAsset(queue)->queueNoise) << "the start reuses the queue's noise";
+    EXPECT_EQ(Play(queue), -1);
+    EXPECT_EQ(LogCapture::Texts().back(), "2 Error: Can only play one instance of each audio queue\n");
+
+    Mix(2400 + 64);  // the first buffer ends
+    VQAL_Tick();
+    ASSERT_EQ(VQAL_QueueGetNumEvents(&count), 0);
+    ASSERT_EQ(count, 1);
+    std::vector<VQALQueueEvent> events(1);
+    VQAL_QueueGetEvents(events.data());
+    EXPECT_EQ(events[0].queueId, queue);
+    EXPECT_EQ(events[0].bufferId, 11);
+    EXPECT_EQ(events[0].shutdown, 0);
+
+    ASSERT_EQ(VQAL_QueueFree(queue), 0);
+    VQAL_QueueGetNumEvents(&count);
+    ASSERT_EQ(count, 2);
+    events.resize(2);
+    VQAL_QueueGetEvents(events.data());
+    EXPECT_EQ(events[0].bufferId, 12);
+    EXPECT_EQ(events[1].bufferId, 13);
+    EXPECT_EQ(events[1].shutdown, 1);
+    EXPECT_EQ(VQAL_AudioGetCount(&count), 0);
+    EXPECT_EQ(count, 0) << "every buffer sound of the queue was freed";
+    EXPECT_EQ(VQAL_QueueFree(queue), 5);
+}
+
+TEST_F(AudioLibrary, EmittersBusesAndEffects)
+{
+    int32_t e[4] = {};
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(VQAL_EmitterCreate(&e[i]), 0);
+    VQAL_EmitterSetGain(1, 0.5f);
+    ASSERT_EQ(VQAL_EmitterFree(1), 0);
+    bool exists = true;
+    VQAL_EmitterExists(1, &exists);
+    EXPECT_FALSE(exists);
+    float gain = 0;
+    EXPECT_EQ(VQAL_EmitterGetGain(1, &gain), 5);
+    EXPECT_STREQ(VQAL_GetLastError(), "Index did not map to an existing audio emitter\n");
+    ASSERT_EQ(VQAL_EmitterCreate(&e[3]), 0);
+    EXPECT_EQ(e[3], 1);
+    VQAL_EmitterGetGain(1, &gain);
+    EXPECT_EQ(gain, 1.0f) << "back to the values at creation";
+    int32_t last = 0, size = 0, active = 0;
+    VQAL_EngineGetNumEmitters(&last, &size, &active);
+    EXPECT_EQ(last, 2);
+    EXPECT_EQ(active, 3);
+
+    EXPECT_EQ(VQAL_EngineSetFalloffModel(9), 7);
+    EXPECT_EQ(Audio_GetFalloffModelCode(), VQAL_INVERSE_DISTANCE);
+
+    int32_t bus = -1;
+    ASSERT_EQ(VQAL_BusCreate(&bus), 0);
+    ASSERT_EQ(VQAL_EmitterSetBus(2, bus), 0);
+    int32_t onBus = -1;
+    VQAL_BusGetEmitterIds(bus, &onBus);
+    EXPECT_EQ(onBus, 2);
+    EXPECT_EQ(VQAL_BusDestroy(0), 4);
+    EXPECT_EQ(VQAL_BusClearEffect(bus, 8), 7);
+    EXPECT_EQ(VQAL_BusClearEffect(bus, 3), 4);
+    EXPECT_STREQ(VQAL_GetLastError(), "Attempted to clear an empty bus slot\n");
+    int32_t effect = -1;
+    ASSERT_EQ(VQAL_EffectCreate(0, nullptr, &effect), 0);
+    if (effect >= 0) {
+        ASSERT_EQ(VQAL_BusSetEffect(bus, 3, effect), 0);
+        int32_t inSlot = -2;
+        VQAL_BusGetEffect(bus, 3, &inSlot);
+        EXPECT_EQ(inSlot, effect);
+        EXPECT_EQ(VQAL_BusClearEffect(bus, 3), 0);
+    }
+    EXPECT_EQ(VQAL_BusSetParameter(bus, 1, 0.25), 0);
+    double value = 0;
+    VQAL_BusGetParameter(bus, 1, &value);
+    EXPECT_EQ(value, 0.25);
+    EXPECT_EQ(VQAL_BusGetParameter(bus, 2, &value), 4);
+    ASSERT_EQ(VQAL_BusDestroy(bus), 0);
+    int32_t handle = -1;
+    VQAL_EmitterGetBus(2, &handle);
+    EXPECT_EQ(handle, 0) << "back on the main bus";
+    float data[12];
+    EXPECT_EQ(VQAL_ListenerGetData(1, data), 2) << "no listener before VQAL_Init";
+}
+
+TEST_F(AudioLibraryLifecycle, InputsCaptureFromTheDiskDriver)
+{
+    // The disk driver's input reads the file the test wrote.
+    char path[] = "/tmp/vqal-input-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    std::vector<float> samples(48000, 0.5f);
+    ASSERT_EQ(write(fd, samples.data(), samples.size() * sizeof(float)), static_cast<ssize_t>(samples.size() * 4));
+    close(fd);
+    EnvironmentScope environment;
+    environment.Set("SDL_AUDIODRIVER", "disk");
+    environment.Set("SDL_DISKAUDIOFILEIN", path);
+    environment.Set("SDL_DISKAUDIOFILE", "/dev/null");
+    ASSERT_EQ(VQAL_Init(), 0);
+
+    int32_t count = 0;
+    ASSERT_EQ(VQAL_InputGetCount(&count), 0);
+    ASSERT_GE(count, 1);
+    const char* name = nullptr;
+    EXPECT_EQ(VQAL_InputGetInfo(count, &name), 5);
+    EXPECT_STREQ(VQAL_GetLastError(), "Index did not map to an existing audio input device\n");
+    int32_t handle = -1;
+    EXPECT_EQ(VQAL_InputStart(count, &handle), 5);
+    EXPECT_STREQ(VQAL_GetLastError(), "Index does not map to an existing audio input device\n");
+    ASSERT_EQ(VQAL_InputStart(0, &handle), 0);
+    EXPECT_EQ(handle, 0);
+    int32_t again = -1;
+    EXPECT_EQ(VQAL_InputStart(0, &again), 4);
+    EXPECT_STREQ(VQAL_GetLastError(), "Audio input device is already active\n");
+
+    std::vector<int16_t> read(64, 0);
+    EXPECT_EQ(VQAL_InputRead(77, read.data(), 3), 7);
+    EXPECT_STREQ(VQAL_GetLastError(), "Requested audio input data size must be a multiple of 2\n");
+    EXPECT_EQ(VQAL_InputRead(77, read.data(), -2), 7);
+    EXPECT_STREQ(VQAL_GetLastError(), "Requested audio input data size cannot be less than 0\n");
+    EXPECT_EQ(VQAL_InputRead(77, read.data(), 2), 5);
+
+    // Reads what waits until the file's samples arrive (silence comes first).
+    int16_t heard = 0;
+    for (int i = 0; i < 5000 && heard == 0; ++i) {
+        int32_t bytes = 0;
+        ASSERT_EQ(VQAL_InputGetAvailable(handle, &bytes), 0);
+        bytes = std::min<int32_t>(bytes, static_cast<int32_t>(read.size() * 2));
+        ASSERT_EQ(VQAL_InputRead(handle, read.data(), bytes), 0);
+        for (int32_t k = 0; k < bytes / 2 && heard == 0; ++k) heard = read[static_cast<size_t>(k)];
+        if (heard == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_NEAR(heard, 16383, 2) << "the samples the file held";
+
+    int32_t handles[1] = {-1};
+    VQAL_InputGetNumOpen(&count);
+    EXPECT_EQ(count, 1);
+    VQAL_InputGetOpenHandles(handles);
+    EXPECT_EQ(handles[0], 0);
+    ASSERT_EQ(VQAL_InputStop(handle), 0);
+    EXPECT_EQ(VQAL_InputStop(handle), 5);
+    EXPECT_EQ(VQAL_InputStop(9), 5);
+    ASSERT_EQ(VQAL_InputStart(0, &handle), 0);
+    EXPECT_EQ(handle, 0) << "the handle given back is taken again";
+    EXPECT_EQ(VQAL_Quit(), 0);
+    unlink(path);
 }
 
 }  // namespace
