@@ -18,6 +18,7 @@
 #include "Files/Option/Options.h"
 #include "Files/Support/FileAreas.h"
 #include "Files/Support/IniFile.h"
+#include "Files/Compiled/CompiledAssets.h"
 #include "Files/Compiled/CompiledProgram.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/CommandLine.h"
@@ -458,6 +459,7 @@ bool LoadGameDataChunks(uint8_t* image, uint32_t size)
     }
     // The names the compiled code uses: variables, built-ins, scripts.
     CompiledGame_BindReferences(&g_loadInfo);
+    pkx::AssetName::BindAll();
     return result;
 }
 
