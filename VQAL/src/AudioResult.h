@@ -22,3 +22,8 @@ const char* VQAL_GetLastError();
 
 // The texts shared by many calls.
 inline constexpr const char* kVQALNullParameter = "A given parameter was nullptr\n";
+
+// A fixed message as the last error; answers code.
+inline int32_t VQAL_ReportText(int32_t code, const char* text) { return VQAL_ReportError(code, "%s", text); }
+// 3 with "A given parameter was nullptr".
+inline int32_t VQAL_ReportNullParameter() { return VQAL_ReportText(VQAL_MISSING_ARGUMENT, kVQALNullParameter); }

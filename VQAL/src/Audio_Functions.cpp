@@ -23,8 +23,6 @@ constexpr const char* kNoRecord = "Sound instance did not map to a valid audio a
 constexpr const char* kNoSyncGroup = "Index did not map to an existing audio sync group\n";
 constexpr const char* kQueueNoLoop = "Audio queues do not support looping operations\n";
 
-int32_t MissingArgument() { return VQAL_ReportError(VQAL_MISSING_ARGUMENT, "%s", kVQALNullParameter); }
-int32_t Fail(int32_t code, const char* text) { return VQAL_ReportError(code, "%s", text); }
 
 bool IsNoiseId(int32_t id) { return id >= kNoiseIdBase; }
 bool Live(const AudioNoise* noise) { return noise->active && !noise->stopping && noise->voiceIndex >= 0; }
@@ -43,15 +41,15 @@ Target Resolve(int32_t id, bool needRecordOfNoise)
     if (IsNoiseId(id)) {
         t.noise = AudioNoise_Find(id);
         if (!t.noise) {
-            t.code = Fail(VQAL_NO_INSTANCE, kNoNoise);
+            t.code = VQAL_ReportText(VQAL_NO_INSTANCE, kNoNoise);
             return t;
         }
         t.asset = GetAudioAsset(t.noise->soundId);
-        if (!t.asset && needRecordOfNoise) t.code = Fail(VQAL_FAILED, kNoRecord);
+        if (!t.asset && needRecordOfNoise) t.code = VQAL_ReportText(VQAL_FAILED, kNoRecord);
         return t;
     }
     t.asset = GetAudioAsset(id);
-    if (!t.asset) t.code = Fail(VQAL_NOT_FOUND, kNoAsset);
+    if (!t.asset) t.code = VQAL_ReportText(VQAL_NOT_FOUND, kNoAsset);
     return t;
 }
 
@@ -72,7 +70,7 @@ SyncGroup* FindSyncGroup(int32_t index) { return SyncGroup_GetByIndex(index); }
 
 int32_t VQAL_AudioPlay(const AudioPlayParams* params, int32_t* noiseIdOut)
 {
-    if (!params || !noiseIdOut) return MissingArgument();
+    if (!params || !noiseIdOut) return VQAL_ReportNullParameter();
     NoiseStartRequest request;
     NoiseStartRequest_FromParams(&request, *params);
     *noiseIdOut = Audio_PlayRequest(request);
@@ -81,14 +79,14 @@ int32_t VQAL_AudioPlay(const AudioPlayParams* params, int32_t* noiseIdOut)
 
 int32_t VQAL_AudioExists(int32_t id, bool* out)
 {
-    if (!out) return MissingArgument();
+    if (!out) return VQAL_ReportNullParameter();
     *out = IsNoiseId(id) ? Audio_NoiseIsPlaying(AudioNoise_Find(id)) : GetAudioAsset(id) != nullptr;
     return VQAL_OK;
 }
 
 int32_t VQAL_AudioGetDuration(int32_t id, float* out)
 {
-    if (!out) return MissingArgument();
+    if (!out) return VQAL_ReportNullParameter();
     Target t = Resolve(id, true);
     if (t.code) return t.code;
     *out = static_cast<float>(t.asset->info.duration);
@@ -97,16 +95,16 @@ int32_t VQAL_AudioGetDuration(int32_t id, float* out)
 
 int32_t VQAL_AudioGetFilePath(int32_t id, const char** out)
 {
-    if (!out) return MissingArgument();
+    if (!out) return VQAL_ReportNullParameter();
     AudioAsset* asset = GetAudioAsset(id);
-    if (!asset) return Fail(VQAL_NOT_FOUND, kNoAsset);
+    if (!asset) return VQAL_ReportText(VQAL_NOT_FOUND, kNoAsset);
     *out = asset->filePath.empty() ? nullptr : asset->filePath.c_str();
     return VQAL_OK;
 }
 
 int32_t VQAL_AudioGetGain(int32_t id, float* out)
 {
-    if (!out) return MissingArgument();
+    if (!out) return VQAL_ReportNullParameter();
     Target t = Resolve(id, false);
     if (t.code) return t.code;
     *out = GainFader_Get(t.noise ? &t.noise->gain : &t.asset->gain);
@@ -115,7 +113,7 @@ int32_t VQAL_AudioGetGain(int32_t id, float* out)
 
 int32_t VQAL_AudioGetGroupId(int32_t id, int32_t* out)
 {
-    if (!out) return MissingArgument();
+    if (!out) return VQAL_ReportNullParameter();
     Target t = Resolve(id, true);
     if (t.code) return t.code;
     *out = t.asset->groupId;
@@ -124,26 +122,26 @@ int32_t VQAL_AudioGetGroupId(int32_t id, int32_t* out)
 
 int32_t VQAL_AudioGetIdFromVoice(int32_t noiseId, int32_t* out)
 {
-    if (!out) return MissingArgument();
+    if (!out) return VQAL_ReportNullParameter();
     AudioNoise* noise = AudioNoise_Find(noiseId);
-    if (!noise) return Fail(VQAL_NO_INSTANCE, kNoNoise);
+    if (!noise) return VQAL_ReportText(VQAL_NO_INSTANCE, kNoNoise);
     *out = noise->soundId;
     return VQAL_OK;
 }
 
 int32_t VQAL_AudioGetListenerMask(int32_t id, uint32_t* out)
 {
-    if (!out) return MissingArgument();
+    if (!out) return VQAL_ReportNullParameter();
     if (!IsNoiseId(id)) return VQAL_OK;
     AudioNoise* noise = AudioNoise_Find(id);
-    if (!noise) return Fail(VQAL_NO_INSTANCE, kNoNoise);
+    if (!noise) return VQAL_ReportText(VQAL_NO_INSTANCE, kNoNoise);
     *out = noise->listenerMask;
     return VQAL_OK;
 }
 
 int32_t VQAL_AudioGetPitch(int32_t id, float* out)
 {
-    if (!out) return MissingArgument();
+    if (!out) return VQAL_ReportNullParameter();
     Target t = Resolve(id, false);
     if (t.code) return t.code;
     *out = t.noise ? t.noise->pitch : t.asset->pitch;
@@ -153,7 +151,7 @@ int32_t VQAL_AudioGetPitch(int32_t id, float* out)
 int32_t VQAL_AudioGetPlaybackPosition(int32_t id, float* out)
 {
     static const char* const kFunction = "VQAL_AudioGetPlaybackPosition";
-    if (!out) return MissingArgument();
+    if (!out) return VQAL_ReportNullParameter();
     AudioNoise* noise = nullptr;
     if (IsNoiseId(id)) {
         noise = AudioNoise_Find(id);
@@ -161,13 +159,13 @@ int32_t VQAL_AudioGetPlaybackPosition(int32_t id, float* out)
         noise = AudioNoise_FindBySound(id);
     } else if (id >= 0) {
         AudioAsset* asset = GetAudioAsset(id);
-        if (!asset) return Fail(VQAL_NOT_FOUND, kNoAsset);
+        if (!asset) return VQAL_ReportText(VQAL_NOT_FOUND, kNoAsset);
         *out = asset->startPosition;
         return VQAL_OK;
     }
-    if (!noise) return Fail(VQAL_NO_INSTANCE, kNoNoise);
+    if (!noise) return VQAL_ReportText(VQAL_NO_INSTANCE, kNoNoise);
     AudioAsset* asset = GetAudioAsset(noise->soundId);
-    if (!asset) return Fail(VQAL_FAILED, kNoRecord);
+    if (!asset) return VQAL_ReportText(VQAL_FAILED, kNoRecord);
     const int32_t source = AudioNoise_GetSource(noise);
     int32_t state = 0;
     vqalGetSourcei(source, VQAL_SOURCE_STATE, &state);
@@ -185,19 +183,19 @@ int32_t VQAL_AudioGetPlaybackPosition(int32_t id, float* out)
 
 int32_t VQAL_AudioGetType(int32_t id, int32_t* out)
 {
-    if (!out) return MissingArgument();
+    if (!out) return VQAL_ReportNullParameter();
     AudioAsset* asset = GetAudioAsset(id);
-    if (!asset) return Fail(VQAL_NOT_FOUND, kNoAsset);
+    if (!asset) return VQAL_ReportText(VQAL_NOT_FOUND, kNoAsset);
     *out = asset->streamedFromFile ? 1 : 0;
     return VQAL_OK;
 }
 
 int32_t VQAL_AudioIsPaused(int32_t id, bool* out)
 {
-    if (!out) return MissingArgument();
+    if (!out) return VQAL_ReportNullParameter();
     if (IsNoiseId(id)) {
         AudioNoise* noise = AudioNoise_Find(id);
-        if (!noise) return Fail(VQAL_NO_INSTANCE, kNoNoise);
+        if (!noise) return VQAL_ReportText(VQAL_NO_INSTANCE, kNoNoise);
         *out = Audio_NoiseIsPaused(noise);
         return VQAL_OK;
     }
@@ -211,7 +209,7 @@ int32_t VQAL_AudioIsPaused(int32_t id, bool* out)
 
 int32_t VQAL_AudioIsPlaying(int32_t id, bool* out)
 {
-    if (!out) return MissingArgument();
+    if (!out) return VQAL_ReportNullParameter();
     if (IsNoiseId(id)) {
         *out = Audio_NoiseIsPlaying(AudioNoise_Find(id));
         return VQAL_OK;
@@ -232,7 +230,7 @@ int32_t ForTargetNoises(int32_t id, Fn&& fn)
 {
     if (IsNoiseId(id)) {
         AudioNoise* noise = AudioNoise_Find(id);
-        if (!noise) return Fail(VQAL_NO_INSTANCE, kNoNoise);
+        if (!noise) return VQAL_ReportText(VQAL_NO_INSTANCE, kNoNoise);
         fn(noise);
         return VQAL_OK;
     }
@@ -282,12 +280,12 @@ int32_t VQAL_AudioSetGain(int32_t id, float gain, int32_t milliseconds)
     if (!(gain > 0)) gain = 0;
     if (IsNoiseId(id)) {
         AudioNoise* noise = AudioNoise_Find(id);
-        if (!noise) return Fail(VQAL_NO_INSTANCE, kNoNoise);
+        if (!noise) return VQAL_ReportText(VQAL_NO_INSTANCE, kNoNoise);
         AudioNoise_SetGain(noise, gain, milliseconds);
         return VQAL_OK;
     }
     AudioAsset* asset = GetAudioAsset(id);
-    if (!asset) return Fail(VQAL_NOT_FOUND, kNoAsset);
+    if (!asset) return VQAL_ReportText(VQAL_NOT_FOUND, kNoAsset);
     if (milliseconds != 0)
         GainFader_Set(&asset->gain, gain, milliseconds);
     else
@@ -298,7 +296,7 @@ int32_t VQAL_AudioSetGain(int32_t id, float gain, int32_t milliseconds)
 int32_t VQAL_AudioSetListenerMask(int32_t noiseId, uint32_t mask)
 {
     AudioNoise* noise = IsNoiseId(noiseId) ? AudioNoise_Find(noiseId) : nullptr;
-    if (!noise) return Fail(VQAL_NO_INSTANCE, kNoNoise);
+    if (!noise) return VQAL_ReportText(VQAL_NO_INSTANCE, kNoNoise);
     noise->listenerMask = mask;
     vqalSourceListenerMask(AudioNoise_GetSource(noise), mask);
     CHECK_STEP("Setting source listener mask", "VQAL_AudioSetListenerMask");
@@ -315,13 +313,13 @@ int32_t VQAL_AudioSetPitch(int32_t id, float pitch)
     };
     if (IsNoiseId(id)) {
         AudioNoise* noise = AudioNoise_Find(id);
-        if (!noise) return Fail(VQAL_NO_INSTANCE, kNoNoise);
+        if (!noise) return VQAL_ReportText(VQAL_NO_INSTANCE, kNoNoise);
         noise->pitch = pitch;
         apply(noise);
         return VQAL_OK;
     }
     AudioAsset* asset = GetAudioAsset(id);
-    if (!asset) return Fail(VQAL_NOT_FOUND, kNoAsset);
+    if (!asset) return VQAL_ReportText(VQAL_NOT_FOUND, kNoAsset);
     asset->pitch = pitch;
     ForEachNoise([&](AudioNoise* noise) {
         if (Live(noise) && noise->soundId == id) apply(noise);
@@ -334,11 +332,11 @@ int32_t VQAL_AudioSetPlaybackPosition(int32_t id, float seconds)
     static const char* const kFunction = "VQAL_AudioSetPlaybackPosition";
     seconds = std::max(seconds, 0.0f);
     if (!IsNoiseId(id)) {
-        if (Audio_IsQueueSoundId(id)) return Fail(VQAL_NOT_FOUND, "Audio queues do not support seek operations\n");
+        if (Audio_IsQueueSoundId(id)) return VQAL_ReportText(VQAL_NOT_FOUND, "Audio queues do not support seek operations\n");
         AudioAsset* asset = GetAudioAsset(id);
-        if (!asset) return Fail(VQAL_NOT_FOUND, kNoAsset);
+        if (!asset) return VQAL_ReportText(VQAL_NOT_FOUND, kNoAsset);
         if (!(asset->info.duration > seconds))
-            return Fail(VQAL_OUT_OF_RANGE, "Audio playback position cannot be greater than its duration\n");
+            return VQAL_ReportText(VQAL_OUT_OF_RANGE, "Audio playback position cannot be greater than its duration\n");
         asset->startPosition = seconds;
         return VQAL_OK;
     }
@@ -382,7 +380,7 @@ namespace {
 
 int32_t LoopGet(int32_t id, double* out, bool end)
 {
-    if (!out) return MissingArgument();
+    if (!out) return VQAL_ReportNullParameter();
     Target t = Resolve(id, false);
     if (t.code) return t.code;
     if (t.noise)
@@ -396,12 +394,12 @@ int32_t LoopSet(int32_t id, double seconds, bool end)
 {
     Target t = Resolve(id, true);
     if (t.code) return t.code;
-    if (t.asset->isQueue) return Fail(VQAL_NOT_FOUND, kQueueNoLoop);
+    if (t.asset->isQueue) return VQAL_ReportText(VQAL_NOT_FOUND, kQueueNoLoop);
     if (t.noise) {
         (end ? SetLoopEnd : SetLoopStart)(t.noise, seconds);
         return VQAL_OK;
     }
-    if (!(t.asset->info.duration > 0)) return Fail(VQAL_FAILED, "Audio asset did not have a valid duration\n");
+    if (!(t.asset->info.duration > 0)) return VQAL_ReportText(VQAL_FAILED, "Audio asset did not have a valid duration\n");
     double& point = end ? t.asset->loopEnd : t.asset->loopStart;
     point = end ? AudioAsset_ClipLoopEnd(t.asset, seconds) : AudioAsset_ClipLoopStart(t.asset, seconds);
     const double value = point;
@@ -418,9 +416,9 @@ int32_t VQAL_LoopGetStart(int32_t id, double* out) { return LoopGet(id, out, fal
 
 int32_t VQAL_LoopGetState(int32_t noiseId, bool* out)
 {
-    if (!out) return MissingArgument();
+    if (!out) return VQAL_ReportNullParameter();
     AudioNoise* noise = IsNoiseId(noiseId) ? AudioNoise_Find(noiseId) : nullptr;
-    if (!noise) return Fail(VQAL_NO_INSTANCE, kNoNoise);
+    if (!noise) return VQAL_ReportText(VQAL_NO_INSTANCE, kNoNoise);
     *out = noise->looping;
     return VQAL_OK;
 }
@@ -430,10 +428,10 @@ int32_t VQAL_LoopSetStart(int32_t id, double seconds) { return LoopSet(id, secon
 
 int32_t VQAL_LoopSetState(int32_t noiseId, bool loop)
 {
-    if (!IsNoiseId(noiseId)) return Fail(VQAL_NO_INSTANCE, kNoNoise);
+    if (!IsNoiseId(noiseId)) return VQAL_ReportText(VQAL_NO_INSTANCE, kNoNoise);
     Target t = Resolve(noiseId, true);
     if (t.code) return t.code;
-    if (t.asset->isQueue) return Fail(VQAL_NOT_FOUND, kQueueNoLoop);
+    if (t.asset->isQueue) return VQAL_ReportText(VQAL_NOT_FOUND, kQueueNoLoop);
     SetLoopState(t.noise, loop);
     return VQAL_OK;
 }
@@ -442,25 +440,25 @@ int32_t VQAL_LoopSetState(int32_t noiseId, bool loop)
 
 int32_t VQAL_SyncGroupCreate(int32_t value, int32_t* indexOut)
 {
-    if (!indexOut) return MissingArgument();
+    if (!indexOut) return VQAL_ReportNullParameter();
     *indexOut = SyncGroup_Create(value != 0);
     return VQAL_OK;
 }
 
 int32_t VQAL_SyncGroupFree(int32_t index)
 {
-    return SyncGroup_Free(index) ? VQAL_OK : Fail(VQAL_NOT_FOUND, kNoSyncGroup);
+    return SyncGroup_Free(index) ? VQAL_OK : VQAL_ReportText(VQAL_NOT_FOUND, kNoSyncGroup);
 }
 
 int32_t VQAL_SyncGroupAddSound(int32_t index, int32_t soundId, int32_t* trackOut)
 {
-    if (!trackOut) return MissingArgument();
+    if (!trackOut) return VQAL_ReportNullParameter();
     SyncGroup* group = FindSyncGroup(index);
-    if (!group) return Fail(VQAL_NOT_FOUND, kNoSyncGroup);
+    if (!group) return VQAL_ReportText(VQAL_NOT_FOUND, kNoSyncGroup);
     AudioAsset* asset = GetAudioAsset(soundId);
-    if (!asset) return Fail(VQAL_NOT_FOUND, kNoAsset);
+    if (!asset) return VQAL_ReportText(VQAL_NOT_FOUND, kNoAsset);
     if (!AudioGroup_IsLoaded(asset->groupId))
-        return Fail(VQAL_WRONG_STATE, "Audio group for asset has not been loaded\n");
+        return VQAL_ReportText(VQAL_WRONG_STATE, "Audio group for asset has not been loaded\n");
     group->AddTrack(soundId);
     *trackOut = static_cast<int32_t>(group->GetTrackCount()) - 1;
     return VQAL_OK;
@@ -468,27 +466,27 @@ int32_t VQAL_SyncGroupAddSound(int32_t index, int32_t soundId, int32_t* trackOut
 
 int32_t VQAL_SyncGroupGetPlaybackPosition(int32_t index, float* out)
 {
-    if (!out) return MissingArgument();
+    if (!out) return VQAL_ReportNullParameter();
     SyncGroup* group = FindSyncGroup(index);
-    if (!group) return Fail(VQAL_NOT_FOUND, kNoSyncGroup);
+    if (!group) return VQAL_ReportText(VQAL_NOT_FOUND, kNoSyncGroup);
     *out = group->GetPlaybackPosition();
     return VQAL_OK;
 }
 
 int32_t VQAL_SyncGroupIsPaused(int32_t index, bool* out)
 {
-    if (!out) return MissingArgument();
+    if (!out) return VQAL_ReportNullParameter();
     SyncGroup* group = FindSyncGroup(index);
-    if (!group) return Fail(VQAL_NOT_FOUND, kNoSyncGroup);
+    if (!group) return VQAL_ReportText(VQAL_NOT_FOUND, kNoSyncGroup);
     *out = group->GetState() == SyncGroup::kPaused;
     return VQAL_OK;
 }
 
 int32_t VQAL_SyncGroupIsPlaying(int32_t index, bool* out)
 {
-    if (!out) return MissingArgument();
+    if (!out) return VQAL_ReportNullParameter();
     SyncGroup* group = FindSyncGroup(index);
-    if (!group) return Fail(VQAL_NOT_FOUND, kNoSyncGroup);
+    if (!group) return VQAL_ReportText(VQAL_NOT_FOUND, kNoSyncGroup);
     *out = group->GetState() == SyncGroup::kPlaying || group->GetState() == SyncGroup::kPaused;
     return VQAL_OK;
 }
@@ -498,7 +496,7 @@ namespace {
 int32_t SyncGroupAction(int32_t index, void (SyncGroup::*action)())
 {
     SyncGroup* group = FindSyncGroup(index);
-    if (!group) return Fail(VQAL_NOT_FOUND, kNoSyncGroup);
+    if (!group) return VQAL_ReportText(VQAL_NOT_FOUND, kNoSyncGroup);
     (group->*action)();
     return VQAL_OK;
 }
@@ -512,14 +510,14 @@ int32_t VQAL_SyncGroupStop(int32_t index) { return SyncGroupAction(index, &SyncG
 
 int32_t VQAL_DbToLin(float decibels, float* out)
 {
-    if (!out) return MissingArgument();
+    if (!out) return VQAL_ReportNullParameter();
     *out = std::pow(10.0f, decibels / 20.0f);
     return VQAL_OK;
 }
 
 int32_t VQAL_LinToDb(float value, float* out)
 {
-    if (!out) return MissingArgument();
+    if (!out) return VQAL_ReportNullParameter();
     *out = 20.0f * std::log10(value);
     return VQAL_OK;
 }

@@ -15,8 +15,6 @@ namespace {
 
 constexpr const char* kNotActive = "Handle did not map to an active audio input\n";
 
-int32_t MissingArgument() { return VQAL_ReportError(VQAL_MISSING_ARGUMENT, "%s", kVQALNullParameter); }
-int32_t Fail(int32_t code, const char* text) { return VQAL_ReportError(code, "%s", text); }
 
 struct AudioInputDevice {
     std::string name;
@@ -67,25 +65,25 @@ void GiveBack(int32_t handle)
 
 int32_t VQAL_InputGetCount(int32_t* countOut)
 {
-    if (!countOut) return MissingArgument();
+    if (!countOut) return VQAL_ReportNullParameter();
     *countOut = RefreshDevices();
     return VQAL_OK;
 }
 
 int32_t VQAL_InputGetInfo(int32_t deviceIndex, const char** nameOut)
 {
-    if (!nameOut) return MissingArgument();
+    if (!nameOut) return VQAL_ReportNullParameter();
     if (deviceIndex < 0 || deviceIndex >= RefreshDevices())
-        return Fail(VQAL_NOT_FOUND, "Index did not map to an existing audio input device\n");
+        return VQAL_ReportText(VQAL_NOT_FOUND, "Index did not map to an existing audio input device\n");
     *nameOut = g_deviceNames[static_cast<size_t>(deviceIndex)].c_str();
     return VQAL_OK;
 }
 
 int32_t VQAL_InputStart(int32_t deviceIndex, int32_t* handleOut)
 {
-    if (!handleOut) return MissingArgument();
+    if (!handleOut) return VQAL_ReportNullParameter();
     if (deviceIndex < 0 || deviceIndex >= RefreshDevices())
-        return Fail(VQAL_NOT_FOUND, "Index does not map to an existing audio input device\n");
+        return VQAL_ReportText(VQAL_NOT_FOUND, "Index does not map to an existing audio input device\n");
     const std::string& name = g_deviceNames[static_cast<size_t>(deviceIndex)];
     int32_t handle = -1;
     for (auto& [open, input] : g_inputs)
@@ -103,15 +101,15 @@ int32_t VQAL_InputStart(int32_t deviceIndex, int32_t* handleOut)
         auto input = std::make_unique<AudioInputDevice>(name);
         if (!input->capture) {
             g_freeHandles.push_back(handle);
-            return Fail(VQAL_FAILED, "Failed to open audio input device\n");
+            return VQAL_ReportText(VQAL_FAILED, "Failed to open audio input device\n");
         }
         g_inputs.emplace(handle, std::move(input));
     }
     AudioInputDevice* input = g_inputs[handle].get();
-    if (input->capturing) return Fail(VQAL_WRONG_STATE, "Audio input device is already active\n");
+    if (input->capturing) return VQAL_ReportText(VQAL_WRONG_STATE, "Audio input device is already active\n");
     if (!input->capture) {
         VQAL_Log(2, "Error: Unable to capture from audio input device '%s'\n", input->name.c_str());
-        return Fail(VQAL_FAILED, "Failed to start audio input device\n");
+        return VQAL_ReportText(VQAL_FAILED, "Failed to start audio input device\n");
     }
     vqalcCaptureStart(input->capture);
     input->capturing = true;
@@ -122,7 +120,7 @@ int32_t VQAL_InputStart(int32_t deviceIndex, int32_t* handleOut)
 int32_t VQAL_InputStop(int32_t handle)
 {
     AudioInputDevice* input = FindActive(handle);
-    if (!input) return Fail(VQAL_NOT_FOUND, kNotActive);
+    if (!input) return VQAL_ReportText(VQAL_NOT_FOUND, kNotActive);
     input->capture->StopCapture();
     input->capturing = false;
     GiveBack(handle);
@@ -131,23 +129,23 @@ int32_t VQAL_InputStop(int32_t handle)
 
 int32_t VQAL_InputGetNumOpen(int32_t* countOut)
 {
-    if (!countOut) return MissingArgument();
+    if (!countOut) return VQAL_ReportNullParameter();
     *countOut = static_cast<int32_t>(g_inputs.size());
     return VQAL_OK;
 }
 
 int32_t VQAL_InputGetOpenHandles(int32_t* handlesOut)
 {
-    if (!handlesOut) return MissingArgument();
+    if (!handlesOut) return VQAL_ReportNullParameter();
     for (auto& [handle, input] : g_inputs) *handlesOut++ = handle;
     return VQAL_OK;
 }
 
 int32_t VQAL_InputGetAvailable(int32_t handle, int32_t* bytesOut)
 {
-    if (!bytesOut) return MissingArgument();
+    if (!bytesOut) return VQAL_ReportNullParameter();
     AudioInputDevice* input = FindActive(handle);
-    if (!input) return Fail(VQAL_NOT_FOUND, kNotActive);
+    if (!input) return VQAL_ReportText(VQAL_NOT_FOUND, kNotActive);
     int32_t samples = 0;
     vqalcGetIntegerv(input->capture, VQALC_CAPTURE_SAMPLES, 1, &samples);
     *bytesOut = samples * 2;
@@ -156,11 +154,11 @@ int32_t VQAL_InputGetAvailable(int32_t handle, int32_t* bytesOut)
 
 int32_t VQAL_InputRead(int32_t handle, void* destination, int32_t bytes)
 {
-    if (!destination) return MissingArgument();
-    if (bytes < 0) return Fail(VQAL_OUT_OF_RANGE, "Requested audio input data size cannot be less than 0\n");
-    if (bytes % 2 != 0) return Fail(VQAL_OUT_OF_RANGE, "Requested audio input data size must be a multiple of 2\n");
+    if (!destination) return VQAL_ReportNullParameter();
+    if (bytes < 0) return VQAL_ReportText(VQAL_OUT_OF_RANGE, "Requested audio input data size cannot be less than 0\n");
+    if (bytes % 2 != 0) return VQAL_ReportText(VQAL_OUT_OF_RANGE, "Requested audio input data size must be a multiple of 2\n");
     AudioInputDevice* input = FindActive(handle);
-    if (!input) return Fail(VQAL_NOT_FOUND, kNotActive);
+    if (!input) return VQAL_ReportText(VQAL_NOT_FOUND, kNotActive);
     vqalcCaptureSamples(input->capture, destination, bytes / 2);
     return VQAL_OK;
 }

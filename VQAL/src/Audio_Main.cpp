@@ -34,8 +34,6 @@ constexpr const char* kFile = "VQAL/src/Audio_Main";
 
 constexpr const char* kNoGroup = "Index did not map to an existing audio group\n";
 
-int32_t MissingArgument() { return VQAL_ReportError(VQAL_MISSING_ARGUMENT, "%s", kVQALNullParameter); }
-int32_t Fail(int32_t code, const char* text) { return VQAL_ReportError(code, "%s", text); }
 
 // ---- static state ----------------------------------------------------------
 
@@ -201,7 +199,7 @@ bool Audio_IsQueueSoundId(int32_t soundId) { return soundId >= 200000 && soundId
 
 int32_t VQAL_AudioCreate(const AudioAssetDesc* description, int32_t* indexOut)
 {
-    if (!description || !indexOut) return MissingArgument();
+    if (!description || !indexOut) return VQAL_ReportNullParameter();
     auto asset = std::make_unique<AudioAsset>();
     asset->name = description->name ? description->name : "";
     if (description->filePath) asset->filePath = description->filePath;
@@ -224,7 +222,7 @@ int32_t VQAL_AudioCreate(const AudioAssetDesc* description, int32_t* indexOut)
         }
     if (slot < table.size()) {
         if (slot < g_assetNames.size() && !g_assetNames[slot].empty())
-            return Fail(VQAL_FAILED, "Audio index already contains asset data\n");
+            return VQAL_ReportText(VQAL_FAILED, "Audio index already contains asset data\n");
     } else {
         table.emplace_back();
     }
@@ -240,9 +238,9 @@ int32_t VQAL_AudioCreate(const AudioAssetDesc* description, int32_t* indexOut)
 
 int32_t VQAL_AudioFind(const char* name, int32_t* indexOut)
 {
-    if (!name || !indexOut) return MissingArgument();
+    if (!name || !indexOut) return VQAL_ReportNullParameter();
     auto found = g_nameIndex.find(name);
-    if (found == g_nameIndex.end()) return Fail(VQAL_OUT_OF_RANGE, "Name did not map to an existing audio asset\n");
+    if (found == g_nameIndex.end()) return VQAL_ReportText(VQAL_OUT_OF_RANGE, "Name did not map to an existing audio asset\n");
     *indexOut = found->second;
     return VQAL_OK;
 }
@@ -255,21 +253,21 @@ int32_t VQAL_GroupSetAssetData(int32_t groupId, int32_t indexInGroup, const uint
         asset->sampleData = data;
         return VQAL_OK;
     }
-    return Fail(VQAL_NOT_FOUND, "An audio asset from the given audio group with the given index could not be found\n");
+    return VQAL_ReportText(VQAL_NOT_FOUND, "An audio asset from the given audio group with the given index could not be found\n");
 }
 
 int32_t VQAL_BufferSoundCreate(const void* data, int32_t bufferId, int32_t format, int32_t sampleRate, int32_t offset,
                                int32_t length, int32_t channels, int32_t* idOut)
 {
     static const char* const kFunction = "VQAL_BufferSoundCreate";
-    if (!idOut) return MissingArgument();
+    if (!idOut) return VQAL_ReportNullParameter();
     auto& table = g_tables[kBufferSounds];
     const size_t slot = FreeSlot(table);
     const int32_t id = 100000 + static_cast<int32_t>(slot);
     int32_t buffer = 0;
     vqalGenBuffers(1, &buffer);
     if (CHECK_STEP("Generating buffer", kFunction) != 0)
-        return Fail(VQAL_FAILED, "Failed to generate an audio buffer for a buffer sound\n");
+        return VQAL_ReportText(VQAL_FAILED, "Failed to generate an audio buffer for a buffer sound\n");
     const int32_t bytesPerSample = format == 1 ? 1 : 2;
     const int32_t channelCount = channels == 1 ? 2 : 1;
     const int32_t engineFormat = channelCount == 2 ? (bytesPerSample == 1 ? VQAL_FORMAT_STEREO8 : VQAL_FORMAT_STEREO16)
@@ -280,7 +278,7 @@ int32_t VQAL_BufferSoundCreate(const void* data, int32_t bufferId, int32_t forma
         // The buffer made for the refused bytes goes too: nothing else names it.
         vqalDeleteBuffers(1, &buffer);
         vqalGetError();
-        return Fail(VQAL_FAILED, "Failed to buffer the given data\n");
+        return VQAL_ReportText(VQAL_FAILED, "Failed to buffer the given data\n");
     }
     auto asset = std::make_unique<AudioAsset>();
     asset->engineBuffer = buffer;
@@ -297,11 +295,11 @@ int32_t VQAL_BufferSoundCreate(const void* data, int32_t bufferId, int32_t forma
 
 int32_t VQAL_BufferSoundFree(int32_t id, int32_t* bufferIdOut)
 {
-    if (!bufferIdOut) return MissingArgument();
+    if (!bufferIdOut) return VQAL_ReportNullParameter();
     auto& table = g_tables[kBufferSounds];
     const int64_t slot = static_cast<int64_t>(id) - 100000;
     if (slot < 0 || slot >= static_cast<int64_t>(table.size()) || !table[static_cast<size_t>(slot)])
-        return Fail(VQAL_NOT_FOUND, "Index did not map to an existing buffer sound\n");
+        return VQAL_ReportText(VQAL_NOT_FOUND, "Index did not map to an existing buffer sound\n");
     StopNoisesOfSound(id, true);
     *bufferIdOut = table[static_cast<size_t>(slot)]->bufferId;
     DestroyRecord(table[static_cast<size_t>(slot)]);
@@ -310,7 +308,7 @@ int32_t VQAL_BufferSoundFree(int32_t id, int32_t* bufferIdOut)
 
 int32_t VQAL_StreamCreate(const char* path, int32_t* idOut)
 {
-    if (!path || !idOut) return MissingArgument();
+    if (!path || !idOut) return VQAL_ReportNullParameter();
     auto& table = g_tables[kStreams];
     const size_t slot = FreeSlot(table);
     auto asset = std::make_unique<AudioAsset>();
@@ -329,7 +327,7 @@ int32_t VQAL_StreamFree(int32_t id)
     auto& table = g_tables[kStreams];
     const int64_t slot = static_cast<int64_t>(id) - 300000;
     if (slot < 0 || slot >= static_cast<int64_t>(table.size()) || !table[static_cast<size_t>(slot)])
-        return Fail(VQAL_NOT_FOUND, "Index did not map to an existing audio stream\n");
+        return VQAL_ReportText(VQAL_NOT_FOUND, "Index did not map to an existing audio stream\n");
     StopNoisesOfSound(id, true);
     DestroyRecord(table[static_cast<size_t>(slot)]);
     return VQAL_OK;
@@ -424,7 +422,7 @@ double AudioAsset_ClipLoopStart(const AudioAsset* asset, double x)
 
 int32_t VQAL_AudioGetCount(int32_t* out)
 {
-    if (!out) return MissingArgument();
+    if (!out) return VQAL_ReportNullParameter();
     int32_t count = 0;
     for (auto& table : g_tables)
         for (auto& slot : table) count += slot ? 1 : 0;
@@ -434,7 +432,7 @@ int32_t VQAL_AudioGetCount(int32_t* out)
 
 int32_t VQAL_AudioList(int32_t* idsOut)
 {
-    if (!idsOut) return MissingArgument();
+    if (!idsOut) return VQAL_ReportNullParameter();
     for (int32_t kind = 0; kind < 4; ++kind)
         for (size_t i = 0; i < g_tables[kind].size(); ++i)
             if (g_tables[kind][i]) *idsOut++ = kind * 100000 + static_cast<int32_t>(i);
@@ -443,10 +441,10 @@ int32_t VQAL_AudioList(int32_t* idsOut)
 
 int32_t VQAL_AudioGetName(int32_t id, const char** out)
 {
-    if (!out) return MissingArgument();
+    if (!out) return VQAL_ReportNullParameter();
     if (id >= kNoiseIdBase) {
         AudioNoise* noise = AudioNoise_Find(id);
-        if (!noise) return Fail(VQAL_NO_INSTANCE, "Index did not map to an existing sound instance\n");
+        if (!noise) return VQAL_ReportText(VQAL_NO_INSTANCE, "Index did not map to an existing sound instance\n");
         id = noise->soundId;
     }
     const bool named = id >= 0 && static_cast<size_t>(id) < g_assetNames.size() && !g_assetNames[static_cast<size_t>(id)].empty();
@@ -473,14 +471,14 @@ bool AudioGroup_IsLoaded(int32_t group)
 
 int32_t VQAL_GroupCreate(const char* name, int32_t* idOut)
 {
-    if (!idOut) return MissingArgument();
+    if (!idOut) return VQAL_ReportNullParameter();
     auto group = std::make_unique<AudioGroup>();
     group->id = g_nextGroupId;
     group->name = name ? name : "";
     GainFader_Init(&group->gain, 1.0f);
     AudioGroup* made = group.get();
     if (!g_groups.emplace(made->id, std::move(group)).second)
-        return Fail(VQAL_FAILED, "Failed to create audio group\n");
+        return VQAL_ReportText(VQAL_FAILED, "Failed to create audio group\n");
     ++g_nextGroupId;
     for (auto& asset : g_tables[kAssets])
         if (asset && asset->groupId == made->id) AddSoundToGroup(made, asset.get());
@@ -490,23 +488,23 @@ int32_t VQAL_GroupCreate(const char* name, int32_t* idOut)
 
 int32_t VQAL_GroupGetCount(int32_t* countOut)
 {
-    if (!countOut) return MissingArgument();
+    if (!countOut) return VQAL_ReportNullParameter();
     *countOut = static_cast<int32_t>(g_groups.size());
     return VQAL_OK;
 }
 
 int32_t VQAL_GroupGetState(int32_t id, int32_t* stateOut)
 {
-    if (!stateOut) return MissingArgument();
+    if (!stateOut) return VQAL_ReportNullParameter();
     AudioGroup* group = AudioGroup_Find(id);
-    if (!group) return Fail(VQAL_NOT_FOUND, kNoGroup);
+    if (!group) return VQAL_ReportText(VQAL_NOT_FOUND, kNoGroup);
     *stateOut = group->state;
     return VQAL_OK;
 }
 
 int32_t VQAL_GroupGetLoadProgress(int32_t id, double* progressOut)
 {
-    if (!progressOut) return MissingArgument();
+    if (!progressOut) return VQAL_ReportNullParameter();
     AudioGroup* group = AudioGroup_Find(id);
     if (id == 0 || (group && group->state == AudioGroup::kLoaded))
         *progressOut = 100.0;
@@ -519,7 +517,7 @@ int32_t VQAL_GroupGetLoadProgress(int32_t id, double* progressOut)
 
 int32_t VQAL_GroupGetName(int32_t id, const char** nameOut)
 {
-    if (!nameOut) return MissingArgument();
+    if (!nameOut) return VQAL_ReportNullParameter();
     AudioGroup* group = AudioGroup_Find(id);
     *nameOut = group ? group->name.c_str() : "<undefined>";
     return VQAL_OK;
@@ -527,16 +525,16 @@ int32_t VQAL_GroupGetName(int32_t id, const char** nameOut)
 
 int32_t VQAL_GroupGetNumAssets(int32_t id, int32_t* countOut)
 {
-    if (!countOut) return MissingArgument();
+    if (!countOut) return VQAL_ReportNullParameter();
     AudioGroup* group = AudioGroup_Find(id);
-    if (!group) return Fail(VQAL_NOT_FOUND, kNoGroup);
+    if (!group) return VQAL_ReportText(VQAL_NOT_FOUND, kNoGroup);
     *countOut = static_cast<int32_t>(group->sounds.size());
     return VQAL_OK;
 }
 
 int32_t VQAL_GroupGetAssetIds(int32_t id, int32_t* idsOut)
 {
-    if (!idsOut) return MissingArgument();
+    if (!idsOut) return VQAL_ReportNullParameter();
     auto& table = g_tables[kAssets];
     for (size_t i = 0; i < table.size(); ++i)
         if (table[i] && table[i]->groupId == id) *idsOut++ = static_cast<int32_t>(i);
@@ -545,9 +543,9 @@ int32_t VQAL_GroupGetAssetIds(int32_t id, int32_t* idsOut)
 
 int32_t VQAL_GroupGetGain(int32_t id, float* gainOut)
 {
-    if (!gainOut) return MissingArgument();
+    if (!gainOut) return VQAL_ReportNullParameter();
     AudioGroup* group = AudioGroup_Find(id);
-    if (!group) return Fail(VQAL_NOT_FOUND, kNoGroup);
+    if (!group) return VQAL_ReportText(VQAL_NOT_FOUND, kNoGroup);
     *gainOut = GainFader_Get(&group->gain);
     return VQAL_OK;
 }
@@ -555,7 +553,7 @@ int32_t VQAL_GroupGetGain(int32_t id, float* gainOut)
 int32_t VQAL_GroupSetGain(int32_t id, float gain, int32_t milliseconds)
 {
     AudioGroup* group = AudioGroup_Find(id);
-    if (!group) return Fail(VQAL_NOT_FOUND, kNoGroup);
+    if (!group) return VQAL_ReportText(VQAL_NOT_FOUND, kNoGroup);
     GainFader_Set(&group->gain, std::max(gain, 0.0f), std::max(milliseconds, 0));
     return VQAL_OK;
 }
@@ -564,7 +562,7 @@ int32_t VQAL_GroupLoad(int32_t id, const void* data)
 {
     AudioGroup* group = AudioGroup_Find(id);
     if (!group || group->sounds.empty() || group->state != AudioGroup::kUnloaded)
-        return Fail(VQAL_WRONG_STATE, "Failed to load audio group\n");
+        return VQAL_ReportText(VQAL_WRONG_STATE, "Failed to load audio group\n");
     SetGroupState(group, AudioGroup::kLoading);
     group->data = data;
     group->loadProgress.store(0);
@@ -586,7 +584,7 @@ int32_t VQAL_GroupUnload(int32_t id)
 {
     AudioGroup* group = AudioGroup_Find(id);
     if (id == 0 || !group || group->state != AudioGroup::kLoaded)
-        return Fail(VQAL_WRONG_STATE, "Failed to unload audio group\n");
+        return VQAL_ReportText(VQAL_WRONG_STATE, "Failed to unload audio group\n");
     SetGroupState(group, AudioGroup::kUnloading);
     VQAL_GroupStopAll(id);
     return VQAL_OK;
@@ -604,7 +602,7 @@ int32_t VQAL_GroupStopAll(int32_t id)
 
 int32_t VQAL_GroupGetNextLoaded(int32_t* idOut)
 {
-    if (!idOut) return MissingArgument();
+    if (!idOut) return VQAL_ReportNullParameter();
     if (g_loadedGroups.empty()) return VQAL_NOTHING;
     *idOut = g_loadedGroups.front();
     g_loadedGroups.pop_front();
@@ -613,7 +611,7 @@ int32_t VQAL_GroupGetNextLoaded(int32_t* idOut)
 
 int32_t VQAL_GroupGetNextDataToFree(const void** dataOut)
 {
-    if (!dataOut) return MissingArgument();
+    if (!dataOut) return VQAL_ReportNullParameter();
     if (g_groupDataToFree.empty()) return VQAL_NOTHING;
     *dataOut = g_groupDataToFree.front();
     g_groupDataToFree.pop_front();
@@ -636,7 +634,7 @@ AudioEmitter* Audio_FindEmitter(int32_t index)
 
 int32_t VQAL_EmitterCreate(int32_t* indexOut)
 {
-    if (!indexOut) return MissingArgument();
+    if (!indexOut) return VQAL_ReportNullParameter();
     size_t index = 0;
     while (index < g_emitters.size() && g_emitters[index]->active) ++index;
     if (index == g_emitters.size()) {
@@ -653,7 +651,7 @@ int32_t VQAL_EmitterCreate(int32_t* indexOut)
 int32_t VQAL_EmitterFree(int32_t index)
 {
     AudioEmitter* emitter = Audio_FindEmitter(index);
-    if (!emitter) return Fail(VQAL_NOT_FOUND, "Index did not map to an existing audio emitter\n");
+    if (!emitter) return VQAL_ReportText(VQAL_NOT_FOUND, "Index did not map to an existing audio emitter\n");
     for (AudioNoise* noise : std::vector<AudioNoise*>(emitter->noises))
         if (noise && Live(noise)) Audio_StopSoundNoise(AudioNoise_Find(noise->noiseId), false);
     emitter->Reset();
@@ -670,7 +668,7 @@ int32_t Audio_GetFalloffModelCode()
 
 int32_t VQAL_EngineSetFalloffModel(int32_t model)
 {
-    if (model < 0 || model > 8) return Fail(VQAL_OUT_OF_RANGE, "Value does not map to an audio falloff model\n");
+    if (model < 0 || model > 8) return VQAL_ReportText(VQAL_OUT_OF_RANGE, "Value does not map to an audio falloff model\n");
     vqalDistanceModel(model == 0 ? 0 : 0xD000 + model);
     CHECK_STEP("Setting distance model", "VQAL_EngineSetFalloffModel");
     g_falloffModel = model;
@@ -951,7 +949,7 @@ int32_t VQAL_EngineSetNumVoices(int32_t count)
 
 int32_t VQAL_NextEndOfPlaybackEvent(VQALPlaybackEvent* out)
 {
-    if (!out) return MissingArgument();
+    if (!out) return VQAL_ReportNullParameter();
     PlaybackEndQueue* ends = PlaybackEndQueue_Get();
     PlaybackEndRecord record{};
     if (!ends || ends->PopReady(&record) != 0) return VQAL_NOTHING;
@@ -1046,7 +1044,7 @@ void CollectAllQueues()
 
 int32_t VQAL_QueueCreate(int32_t format, int32_t sampleRate, int32_t channels, bool events, int32_t* idOut)
 {
-    if (!idOut) return MissingArgument();
+    if (!idOut) return VQAL_ReportNullParameter();
     auto& table = g_tables[kQueues];
     const size_t slot = FreeSlot(table);
     auto queue = std::make_unique<AudioAsset>();
@@ -1067,13 +1065,13 @@ int32_t VQAL_QueueBuffer(int32_t queueId, const void* data, int32_t bufferId, in
                          int32_t* noiseIdOut)
 {
     static const char* const kFunction = "VQAL_QueueBuffer";
-    if (!noiseIdOut) return MissingArgument();
+    if (!noiseIdOut) return VQAL_ReportNullParameter();
     AudioAsset* queue = FindQueue(queueId);
-    if (!queue) return Fail(VQAL_NOT_FOUND, kNoQueue);
+    if (!queue) return VQAL_ReportText(VQAL_NOT_FOUND, kNoQueue);
     int32_t soundId = -1;
     if (VQAL_BufferSoundCreate(data, bufferId, queue->queueFormat, queue->info.sampleRate, offset, length,
                                queue->queueChannels, &soundId) != VQAL_OK)
-        return Fail(VQAL_FAILED, "Failed to create a buffer sound from a given buffer\n");
+        return VQAL_ReportText(VQAL_FAILED, "Failed to create a buffer sound from a given buffer\n");
     if (!queue->queueNoise || queue->queueNoise->stopping) {
         NoiseStartRequest request;
         NoiseStartRequest_ForSound(&request, queueId, 10.0, false);
@@ -1081,7 +1079,7 @@ int32_t VQAL_QueueBuffer(int32_t queueId, const void* data, int32_t bufferId, in
         if (!noise) {
             int32_t ignored = 0;
             VQAL_BufferSoundFree(soundId, &ignored);
-            return Fail(VQAL_FAILED, "Failed to reserve a voice for an audio queue\n");
+            return VQAL_ReportText(VQAL_FAILED, "Failed to reserve a voice for an audio queue\n");
         }
         noise->Start(request);
         queue->queueNoise = noise;
@@ -1098,8 +1096,8 @@ int32_t VQAL_QueueBuffer(int32_t queueId, const void* data, int32_t bufferId, in
 
 int32_t VQAL_QueueGetNumBuffers(int32_t id, int32_t* countOut)
 {
-    if (!countOut) return MissingArgument();
-    if (!GetAudioAsset(id)) return Fail(VQAL_NOT_FOUND, kNoQueue);
+    if (!countOut) return VQAL_ReportNullParameter();
+    if (!GetAudioAsset(id)) return VQAL_ReportText(VQAL_NOT_FOUND, kNoQueue);
     AudioNoise* noise = AudioNoise_FindBySound(id);
     int32_t queued = 0;
     if (noise) {
@@ -1114,7 +1112,7 @@ int32_t VQAL_QueueFree(int32_t queueId)
 {
     static const char* const kFunction = "VQAL_QueueFree";
     AudioAsset* queue = FindQueue(queueId);
-    if (!queue) return Fail(VQAL_NOT_FOUND, kNoQueue);
+    if (!queue) return VQAL_ReportText(VQAL_NOT_FOUND, kNoQueue);
     if (AudioNoise* noise = queue->queueNoise) {
         const int32_t source = AudioNoise_GetSource(noise);
         vqalSourcePlay(source);
@@ -1130,7 +1128,7 @@ int32_t VQAL_QueueFree(int32_t queueId)
 
 int32_t VQAL_QueueGetNumEvents(int32_t* countOut)
 {
-    if (!countOut) return MissingArgument();
+    if (!countOut) return VQAL_ReportNullParameter();
     *countOut = static_cast<int32_t>(g_queueEvents.size());
     return VQAL_OK;
 }

@@ -19,12 +19,10 @@ namespace {
 constexpr const char* kFile = "VQAL/src/Audio_Spatial";
 #define CHECK_STEP(step, function) CheckALError(step, kFile, function, __LINE__)
 
-int32_t MissingArgument() { return VQAL_ReportError(VQAL_MISSING_ARGUMENT, "%s", kVQALNullParameter); }
-int32_t Fail(int32_t code, const char* text) { return VQAL_ReportError(code, "%s", text); }
-int32_t NoEmitter() { return Fail(VQAL_NOT_FOUND, "Index did not map to an existing audio emitter\n"); }
-int32_t NoBus() { return Fail(VQAL_NOT_FOUND, "Handle did not map to an existing audio bus\n"); }
-int32_t NoMixer() { return Fail(VQAL_NOT_INITIALISED, "Audio mixer has not been initialised\n"); }
-int32_t NoEffect() { return Fail(VQAL_NOT_FOUND, "Handle did not map to an existing audio effect\n"); }
+int32_t NoEmitter() { return VQAL_ReportText(VQAL_NOT_FOUND, "Index did not map to an existing audio emitter\n"); }
+int32_t NoBus() { return VQAL_ReportText(VQAL_NOT_FOUND, "Handle did not map to an existing audio bus\n"); }
+int32_t NoMixer() { return VQAL_ReportText(VQAL_NOT_INITIALISED, "Audio mixer has not been initialised\n"); }
+int32_t NoEffect() { return VQAL_ReportText(VQAL_NOT_FOUND, "Handle did not map to an existing audio effect\n"); }
 
 // Every active, not stopping noise with a voice on the emitter.
 template <typename Fn>
@@ -40,14 +38,14 @@ void ForLiveNoises(AudioEmitter* emitter, Fn&& fn)
 
 int32_t VQAL_EmitterExists(int32_t index, bool* out)
 {
-    if (!out) return MissingArgument();
+    if (!out) return VQAL_ReportNullParameter();
     *out = Audio_FindEmitter(index) != nullptr;
     return VQAL_OK;
 }
 
 int32_t VQAL_EmitterGetBus(int32_t index, int32_t* busOut)
 {
-    if (!busOut) return MissingArgument();
+    if (!busOut) return VQAL_ReportNullParameter();
     AudioEmitter* emitter = Audio_FindEmitter(index);
     if (!emitter) return NoEmitter();
     if (!emitter->GetBus()) return NoBus();
@@ -59,7 +57,7 @@ int32_t VQAL_EmitterGetGain(int32_t index, float* out)
 {
     AudioEmitter* emitter = Audio_FindEmitter(index);
     if (!emitter) return NoEmitter();
-    if (!out) return MissingArgument();
+    if (!out) return VQAL_ReportNullParameter();
     *out = emitter->gain;
     return VQAL_OK;
 }
@@ -68,14 +66,14 @@ int32_t VQAL_EmitterGetPitch(int32_t index, float* out)
 {
     AudioEmitter* emitter = Audio_FindEmitter(index);
     if (!emitter) return NoEmitter();
-    if (!out) return MissingArgument();
+    if (!out) return VQAL_ReportNullParameter();
     *out = emitter->pitch;
     return VQAL_OK;
 }
 
 int32_t VQAL_EmitterGetListenerMask(int32_t index, uint32_t* out)
 {
-    if (!out) return MissingArgument();
+    if (!out) return VQAL_ReportNullParameter();
     AudioEmitter* emitter = Audio_FindEmitter(index);
     if (!emitter) return NoEmitter();
     *out = static_cast<uint32_t>(emitter->listenerMask);
@@ -101,7 +99,7 @@ int32_t VQAL_EmitterGetPosition(int32_t index, float* x, float* y, float* z)
 {
     AudioEmitter* emitter = Audio_FindEmitter(index);
     if (!emitter) return NoEmitter();
-    if (!x || !y || !z) return MissingArgument();
+    if (!x || !y || !z) return VQAL_ReportNullParameter();
     *x = emitter->position[0];
     *y = emitter->position[1];
     *z = emitter->position[2];
@@ -112,7 +110,7 @@ int32_t VQAL_EmitterGetVelocity(int32_t index, float* x, float* y, float* z)
 {
     AudioEmitter* emitter = Audio_FindEmitter(index);
     if (!emitter) return NoEmitter();
-    if (!x || !y || !z) return MissingArgument();
+    if (!x || !y || !z) return VQAL_ReportNullParameter();
     *x = emitter->velocity[0];
     *y = emitter->velocity[1];
     *z = emitter->velocity[2];
@@ -200,7 +198,7 @@ int32_t VQAL_EmitterSetPitch(int32_t index, float pitch)
 
 int32_t VQAL_EngineGetNumEmitters(int32_t* lastIndexOut, int32_t* tableSizeOut, int32_t* activeOut)
 {
-    if (!lastIndexOut || !tableSizeOut || !activeOut) return MissingArgument();
+    if (!lastIndexOut || !tableSizeOut || !activeOut) return VQAL_ReportNullParameter();
     const int32_t size = Audio_GetEmitterTableSize();
     int32_t active = 0;
     for (int32_t i = 0; i < size; ++i) active += Audio_FindEmitter(i) ? 1 : 0;
@@ -221,11 +219,11 @@ ListenerState* FindListener(int32_t index, int32_t* code)
 {
     ListenerState* listener = Audio_GetListener();
     if (!listener) {
-        *code = Fail(VQAL_NOT_INITIALISED, "Audio listener has not been initialised\n");
+        *code = VQAL_ReportText(VQAL_NOT_INITIALISED, "Audio listener has not been initialised\n");
         return nullptr;
     }
     if (index != 0) {
-        *code = Fail(VQAL_NOT_FOUND, kNoListener);
+        *code = VQAL_ReportText(VQAL_NOT_FOUND, kNoListener);
         return nullptr;
     }
     *code = VQAL_OK;
@@ -236,22 +234,22 @@ ListenerState* FindListener(int32_t index, int32_t* code)
 
 int32_t VQAL_ListenerGetCount(int32_t* out)
 {
-    if (!out) return MissingArgument();
+    if (!out) return VQAL_ReportNullParameter();
     *out = 1;
     return VQAL_OK;
 }
 
 int32_t VQAL_ListenerGetInfo(int32_t index, VQALListenerInfo* out)
 {
-    if (index != 0) return Fail(VQAL_NOT_FOUND, kNoListener);
-    if (!out) return MissingArgument();
+    if (index != 0) return VQAL_ReportText(VQAL_NOT_FOUND, kNoListener);
+    if (!out) return VQAL_ReportNullParameter();
     *out = VQALListenerInfo{"default", 1u, 0};
     return VQAL_OK;
 }
 
 int32_t VQAL_ListenerGetData(int32_t index, float* out)
 {
-    if (!out) return MissingArgument();
+    if (!out) return VQAL_ReportNullParameter();
     int32_t code = 0;
     ListenerState* listener = FindListener(index, &code);
     if (!listener) return code;
@@ -264,7 +262,7 @@ int32_t VQAL_ListenerGetData(int32_t index, float* out)
 
 int32_t VQAL_ListenerGetGain(int32_t index, float* out)
 {
-    if (!out) return MissingArgument();
+    if (!out) return VQAL_ReportNullParameter();
     int32_t code = 0;
     ListenerState* listener = FindListener(index, &code);
     if (!listener) return code;
@@ -311,7 +309,7 @@ int32_t VQAL_ListenerSetOrientation(int32_t index, float atX, float atY, float a
 
 int32_t VQAL_ListenerGetGlobalMask(uint32_t* out)
 {
-    if (!out) return MissingArgument();
+    if (!out) return VQAL_ReportNullParameter();
     *out = static_cast<uint32_t>(AudioEmitter_GetDefaultListenerMask());
     return VQAL_OK;
 }
@@ -344,7 +342,7 @@ AudioBus* FindBus(int32_t handle, int32_t* code, AudioMixer** mixerOut = nullptr
 
 int32_t VQAL_BusCreate(int32_t* handleOut)
 {
-    if (!handleOut) return MissingArgument();
+    if (!handleOut) return VQAL_ReportNullParameter();
     AudioMixer* mixer = AudioMixer_Get();
     if (!mixer) return NoMixer();
     *handleOut = mixer->CreateBus();
@@ -353,7 +351,7 @@ int32_t VQAL_BusCreate(int32_t* handleOut)
 
 int32_t VQAL_BusDestroy(int32_t handle)
 {
-    if (handle == 0) return Fail(VQAL_WRONG_STATE, "Cannot free main audio bus\n");
+    if (handle == 0) return VQAL_ReportText(VQAL_WRONG_STATE, "Cannot free main audio bus\n");
     AudioMixer* mixer = AudioMixer_Get();
     if (!mixer) return VQAL_OK;
     AudioBus* bus = mixer->FindBus(handle);
@@ -368,14 +366,14 @@ int32_t VQAL_BusClearEmitters(int32_t handle)
     int32_t code = 0;
     AudioBus* bus = FindBus(handle, &code, &mixer);
     if (!bus) return code;
-    if (bus == mixer->GetMainBus()) return Fail(VQAL_WRONG_STATE, "Cannot clear emitters on the main audio bus\n");
+    if (bus == mixer->GetMainBus()) return VQAL_ReportText(VQAL_WRONG_STATE, "Cannot clear emitters on the main audio bus\n");
     for (AudioEmitter* emitter : std::vector<AudioEmitter*>(bus->GetEmitters())) mixer->RouteEmitterToMain(emitter);
     return VQAL_OK;
 }
 
 int32_t VQAL_BusGetNumEmitters(int32_t handle, int32_t* out)
 {
-    if (!out) return MissingArgument();
+    if (!out) return VQAL_ReportNullParameter();
     int32_t code = 0;
     AudioBus* bus = FindBus(handle, &code);
     if (!bus) return code;
@@ -385,7 +383,7 @@ int32_t VQAL_BusGetNumEmitters(int32_t handle, int32_t* out)
 
 int32_t VQAL_BusGetEmitterIds(int32_t handle, int32_t* idsOut)
 {
-    if (!idsOut) return MissingArgument();
+    if (!idsOut) return VQAL_ReportNullParameter();
     int32_t code = 0;
     AudioBus* bus = FindBus(handle, &code);
     if (!bus) return code;
@@ -398,7 +396,7 @@ int32_t VQAL_BusGetEmitterIds(int32_t handle, int32_t* idsOut)
 
 int32_t VQAL_BusGetParameter(int32_t handle, int32_t parameter, double* out)
 {
-    if (!out) return MissingArgument();
+    if (!out) return VQAL_ReportNullParameter();
     int32_t code = 0;
     AudioBus* bus = FindBus(handle, &code);
     if (!bus) return code;
@@ -407,7 +405,7 @@ int32_t VQAL_BusGetParameter(int32_t handle, int32_t parameter, double* out)
     else if (parameter == 1)
         *out = bus->GetGain();
     else
-        return Fail(VQAL_WRONG_STATE, "Attempted to get unknown bus parameter\n");
+        return VQAL_ReportText(VQAL_WRONG_STATE, "Attempted to get unknown bus parameter\n");
     return VQAL_OK;
 }
 
@@ -421,13 +419,13 @@ int32_t VQAL_BusSetParameter(int32_t handle, int32_t parameter, double value)
     else if (parameter == 1)
         bus->SetGain(static_cast<float>(value));
     else
-        return Fail(VQAL_WRONG_STATE, "Attempted to set unknown bus parameter\n");
+        return VQAL_ReportText(VQAL_WRONG_STATE, "Attempted to set unknown bus parameter\n");
     return VQAL_OK;
 }
 
 int32_t VQAL_BusGetEffect(int32_t handle, int32_t slot, int32_t* effectOut)
 {
-    if (!effectOut) return MissingArgument();
+    if (!effectOut) return VQAL_ReportNullParameter();
     int32_t code = 0;
     AudioBus* bus = FindBus(handle, &code);
     if (!bus) return code;
@@ -451,11 +449,11 @@ int32_t VQAL_BusSetEffect(int32_t handle, int32_t slot, int32_t effectHandle)
 int32_t VQAL_BusClearEffect(int32_t handle, int32_t slot)
 {
     if (!AudioMixer_Get()) return NoMixer();
-    if (slot > 7) return Fail(VQAL_OUT_OF_RANGE, "Attempted to clear a non-existent effect slot\n");
+    if (slot > 7) return VQAL_ReportText(VQAL_OUT_OF_RANGE, "Attempted to clear a non-existent effect slot\n");
     int32_t code = 0;
     AudioBus* bus = FindBus(handle, &code);
     if (!bus) return code;
-    if (!bus->GetEffect(slot)) return Fail(VQAL_WRONG_STATE, "Attempted to clear an empty bus slot\n");
+    if (!bus->GetEffect(slot)) return VQAL_ReportText(VQAL_WRONG_STATE, "Attempted to clear an empty bus slot\n");
     bus->SetEffect(slot, nullptr);
     return VQAL_OK;
 }
@@ -464,7 +462,7 @@ int32_t VQAL_BusClearEffect(int32_t handle, int32_t slot)
 
 int32_t VQAL_EffectCreate(int32_t kind, const double* parameters, int32_t* handleOut)
 {
-    if (!handleOut) return MissingArgument();
+    if (!handleOut) return VQAL_ReportNullParameter();
     AudioMixer* mixer = AudioMixer_Get();
     if (!mixer) return NoMixer();
     *handleOut = mixer->AddEffect(kind, parameters);
@@ -502,17 +500,17 @@ int32_t VQAL_EQEffectSetBand(int32_t equaliser, int32_t band, int32_t effectHand
 
 int32_t VQAL_EngineGetSampleRate(int32_t* out)
 {
-    if (!out) return MissingArgument();
+    if (!out) return VQAL_ReportNullParameter();
     AudioContext* context = vqalGetCurrentContext();
     if (!context || !context->GetDevice())
-        return Fail(VQAL_NOT_INITIALISED, "Audio output device has not been initialised\n");
+        return VQAL_ReportText(VQAL_NOT_INITIALISED, "Audio output device has not been initialised\n");
     *out = static_cast<int32_t>(context->GetDevice()->frequency);
     return VQAL_OK;
 }
 
 int32_t VQAL_EngineIsAvailable(bool* out)
 {
-    if (!out) return MissingArgument();
+    if (!out) return VQAL_ReportNullParameter();
     *out = true;
     return VQAL_OK;
 }
@@ -525,15 +523,15 @@ int32_t VQAL_EngineSetDebugMode(bool on)
 
 int32_t VQAL_EngineAcquireDebugSignal(const AudioBuffer** out)
 {
-    if (!out) return MissingArgument();
-    if (!AudioEngine_IsDebugMode()) return Fail(VQAL_WRONG_STATE, "Debug mode is not enabled\n");
+    if (!out) return VQAL_ReportNullParameter();
+    if (!AudioEngine_IsDebugMode()) return VQAL_ReportText(VQAL_WRONG_STATE, "Debug mode is not enabled\n");
     *out = &AudioEngine_AcquireDebugSignal();
     return VQAL_OK;
 }
 
 int32_t VQAL_EngineReleaseDebugSignal()
 {
-    if (!AudioEngine_IsDebugMode()) return Fail(VQAL_WRONG_STATE, "Debug mode is not enabled\n");
+    if (!AudioEngine_IsDebugMode()) return VQAL_ReportText(VQAL_WRONG_STATE, "Debug mode is not enabled\n");
     AudioEngine_ReleaseDebugSignal();
     return VQAL_OK;
 }
