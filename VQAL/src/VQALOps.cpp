@@ -1,5 +1,7 @@
 #include "VQAL/src/VQALOps.h"
 
+#include "VQAL/src/AudioResult.h"
+
 #include <pthread.h>
 
 #include <atomic>
@@ -172,27 +174,53 @@ constinit VQALThreadOps g_thread = kDefaultThread;
 
 }  // namespace
 
-void VQAL_SetAllocatorOps(const VQALAllocatorOps* ops)
+namespace {
+
+// No table puts the defaults back; a complete table is copied; a table with a
+// missing entry is refused and the operations in force stay.
+template <typename Ops>
+int32_t Install(Ops& target, const Ops* ops, const Ops& defaults, bool complete, const char* refusal)
 {
-    g_allocator = (ops && ops->allocate && ops->allocateAligned && ops->free) ? *ops : kDefaultAllocator;
+    if (!ops) {
+        target = defaults;
+        return VQAL_OK;
+    }
+    if (!complete) return VQAL_ReportError(VQAL_MISSING_ARGUMENT, "%s", refusal);
+    target = *ops;
+    return VQAL_OK;
 }
 
-void VQAL_SetFileOps(const VQALFileOps* ops)
+}  // namespace
+
+int32_t VQAL_SetAllocatorOps(const VQALAllocatorOps* ops)
 {
-    g_file = (ops && ops->open && ops->close && ops->read && ops->seek && ops->tell) ? *ops : kDefaultFile;
+    return Install(g_allocator, ops, kDefaultAllocator, ops && ops->allocate && ops->allocateAligned && ops->free,
+                   "Required allocator function was not supplied\n");
 }
 
-void VQAL_SetLogOps(const VQALLogOps* ops) { g_log = (ops && ops->log) ? *ops : kDefaultLog; }
-
-void VQAL_SetMutexOps(const VQALMutexOps* ops)
+int32_t VQAL_SetFileOps(const VQALFileOps* ops)
 {
-    g_mutex = (ops && ops->create && ops->destroy && ops->lock && ops->unlock) ? *ops : kDefaultMutex;
+    return Install(g_file, ops, kDefaultFile,
+                   ops && ops->open && ops->close && ops->read && ops->seek && ops->tell,
+                   "Required filesystem function was not supplied\n");
 }
 
-void VQAL_SetThreadOps(const VQALThreadOps* ops)
+int32_t VQAL_SetLogOps(const VQALLogOps* ops)
 {
-    g_thread = (ops && ops->create && ops->joinAndDestroy && ops->sleep && ops->stopRequested) ? *ops
-                                                                                                 : kDefaultThread;
+    return Install(g_log, ops, kDefaultLog, ops && ops->log, "Required logging function was not supplied\n");
+}
+
+int32_t VQAL_SetMutexOps(const VQALMutexOps* ops)
+{
+    return Install(g_mutex, ops, kDefaultMutex, ops && ops->create && ops->destroy && ops->lock && ops->unlock,
+                   "Required mutex function was not supplied\n");
+}
+
+int32_t VQAL_SetThreadOps(const VQALThreadOps* ops)
+{
+    return Install(g_thread, ops, kDefaultThread,
+                   ops && ops->create && ops->joinAndDestroy && ops->sleep && ops->stopRequested,
+                   "Required thread function was not supplied\n");
 }
 
 const VQALAllocatorOps& VQAL_AllocatorOps() { return g_allocator; }

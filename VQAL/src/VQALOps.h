@@ -55,13 +55,15 @@ struct VQALThreadOps {
     bool (*stopRequested)(void* handle);
 };
 
-// Installing a table copies it; a null table, or a table with any null entry,
-// puts the engine's default table back.
-void VQAL_SetAllocatorOps(const VQALAllocatorOps* ops);
-void VQAL_SetFileOps(const VQALFileOps* ops);
-void VQAL_SetLogOps(const VQALLogOps* ops);
-void VQAL_SetMutexOps(const VQALMutexOps* ops);
-void VQAL_SetThreadOps(const VQALThreadOps* ops);
+// Installing a table copies it and answers 0; a null table puts the engine's
+// default table back (0). A table with any null entry is refused with 3 and
+// the table's "Required ... function was not supplied" text as the last
+// error; the operations in force stay.
+int32_t VQAL_SetAllocatorOps(const VQALAllocatorOps* ops);
+int32_t VQAL_SetFileOps(const VQALFileOps* ops);
+int32_t VQAL_SetLogOps(const VQALLogOps* ops);
+int32_t VQAL_SetMutexOps(const VQALMutexOps* ops);
+int32_t VQAL_SetThreadOps(const VQALThreadOps* ops);
 
 const VQALAllocatorOps& VQAL_AllocatorOps();
 const VQALFileOps& VQAL_FileOps();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -51,18 +52,15 @@ protected:
         MixTest::SetUp();
         if (handRun) VQAL_SetThreadOps(&HandRunThreads());
         AudioEngine_Create();
-        Audio_CreateVoices(8);
+        Audio_CreateSources(8);
         Audio_ResetNoiseIds();
     }
     void TearDown() override
     {
-        for (int32_t v = 0; v < Audio_GetVoiceCount(); ++v) {
-            int32_t source = AudioNoise_GetSource(Audio_GetNoise(v));
-            vqalSourceStop(source);  // lets go of any stream queue
-        }
-        AudioEngine_Destroy();
-        Audio_DestroyVoices();
-        for (int32_t id : assetIds) Audio_SetSoundAsset(id, nullptr);
+        for (int32_t v = 0; v < Audio_GetVoiceCount(); ++v)
+            if (AudioNoise* noise = Audio_GetNoise(v))
+                vqalSourceStop(AudioNoise_GetSource(noise));  // lets go of any stream queue
+        VQAL_Quit();
         VQAL_SetThreadOps(nullptr);
         MixTest::TearDown();
     }
@@ -76,12 +74,16 @@ protected:
 
     AudioAsset* AddAsset(int32_t id)
     {
-        assets.push_back(std::make_unique<AudioAsset>());
-        AudioAsset* asset = assets.back().get();
-        asset->name = "snd" + std::to_string(id);
-        Audio_SetSoundAsset(id, asset);
-        assetIds.push_back(id);
-        return asset;
+        // Sound assets take the table's slots in order: fillers up to the id.
+        int32_t index = -1;
+        while (index < id) {
+            AudioAssetDesc desc;
+            const std::string name = "snd" + std::to_string(index + 1);
+            desc.name = name.c_str();
+            EXPECT_EQ(VQAL_AudioCreate(&desc, &index), 0);
+            if (index > id) break;
+        }
+        return GetAudioAsset(id);
     }
     AudioAsset* Compressed(int32_t id, const std::vector<uint8_t>& ogg)
     {
@@ -130,7 +132,7 @@ protected:
         queue->Drain();
         for (int32_t v = 0; v < Audio_GetVoiceCount(); ++v) {
             AudioNoise* noise = Audio_GetNoise(v);
-            if (noise->active && Geti(AudioNoise_GetSource(noise), VQAL_SOURCE_STATE) == VQAL_STOPPED)
+            if (noise && noise->active && Geti(AudioNoise_GetSource(noise), VQAL_SOURCE_STATE) == VQAL_STOPPED)
                 AudioNoise_Release(noise);
         }
         SyncGroup_UpdateAll();
@@ -146,8 +148,6 @@ protected:
     }
 
     bool handRun = true;
-    std::vector<std::unique_ptr<AudioAsset>> assets;
-    std::vector<int32_t> assetIds;
 };
 
 // Output samples against 16-bit PCM, frame for frame, from a start frame.
@@ -326,10 +326,12 @@ TEST_F(EngineTest, VoiceCountSizesThePoolAndRestartsTheWorkers)
         ASSERT_EQ(AudioEngine_GetDecoder()->GetQueueCount(), 4u);
         for (size_t q = 0; q < 4; ++q) EXPECT_NE(AudioEngine_GetDecoder()->GetQueue(q)->GetWorker().handle.load(), nullptr);
     }
-    // With no pooled queue a streamed sound makes its own.
-    AudioEngine_SetNumVoices(0);
+    // With no pooled queue a streamed sound makes its own (on a voice whose
+    // record was made while the engine still had voices).
     Compressed(3, StereoTone());
-    Start(3, false);
+    ASSERT_NE(Audio_GetSoundSourceToPlay(3, 1.0f), nullptr);
+    AudioEngine_SetNumVoices(0);
+    ASSERT_NE(Start(3, false), nullptr);
     EXPECT_EQ(engine->pool->GetQueueCount(), 1u);
 }
 
@@ -418,10 +420,11 @@ TEST_F(EngineTest, PitchIsClippedToTheLimitsOfItsKind)
 TEST_F(EngineTest, EffectiveGainMultipliesSoundGroupAndEmitter)
 {
     AudioAsset* asset = Uncompressed(1, 0.25f, 1000);
-    AudioGroup group;
+    int32_t id = -1;
+    while (id < 1) ASSERT_EQ(VQAL_GroupCreate("g", &id), 0);
+    AudioGroup& group = *AudioGroup_Find(1);
     GainFader_Init(&group.gain, 0.5f);
     group.state = 2;
-    Audio_SetGroup(1, &group);
     asset->groupId = 1;
     GainFader_Init(&asset->gain, 0.8f);
     AudioNoise* noise = Start(1, false);
@@ -433,7 +436,6 @@ TEST_F(EngineTest, EffectiveGainMultipliesSoundGroupAndEmitter)
     NoiseStartRequest_ForSound(&request, 1, 1.0, false);
     EXPECT_TRUE(request.CheckPlayable());
     EXPECT_EQ(LogCapture::Texts(), (std::vector<std::string>{"2 Error: Audio group for snd1 (1) is not loaded\n"}));
-    Audio_SetGroup(1, nullptr);
 }
 
 TEST_F(EngineTest, LoopChangesAndTheStartOffsetOfACompressedSoundGoToItsDecodeTask)
@@ -463,9 +465,10 @@ TEST_F(EngineTest, LoopChangesAndTheStartOffsetOfACompressedSoundGoToItsDecodeTa
 TEST_F(EngineTest, SourceIsConfiguredByTheKindOfRequest)
 {
     Uncompressed(1, 0.5f, 1000);
-    AudioEmitter emitter;
-    AudioEmitter_Init(&emitter);
-    emitter.active = true;
+    int32_t emitterIndex = -1;
+    ASSERT_EQ(VQAL_EmitterCreate(&emitterIndex), 0);
+    ASSERT_EQ(emitterIndex, 0);
+    AudioEmitter& emitter = *Audio_GetEmitter(0);
     const float where[3] = {1, 2, 3}, moving[3] = {4, 5, 6};
     std::copy(where, where + 3, emitter.position);
     std::copy(moving, moving + 3, emitter.velocity);
@@ -473,8 +476,7 @@ TEST_F(EngineTest, SourceIsConfiguredByTheKindOfRequest)
     emitter.falloffMax = 8;
     emitter.falloffFactor = 9;
     emitter.listenerMask = 6;
-    Audio_SetEmitter(0, &emitter);
-    Audio_SetFalloffModel(3);
+    ASSERT_EQ(VQAL_EngineSetFalloffModel(3), 0);
 
     AudioPlayParams params;
     params.kind = 1;
@@ -544,8 +546,7 @@ TEST_F(EngineTest, SourceIsConfiguredByTheKindOfRequest)
     EXPECT_TRUE(request.CheckPlayable()) << "no such sound";
     EXPECT_EQ(LogCapture::Texts(), (std::vector<std::string>{"2 Error: No emitter found for index 5\n",
                                                  "2 Error: Emitter 0 is inactive\n"}));
-    Audio_SetEmitter(0, nullptr);
-    Audio_SetFalloffModel(0);
+    VQAL_EngineSetFalloffModel(1);
 }
 
 TEST_F(EngineTest, ConfigurationStepsAreCheckedInOrderAndRefusalsDoNotStopIt)
@@ -573,7 +574,7 @@ TEST_F(EngineTest, ConfigurationStepsAreCheckedInOrderAndRefusalsDoNotStopIt)
     EXPECT_EQ(steps, (std::vector<std::string>{"Setting source buffer", "Setting source offset", "Setting source gain",
                                                "Setting source max distance", "Setting source reference distance",
                                                "Setting source rolloff factor"}));
-    EXPECT_EQ(Source(AudioNoise_GetSource(noise))->distanceModel, 0) << "the last step still ran";
+    EXPECT_EQ(Source(AudioNoise_GetSource(noise))->distanceModel, VQAL_INVERSE_DISTANCE) << "the last step still ran";
 }
 
 // ---- sync groups -----------------------------------------------------------
@@ -700,7 +701,11 @@ TEST_F(SyncGroups, PlayRefusedPartWayHoldsNoVoice)
 {
     Uncompressed(1, 0.5f, 1000);
     Compressed(3, StereoTone());
-    for (int32_t v = 0; v < 6; ++v) Audio_GetNoise(v)->active = true;  // two voices left
+    for (int32_t v = 0; v < 6; ++v) {  // two voices left, none worth stealing
+        AudioNoise* busy = Audio_GetSoundSourceToPlay(1, 0);
+        busy->active = true;
+        busy->priority = FLT_MAX;
+    }
     SyncGroup* group = Group(false);
     for (int32_t id : {3, 1, 1}) group->AddTrack(id);
     LogCapture log;

@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "VQAL/src/AudioResult.h"
 #include "VQAL/src/VQALOps.h"
 
 namespace {
@@ -126,20 +127,44 @@ void* CountingAllocate(size_t size)
     return std::calloc(1, size);
 }
 
-TEST(VQALOps, InstalledTableIsUsedAndIncompleteTableRestoresDefaults)
+TEST(VQALOps, InstalledTableIsUsedAndAnIncompleteTableIsRefused)
 {
     VQALAllocatorOps counting = VQAL_DefaultAllocatorOps();
     counting.allocate = CountingAllocate;
-    VQAL_SetAllocatorOps(&counting);
+    EXPECT_EQ(VQAL_SetAllocatorOps(&counting), 0);
     g_allocations = 0;
     VQAL_Free(VQAL_Allocate(16));
     EXPECT_EQ(g_allocations, 1);
 
-    VQALAllocatorOps incomplete = counting;
-    incomplete.free = nullptr;
-    VQAL_SetAllocatorOps(&incomplete);
+    // Each table's refusal: code 3, its text, and the operations in force stay.
+    VQALAllocatorOps noFree = counting;
+    noFree.free = nullptr;
+    VQALFileOps noTell = VQAL_DefaultFileOps();
+    noTell.tell = nullptr;
+    VQALLogOps noLog{nullptr};
+    VQALMutexOps noUnlock = VQAL_DefaultMutexOps();
+    noUnlock.unlock = nullptr;
+    VQALThreadOps noSleep = VQAL_DefaultThreadOps();
+    noSleep.sleep = nullptr;
+    const struct {
+        int32_t code;
+        const char* text;
+    } refusals[] = {
+        {VQAL_SetAllocatorOps(&noFree), "Required allocator function was not supplied\n"},
+        {VQAL_SetFileOps(&noTell), "Required filesystem function was not supplied\n"},
+        {VQAL_SetLogOps(&noLog), "Required logging function was not supplied\n"},
+        {VQAL_SetMutexOps(&noUnlock), "Required mutex function was not supplied\n"},
+        {VQAL_SetThreadOps(&noSleep), "Required thread function was not supplied\n"},
+    };
+    for (const auto& refusal : refusals) EXPECT_EQ(refusal.code, 3) << refusal.text;
+    EXPECT_STREQ(VQAL_GetLastError(), refusals[4].text);
+    EXPECT_EQ(VQAL_AllocatorOps().allocate, CountingAllocate);
+    EXPECT_NE(VQAL_FileOps().tell, nullptr);
+    EXPECT_NE(VQAL_LogOps().log, nullptr);
+    EXPECT_NE(VQAL_ThreadOps().sleep, nullptr);
+
+    EXPECT_EQ(VQAL_SetAllocatorOps(nullptr), 0);
     EXPECT_EQ(VQAL_AllocatorOps().allocate, VQAL_DefaultAllocatorOps().allocate);
-    VQAL_SetAllocatorOps(nullptr);
 }
 
 }  // namespace
