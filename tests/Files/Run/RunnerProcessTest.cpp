@@ -130,14 +130,21 @@ TEST_F(RunnerProcessTest, MissingGameEndsWithExitCodeOne)
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.output.find("Unable to find game!!: " + missing.string()), std::string::npos) << r.output;
 
-    // Headless without any game: exit code 1 and no message box.
-    r = RunRunner({"-headless"}, dir);
+    // Headless without any game: exit code 1 and no message box. (The build
+    // puts the game's data file beside the runner, so a link to it in an
+    // empty folder stands in.)
+    const fs::path alone = dir / "runner";
+    std::error_code ec;
+    fs::create_hard_link(PKX_RUNNER_PATH, alone, ec);
+    if (ec) fs::copy_file(PKX_RUNNER_PATH, alone);
+    const auto runAlone = [&](const std::vector<std::string>& args) { return RunProgram(alone.c_str(), args, dir, {}); };
+    r = runAlone({"-headless"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.output.find("Unable to find game"), std::string::npos) << r.output;
 
     // Not headless: there is no file dialog here, so the message names where
     // the game was looked for.
-    r = RunRunner({}, dir);
+    r = runAlone({});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.output.find("Unable to find game!!: "), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("data.win"), std::string::npos) << r.output;

@@ -1,0 +1,210 @@
+// The game's asset description: it matches the program's code, the object
+// indices the game relies on hold, damage to it is caught naming the asset,
+// and the data file made of it is stable and loads as the runner loads it.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Files/Room/Room_Class.h"
+#include "Files/Room/Room_Main.h"
+#include "Files/Run/MainThread.h"
+#include "Files/Runner/GameHeader.h"
+#include "game/AssetIds.h"
+#include "tests/Files/Run/GameDataTestSupport.h"
+#include "tools/gamedata/GameDescription.h"
+
+namespace {
+
+using namespace gamedata;
+
+Description ReadGame()
+{
+    Description d;
+    std::string error;
+    EXPECT_TRUE(ReadDescription(PKX_GAME_ASSETS_DIR, d, error)) << error;
+    return d;
+}
+
+const ObjectDesc* Find(const Description& d, const std::string& name)
+{
+    for (const ObjectDesc& o : d.objects) {
+        if (o.name == name) return &o;
+        for (const std::string& a : o.aliases)
+            if (a == name) return &o;
+    }
+    return nullptr;
+}
+
+TEST(GameDescriptionTest, MatchesTheProgramsCode)
+{
+    const Description d = ReadGame();
+    EXPECT_EQ(Check(d, ProgramCodeNames()), std::vector<std::string>{});
+    ASSERT_TRUE(d.game.has_value());
+    EXPECT_EQ(d.game->project, "Halvane");
+    EXPECT_EQ(d.game->speed, 60.0);
+}
+
+// Indices the game's code and rules rely on, through the generated constants
+// and the description alike.
+TEST(GameDescriptionTest, PinnedObjectIndices)
+{
+    namespace o = game::assets::object;
+    struct Pin {
+        const char* name;
+        int32_t constant;
+        int32_t index;
+    };
+    const Pin pins[] = {
+        {"oBeam", o::oBeam, 256}, {"oBeamcaster", o::oBeamcaster, 257}, {"oBeamcasterShot", o::oBeamcasterShot, 258},
+        {"oBoltThrower", o::oBoltThrower, 273}, {"oBoltThrowerJawRight", o::oBoltThrowerJawRight, 275},
+        {"oBountyLargeGet", o::oBountyLargeGet, 287}, {"oBoxLarge", o::oBoxLarge, 293},
+        {"oBulwarkBarrier", o::oBulwarkBarrier, 296}, {"oColCrimson", o::oColCrimson, 348},
+        {"oColLaserTeal", o::oColLaserTeal, 352}, {"oColPink", o::oColPink, 355},
+        {"oConstructMine", o::oConstructMine, 365}, {"oController", o::oController, 376},
+        {"oCosmicEgg", o::oCosmicEgg, 378}, {"oCustomizeGamepad", o::oCustomizeGamepad, 385},
+        {"oEclipseVortex", o::oEclipseVortex, 441}, {"oEnemyBeamReflected", o::oEnemyBeamReflected, 460},
+        {"oEnemyStandard", o::oEnemyStandard, 481}, {"oGhost", o::oGhost, 503},
+        {"oPushable", o::oPushable, 514}, {"oGuiCursor", o::oGuiCursor, 521}, {"oHitFlash", o::oHitFlash, 539},
+        {"oMenuCursor2", o::oMenuCursor2, 577}, {"oNebula", o::oNebula, 592},
+        {"oHalvaneTitle", o::oHalvaneTitle, 594}, {"oPlayer", o::oPlayer, 601}, {"oPowers", o::oPowers, 619},
+        {"oPulsar", o::oPulsar, 626}, {"oScionLance", o::oScionLance, 665}, {"oSolid", o::oSolid, 738},
+        {"oSpikeMini", o::oSpikeMini, 749}, {"oSwords", o::oSwords, 789}, {"oUpgrade", o::oUpgrade, 824},
+        {"oVanguardMine", o::oVanguardMine, 827}, {"oNoWeapon", o::oNoWeapon, 859},
+        {"oBlasterVariant", o::oBlasterVariant, 859},
+    };
+    const Description d = ReadGame();
+    for (const Pin& p : pins) {
+        EXPECT_EQ(p.constant, p.index) << p.name;
+        const ObjectDesc* found = Find(d, p.name);
+        ASSERT_NE(found, nullptr) << p.name;
+        EXPECT_EQ(found->index, p.index) << p.name;
+    }
+    // The chain every enemy inherits through.
+    EXPECT_EQ(Find(d, "oEnemyStandard")->parent, "oSolid");
+    EXPECT_EQ(Find(d, "oSolid")->parent, "oTarget");
+    EXPECT_EQ(Find(d, "oTarget")->parent, "oEverything");
+    // Every index up to the highest holds an object.
+    std::vector<bool> seen(d.objects.size());
+    for (const ObjectDesc& obj : d.objects)
+        if (obj.index >= 0 && size_t(obj.index) < seen.size()) seen[size_t(obj.index)] = true;
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), false), 0);
+}
+
+// Each damage, added as one more file, is reported naming its asset.
+TEST(GameDescriptionTest, DamageFailsNamingTheAsset)
+{
+    struct Case {
+        const char* json;
+        std::vector<std::string> code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"objects":[{"name":"oDuplicate","index":601}]})", {}, "object oDuplicate: index 601 is also object oPlayer"},
+        {R"({"objects":[{"name":"oOrphan","index":5000,"parent":"oNowhere"}]})", {}, "object oOrphan: unknown parent oNowhere"},
+        {R"({"objects":[{"name":"oCycleA","index":5000,"parent":"oCycleB"},{"name":"oCycleB","index":5001,"parent":"oCycleA"}]})",
+         {}, "object oCycleA: its parents form a cycle"},
+        {R"({"objects":[{"name":"oSilent","index":5000,"events":["Step_0"]}]})", {},
+         "object oSilent: event Step_0 has no code (pkx_Object_oSilent_Step_0)"},
+        {R"({"objects":[{"name":"oOdd","index":5000,"events":["Bounce_0"]}]})", {}, "object oOdd: Bounce_0 is no event"},
+        {R"({})", {"pkx_Object_oGhostly_Create_0"}, "object oGhostly: the code has pkx_Object_oGhostly_Create_0 but the description has no such object"},
+        {R"({})", {"pkx_Object_oPlayer_Alarm_3"}, "object oPlayer: the code has pkx_Object_oPlayer_Alarm_3 but the object does not list the event"},
+        {R"({"rooms":[{"name":"rmBad","index":40,"width":8,"height":8,"layers":[{"name":"Instances"}],"instances":[{"object":"oNobody","layer":"Instances"}]}]})",
+         {}, "room rmBad: instance of unknown object oNobody"},
+        {R"({"rooms":[{"name":"rmTwice","index":10,"width":8,"height":8}]})", {}, "room rmTwice: index 10 is also room rmArena"},
+    };
+    for (const Case& c : cases) {
+        Description d = ReadGame();
+        std::string error;
+        ASSERT_TRUE(ReadDescriptionText(c.json, "damage.json", d, error)) << error;
+        const std::vector<std::string> faults = Check(d, c.code);
+        // (A cycle is reported for each of its objects.)
+        ASSERT_FALSE(faults.empty()) << c.message;
+        EXPECT_EQ(faults[0], c.message);
+    }
+    // A format fault names the file and the asset.
+    Description d;
+    std::string error;
+    EXPECT_FALSE(ReadDescriptionText(R"({"objects":[{"name":"oNoIndex"}]})", "bad.json", d, error));
+    EXPECT_EQ(error, "bad.json: object oNoIndex: no \"index\"");
+    EXPECT_FALSE(ReadDescriptionText(R"({"objects":[)", "cut.json", d, error));
+    EXPECT_EQ(error.rfind("cut.json: not valid JSON", 0), 0u) << error;
+}
+
+TEST(GameDescriptionTest, GenerationIsByteIdentical)
+{
+    const Description d = ReadGame();
+    const CodeNames code = ProgramCodeNames();
+    const std::vector<uint8_t> first = MakeDataFile(d, code).Build();
+    const std::vector<uint8_t> second = MakeDataFile(ReadGame(), code).Build();
+    EXPECT_FALSE(first.empty());
+    EXPECT_TRUE(first == second);
+    EXPECT_EQ(MakeConstantsHeader(d), MakeConstantsHeader(ReadGame()));
+}
+
+// The data file the build put beside the runner starts there without an error.
+TEST(GameDescriptionTest, RunnerLoadsTheBuiltDataFile)
+{
+    const std::string out = testing::TempDir() + "gamedata_runner_output.txt";
+    const std::string command = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 60 '") +
+                                PKX_RUNNER_PATH + "' -headless -game '" + PKX_GAME_DATA_PATH + "' > '" + out + "' 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    FILE* f = std::fopen(out.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::string text;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+    std::fclose(f);
+    EXPECT_NE(text.find("Preparing 876 objects"), std::string::npos) << text;
+    for (const char* bad : {"ERROR", "Error:", "error:", "WARNING", "Warning:", "unresolved"})
+        EXPECT_EQ(text.find(bad), std::string::npos) << bad << "\n" << text;
+}
+
+class GameDescriptionRoomTest : public GameDataTest {
+protected:
+    void SetUp() override
+    {
+        MainThread_Register();
+        GameDataTest::SetUp();
+    }
+    void TearDown() override
+    {
+        Room_FreeAll();
+        GameDataTest::TearDown();
+    }
+};
+
+TEST_F(GameDescriptionRoomTest, RoomsRoundTripThroughTheLoader)
+{
+    const Description d = ReadGame();
+    const std::vector<uint8_t> bytes = MakeDataFile(d, {}).Build();
+    ASSERT_TRUE(ScanAndLoad(bytes)) << log;
+    EXPECT_EQ(g_GameHeader.roomOrder, d.game->roomOrder);
+    std::map<std::string, int32_t> index;
+    for (const ObjectDesc& o : d.objects) index[o.name] = o.index;
+    for (const RoomDesc& r : d.rooms) {
+        CRoom* room = Room_Get(r.index);
+        ASSERT_NE(room, nullptr) << r.name;
+        EXPECT_STREQ(room->name, r.name.c_str());
+        EXPECT_EQ(room->width, r.width) << r.name;
+        EXPECT_EQ(room->height, r.height) << r.name;
+        if (r.index >= 1 && r.index <= 12) {
+            EXPECT_EQ(room->width, 2304) << r.name;
+            EXPECT_EQ(room->height, 1296) << r.name;
+        }
+        ASSERT_EQ(room->PlacementCount(), int32_t(r.instances.size())) << r.name;
+        for (size_t k = 0; k < r.instances.size(); ++k)
+            EXPECT_EQ(room->Placement(int32_t(k))->objectIndex, index.at(r.instances[k].object)) << r.name << " " << k;
+    }
+    // The arena makes its controller before the powers object.
+    EXPECT_EQ(Room_Get(game::assets::room::rmArena)->Placement(0)->objectIndex, game::assets::object::oController);
+    EXPECT_EQ(Room_Get(game::assets::room::rmArena)->Placement(1)->objectIndex, game::assets::object::oPowers);
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+// Writes the game's data file and its header of asset constants from the
+// asset description (game/assets) and this program's compiled-code table,
+// which is the runner's (both link the same game code).
+//
+//   make_gamedata <description folder> --data <data file>
+//   make_gamedata <description folder> --header <constants header>
+//
+// Exits 1, listing every fault, when the description does not match itself
+// or the code; nothing is written then.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "tools/gamedata/GameDescription.h"
+
+namespace {
+
+// Writes only when the content differs, so that a build does not recompile
+// the game code for an unchanged header.
+bool WriteIfChanged(const std::string& path, const std::string& text)
+{
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::string old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (in.good() || in.eof())
+            if (old == text) return true;
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    return bool(out.flush());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string mode = argc == 4 ? argv[2] : "";
+    if (mode != "--data" && mode != "--header") {
+        std::fprintf(stderr, "usage: make_gamedata <description folder> --data <data file> | --header <constants header>\n");
+        return 2;
+    }
+    const char* output = argv[3];
+    gamedata::Description description;
+    std::string error;
+    if (!gamedata::ReadDescription(argv[1], description, error)) {
+        std::fprintf(stderr, "make_gamedata: %s\n", error.c_str());
+        return 1;
+    }
+    if (mode == "--header") {
+        // Made before the game code compiles, so checked against no code.
+        const std::vector<std::string> faults = gamedata::Check(description, {}, false);
+        for (const std::string& f : faults) std::fprintf(stderr, "make_gamedata: %s\n", f.c_str());
+        if (!faults.empty()) return 1;
+        if (!WriteIfChanged(output, gamedata::MakeConstantsHeader(description))) {
+            std::fprintf(stderr, "make_gamedata: cannot write %s\n", output);
+            return 1;
+        }
+        return 0;
+    }
+    const gamedata::CodeNames code = gamedata::ProgramCodeNames();
+    const std::vector<std::string> faults = gamedata::Check(description, code);
+    for (const std::string& f : faults) std::fprintf(stderr, "make_gamedata: %s\n", f.c_str());
+    if (!faults.empty()) return 1;
+    DataFileWriter writer = gamedata::MakeDataFile(description, code);
+    if (!writer.WriteTo(output)) {
+        std::fprintf(stderr, "make_gamedata: cannot write %s\n", output);
+        return 1;
+    }
+    std::printf("make_gamedata: wrote %s (%zu objects, %zu rooms)\n", output, description.objects.size(),
+                description.rooms.size());
+    return 0;
+}
