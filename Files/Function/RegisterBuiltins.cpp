@@ -1,6 +1,7 @@
 #include "Files/Function/RegisterBuiltins.h"
 
 #include "Files/Function/Function_Array.h"
+#include "Files/Function/Function_Graphics.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/Function/Function_String.h"
 
@@ -12,4 +13,5 @@ void RegisterBuiltinFunctions()
     Array_RegisterBuiltins();
     String_RegisterBuiltins();
     StringFormat_RegisterBuiltins();
+    Graphics_RegisterBuiltins();
 }

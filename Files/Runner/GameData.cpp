@@ -1,3 +1,4 @@
+#include "Files/Graphics/TexturePage.h"
 #include "Files/Runner/GameData.h"
 
 #include <cstdio>
@@ -380,9 +381,9 @@ const ChunkRoute kSecondPass[] = {
     {ChunkTag("LANG"), &Language_Load},
     {ChunkTag("OPTN"), &ReadOptions},
     {ChunkTag("NINE"), &ReportNineSlice},
-    {ChunkTag("TPAG"), nullptr}, {ChunkTag("TXTR"), nullptr}, {ChunkTag("BGND"), nullptr},
+    {ChunkTag("TPAG"), &TexturePages_NoteEntries}, {ChunkTag("TXTR"), &Texture_LoadChunk}, {ChunkTag("BGND"), nullptr},
     {ChunkTag("ROOM"), &Room_LoadChunk}, {ChunkTag("SPRT"), nullptr}, {ChunkTag("TGIN"), nullptr},
-    {ChunkTag("EMBI"), nullptr}, {ChunkTag("FONT"), nullptr}, {ChunkTag("SHDR"), nullptr},
+    {ChunkTag("EMBI"), &EmbeddedImage_LoadChunk}, {ChunkTag("FONT"), nullptr}, {ChunkTag("SHDR"), nullptr},
     {ChunkTag("FEDS"), nullptr}, {ChunkTag("SCPT"), &ReadScripts}, {ChunkTag("OBJT"), &ReadObjects},
     {ChunkTag("PATH"), nullptr}, {ChunkTag("TMLN"), nullptr}, {ChunkTag("SOND"), nullptr},
     {ChunkTag("AUDO"), nullptr}, {ChunkTag("AGRP"), nullptr}, {ChunkTag("SEQN"), nullptr},
@@ -413,6 +414,7 @@ bool LoadGameDataChunks(uint8_t* image, uint32_t size)
     Script_Init();
     Script_SetGlobalInitCode(nullptr, 0);
     Font_Init();
+    Texture_ResetDataFile();
     TimeLine_Init();
     Object_Init();
     Room_Init();
@@ -456,6 +458,7 @@ bool LoadGameDataChunks(uint8_t* image, uint32_t size)
         if (!GameData_LoadError().empty()) ReportDamage();
         return false;
     }
+    Texture_ChooseFallback();
     // The names the compiled code uses: variables, built-ins, scripts.
     CompiledGame_BindReferences(&g_loadInfo);
     return result;
