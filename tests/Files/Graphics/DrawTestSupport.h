@@ -91,7 +91,7 @@ protected:
     {
         LocalValue r;
         Call(r.v, name, std::move(args));
-        return RValue_Kind(&r.v) == VALUE_REAL ? r.v.val : -12345.0;
+        return RValue_Kind(&r.v) == VALUE_REAL ? r.v.real : -12345.0;
     }
 };
 

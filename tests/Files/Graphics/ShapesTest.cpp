@@ -119,7 +119,7 @@ TEST_F(ShapesTest, HealthBarsClampTheAmountAndBlendTheirColours)
             barRight = x.v24[x.v24.size() - 4].x;
         }
     }
-    EXPECT_EQ(fills, 1u);  // back and bar share a batch
+    EXPECT_EQ(fills, 2u);  // the back and the bar
     EXPECT_EQ(barColour, 0xFFFF0000u);
     EXPECT_FLOAT_EQ(barRight, 101.01f);
 
