@@ -1,13 +1,18 @@
 // The compiled-code layer against the runtime calls it stands for: member
-// reads and stores, compound assignment, arithmetic on values and built-in
-// calls by index.
+// reads and stores, compound assignment, arithmetic on values, built-in
+// calls by index, and a Step event on the built-in instance variables over
+// 10,000 instances (direct field accessors against the general paths).
 #include <benchmark/benchmark.h>
+
+#include <vector>
 
 #include "Files/Code/Call.h"
 #include "Files/Code/Function.h"
 #include "Files/Code/Method.h"
 #include "Files/Compiled/Compiled.h"
+#include "Files/Object/Instance.h"
 #include "Files/Run/MainThread.h"
+#include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/VariableAccess.h"
 #include "Files/Variable/VariableNames.h"
 
@@ -93,5 +98,95 @@ void LayerBuiltinCall(benchmark::State& state)
     benchmark::DoNotOptimize(result.toReal());
 }
 BENCHMARK(LayerBuiltinCall);
+
+// ---- A Step event on built-in instance variables, 10,000 instances.
+
+constexpr int32_t kMovers = 10000;
+
+std::vector<CInstance*>& Movers()
+{
+    static std::vector<CInstance*> movers;
+    if (movers.empty()) {
+        MakeStruct();
+        BuiltinVariables_Init();
+        for (int32_t i = 0; i < kMovers; ++i) {
+            auto* instance = new CInstance(float(i % 640), float(i / 640), 100001 + i, 0, false);
+            instance->SetHSpeed(0.5f);
+            instance->SetVSpeed(-0.25f);
+            movers.push_back(instance);
+        }
+    }
+    return movers;
+}
+
+// The same names through the general variable path: the built-in variable
+// table's getters and setters.
+PKX_VAR_NAMED(generalX, "x");
+PKX_VAR_NAMED(generalY, "y");
+PKX_VAR_NAMED(generalHSpeed, "hspeed");
+PKX_VAR_NAMED(generalVSpeed, "vspeed");
+PKX_VAR_NAMED(generalAngle, "image_angle");
+
+}  // namespace
+
+namespace benchgame {
+using namespace pkx;
+using namespace pkx::instance_vars;
+
+PKX_EVENT(oBenchMover, Step, 0)
+{
+    self[x] += self[hspeed];
+    self[y] += self[vspeed];
+    self[image_angle] += 1;
+}
+
+PKX_EVENT(oBenchMoverGeneral, Step, 0)
+{
+    self[generalX] += self[generalHSpeed];
+    self[generalY] += self[generalVSpeed];
+    self[generalAngle] += 1;
+}
+
+}  // namespace benchgame
+
+namespace {
+
+template <void (*Step)(CInstance*, CInstance*)>
+void StepEvents(benchmark::State& state)
+{
+    std::vector<CInstance*>& movers = Movers();
+    for (auto _ : state)
+        for (CInstance* instance : movers) Step(instance, nullptr);
+    state.SetItemsProcessed(state.iterations() * int64_t(movers.size()));
+    benchmark::DoNotOptimize(movers.front()->i_x);
+}
+BENCHMARK(StepEvents<&benchgame::pkx_Object_oBenchMover_Step_0>)->Name("StepOnBuiltinsDirect");
+BENCHMARK(StepEvents<&benchgame::pkx_Object_oBenchMoverGeneral_Step_0>)->Name("StepOnBuiltinsGeneral");
+
+// The runtime's own calls for the same event, for reference.
+void StepOnBuiltinsRuntime(benchmark::State& state)
+{
+    std::vector<CInstance*>& movers = Movers();
+    const int32_t ids[3][2] = {{generalX.id(), generalHSpeed.id()}, {generalY.id(), generalVSpeed.id()}, {generalAngle.id(), -1}};
+    RValue one;
+    RValue_InitReal(&one, 1);
+    for (auto _ : state) {
+        for (CInstance* instance : movers) {
+            VQObjectBase* object = AsObject(instance);
+            for (const auto& pair : ids) {
+                RValue value, step;
+                RValue_InitUndefined(&value);
+                RValue_InitUndefined(&step);
+                Variable_GetOnObject(object, pair[0], ARRAY_INDEX_NONE, &value, false, false);
+                if (pair[1] >= 0) Variable_GetOnObject(object, pair[1], ARRAY_INDEX_NONE, &step, false, false);
+                RValue_AddAssign(&value, pair[1] >= 0 ? &step : &one);
+                Variable_SetOnObject(object, pair[0], ARRAY_INDEX_NONE, &value);
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(movers.size()));
+    benchmark::DoNotOptimize(movers.front()->i_x);
+}
+BENCHMARK(StepOnBuiltinsRuntime);
 
 }  // namespace

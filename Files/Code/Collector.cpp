@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <unordered_set>
 
 #include "Files/Code/Array.h"
 #include "Files/Code/GCThread.h"
@@ -221,9 +223,26 @@ void StartCollection(int32_t generation)
         if (set->buckets[i].hash != 0) QueueRoot(set->buckets[i].key);
 }
 
+// Values held outside every collected object; made once and never freed,
+// as statics may release their values after every other static is gone.
+struct HeldValues {
+    std::mutex lock;
+    std::unordered_multiset<const RValue*> values;
+};
+HeldValues& Held()
+{
+    static HeldValues* held = new HeldValues;
+    return *held;
+}
+
 void QueueScratchRoots(GCGeneration& record)
 {
     record.rootCount = 0;
+    {
+        HeldValues& held = Held();
+        std::lock_guard<std::mutex> guard(held.lock);
+        for (const RValue* value : held.values) GC_QueueMarkValue(value, nullptr);
+    }
     if (g_scratchRoots == nullptr) return;
     g_scratchRoots(&record);
     for (int32_t i = 0; i < record.rootCount; ++i) QueueRoot(record.roots[i]);
@@ -810,6 +829,21 @@ bool GC_DeferredFreeRequested() { return g_gc.deferredRequested; }
 bool GC_DeferredFreeInUse() { return g_gc.deferredInUse; }
 void GC_SetClock(GCClock clock) { g_clock = clock; }
 void GC_SetScratchRootSource(GCScratchRootSource source) { g_scratchRoots = source; }
+
+void GC_HoldValue(const RValue* value)
+{
+    HeldValues& held = Held();
+    std::lock_guard<std::mutex> guard(held.lock);
+    held.values.insert(value);
+}
+
+void GC_ReleaseHeldValue(const RValue* value)
+{
+    HeldValues& held = Held();
+    std::lock_guard<std::mutex> guard(held.lock);
+    auto found = held.values.find(value);
+    if (found != held.values.end()) held.values.erase(found);
+}
 
 void GC_AddRoot(GCGeneration* record, VQObjectBase* object)
 {

@@ -176,6 +176,11 @@ void GC_SetClock(GCClock clock);
 // generation.
 using GCScratchRootSource = void (*)(GCGeneration* record);
 void GC_SetScratchRootSource(GCScratchRootSource source);
+// A value held outside every collected object (a static or a heap member of
+// compiled code): what it refers to at each collection step is a root, until
+// it is released. The value must stay at that address while held.
+void GC_HoldValue(const RValue* value);
+void GC_ReleaseHeldValue(const RValue* value);
 // Appends an extra root to the record's roots of the current step.
 void GC_AddRoot(GCGeneration* record, VQObjectBase* object);
 // The slot id of "@@Dispose@@", looked up until it exists; -1 before.

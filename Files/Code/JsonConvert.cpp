@@ -21,6 +21,7 @@
 #include "Files/Code/TextBuffer.h"
 #include "Files/Code/Value.h"
 #include "Files/Function/AssetNames.h"
+#include "Files/Function/Function_Resource.h"
 #include "Files/Support/DS_Handles.h"
 #include "Files/Support/DS_List.h"
 #include "Files/Support/DS_Map.h"

@@ -16,6 +16,27 @@ GCObjectContainer::GCObjectContainer()
     m_kind = OBJECT_KIND_CONTAINER;
 }
 
+GCRootProxy::GCRootProxy() : VQObjectBase(0, OBJECT_DEFAULT_SLOT_KIND)
+{
+    Register();
+    m_kind = OBJECT_KIND_CONTAINER;
+    GC_AddToRootContainer(this);
+}
+
+void GCRootProxy::Free(bool keepMap)
+{
+    (void)keepMap;
+    FreeSlots(false, nullptr);
+    delete this;
+}
+
+void GCRootProxy::FreeDeferred(bool keepMap, GCDeferralList* deferrals)
+{
+    (void)keepMap;
+    FreeSlots(false, deferrals);
+    delete this;
+}
+
 GCObjectContainer::~GCObjectContainer()
 {
     if (this == g_rootContainer) g_rootContainer = nullptr;

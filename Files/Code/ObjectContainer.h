@@ -24,6 +24,18 @@ public:
     ObjectPtrMap* m_map;
 };
 
+// Base of the collected stand-ins through which runner structures (cameras,
+// layers, data structures, time-source callbacks) keep their script values
+// alive: registered, of kind "object container" and entered in the root
+// container when made; freeing one frees its slots and deletes it. The
+// structure lets it go with GC_RemoveFromRootContainer.
+class GCRootProxy : public VQObjectBase {
+public:
+    GCRootProxy();
+    void Free(bool keepMap) override;
+    void FreeDeferred(bool keepMap, GCDeferralList* deferrals) override;
+};
+
 // Makes the root container and stores it in the global object.
 GCObjectContainer* GC_CreateRootContainer(VQObjectBase* globalObject);
 // The root container, or null before it exists.

@@ -3,6 +3,7 @@
 #include "Files/Code/Collector.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Compiled/CompiledCalls.h"
+#include "Files/Object/Instance.h"
 #include "Files/Variable/BuiltinVariables.h"
 #include "Files/Variable/GlobalObject.h"
 #include "Files/Variable/VariableAccess.h"
@@ -26,6 +27,48 @@ int32_t Var::Resolve() const
 
 CompiledVariableRef* Var_Chain() { return g_varChain; }
 
+// ---- Built-in instance fields.
+
+double InstanceField_Get(CInstance* instance, InstanceField field)
+{
+    switch (field) {
+    case InstanceField::X: return instance->i_x;
+    case InstanceField::Y: return instance->i_y;
+    case InstanceField::HSpeed: return instance->i_hspeed;
+    case InstanceField::VSpeed: return instance->i_vspeed;
+    case InstanceField::Speed: return instance->i_speed;
+    case InstanceField::Direction: return instance->i_direction;
+    case InstanceField::ImageSpeed: return instance->i_imagespeed;
+    case InstanceField::ImageXScale: return instance->i_imagescalex;
+    case InstanceField::ImageYScale: return instance->i_imagescaley;
+    case InstanceField::ImageAngle: return instance->i_imageangle;
+    case InstanceField::ImageAlpha: return instance->i_imagealpha;
+    }
+    return 0.0;
+}
+
+void InstanceField_Set(CInstance* instance, InstanceField field, double value)
+{
+    // Single precision, as the built-in variables' setters store.
+    const float number = float(value);
+    switch (field) {
+    case InstanceField::X: instance->SetPosition(number, instance->i_y); break;
+    case InstanceField::Y: instance->SetPosition(instance->i_x, number); break;
+    case InstanceField::HSpeed: instance->SetHSpeed(number); break;
+    case InstanceField::VSpeed: instance->SetVSpeed(number); break;
+    case InstanceField::Speed: instance->SetSpeed(number); break;
+    case InstanceField::Direction: instance->SetDirection(number); break;
+    case InstanceField::ImageSpeed: instance->i_imagespeed = number; break;
+    case InstanceField::ImageXScale: instance->SetImageXScale(number); break;
+    case InstanceField::ImageYScale: instance->SetImageYScale(number); break;
+    case InstanceField::ImageAngle: instance->SetImageAngle(number); break;
+    case InstanceField::ImageAlpha:
+        instance->i_imagealpha = number;
+        instance->UpdateSimpleDrawFlag();
+        break;
+    }
+}
+
 // ---- Slots.
 
 void Slot::ClassifyBuiltin()
@@ -43,7 +86,12 @@ const RValue* Slot::read() const
                          static_cast<void*>(nullptr));
             return &g_UndefinedValue;
         }
-        return m_object->FindSlotInherited(m_id);
+        {
+            const RValue* cell = m_object->FindSlotInherited(m_id);
+            if (RValue_Kind(cell) != VALUE_UNSET) return cell;
+            Variable_ReportUnsetRead(m_object, m_id, ARRAY_INDEX_NONE);
+            return &g_UndefinedValue;
+        }
     case Mode::Builtin: {
         RValue* out = Scratch();
         BuiltinVariable_Get(AsInstance(m_object), m_id, ARRAY_INDEX_NONE, out);
@@ -85,6 +133,11 @@ Slot& Slot::Modify(Operation operation, const RValue* right)
     if (m_mode == Mode::Member && m_object != nullptr) {
         ContextStackScope holder(m_object);
         RValue* slot = m_object->FindOrAddSlot(m_id);
+        if (RValue_Kind(slot) == VALUE_UNSET) {
+            // A compound assignment reads first, as the script does.
+            Variable_ReportUnsetRead(m_object, m_id, ARRAY_INDEX_NONE);
+            return *this;
+        }
         if (!RValue_IsAccessorObject(slot)) {
             operation(slot, held.raw());
             return *this;
@@ -138,10 +191,10 @@ Slot BuiltinScope::operator[](const Var& variable) const
     return Slot::Builtin(AsObject(g_Context.self), variable.id());
 }
 
-Slot Member(const Value& value, const Var& variable)
+Slot Member(const RValue* value, const Var& variable)
 {
-    if (value.kind() == VALUE_OBJECT && value.raw()->obj != nullptr) return Slot(value.raw()->obj, variable.id());
-    return Slot::Target(value.raw(), variable.id());
+    if (RValue_Kind(value) == VALUE_OBJECT && value->obj != nullptr) return Slot(value->obj, variable.id());
+    return Slot::Target(value, variable.id());
 }
 
 namespace detail {

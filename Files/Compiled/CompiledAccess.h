@@ -67,7 +67,7 @@ public:
 
     ~Slot()
     {
-        if (m_scratchUsed) RValue_ReleaseIfRef(&m_scratch);
+        if (m_scratchUsed) detail::Release(&m_scratch);
     }
     Slot(const Slot&) = delete;
 
@@ -95,6 +95,8 @@ public:
     Slot& operator--() { return Modify([](RValue* t, const RValue*) { return RValue_Decrement(t); }, nullptr); }
 
     Element<Slot> operator[](int32_t index);
+    // A member of what this slot holds: self[target][hp].
+    Slot operator[](const Var& variable) const;
 
     // ---- For elements and the layer.
     Mode mode() const { return m_mode; }
@@ -118,7 +120,7 @@ private:
     Slot& Modify(Operation operation, const RValue* right);
     RValue* Scratch() const
     {
-        if (m_scratchUsed) RValue_ReleaseIfRef(&m_scratch);
+        if (m_scratchUsed) detail::Release(&m_scratch);
         RValue_InitUndefined(&m_scratch);
         m_scratchUsed = true;
         return &m_scratch;
@@ -141,7 +143,7 @@ public:
     Element(Base& base, int32_t index) : m_base(base), m_index(index) {}
     ~Element()
     {
-        if (m_scratchUsed) RValue_ReleaseIfRef(&m_scratch);
+        if (m_scratchUsed) detail::Release(&m_scratch);
     }
     Element(const Element&) = delete;
 
@@ -168,6 +170,8 @@ public:
     Element& operator--() { return Modify([](RValue* t, const RValue*) { return RValue_Decrement(t); }, nullptr); }
 
     Element<Element<Base>> operator[](int32_t index) { return Element<Element<Base>>(*this, index); }
+    // A member of what the element holds: list[i][hp].
+    Slot operator[](const Var& variable) const;
 
     // The element for writing, with holders pushed.
     RValue* WriteSlot(int32_t* pushes);
@@ -197,6 +201,108 @@ public:
     int32_t count = 0;
 };
 
+// ---- Built-in instance variables read and written in the instance's fields.
+
+enum class InstanceField : uint8_t {
+    X, Y, HSpeed, VSpeed, Speed, Direction, ImageSpeed, ImageXScale, ImageYScale, ImageAngle, ImageAlpha
+};
+
+// A built-in instance variable with a direct accessor: self[x] on an instance
+// reads the field and writes it through the instance's own setter (which
+// keeps speed and direction, bounding box and drawing flags in step); on
+// anything else it is the variable of that name.
+class FieldVar {
+public:
+    FieldVar(InstanceField field, const char* name) : m_field(field), m_var(name) {}
+    InstanceField field() const { return m_field; }
+    const Var& var() const { return m_var; }
+    operator const Var&() const { return m_var; }
+
+private:
+    InstanceField m_field;
+    Var m_var;
+};
+
+double InstanceField_Get(CInstance* instance, InstanceField field);
+void InstanceField_Set(CInstance* instance, InstanceField field, double value);
+
+class FieldSlot {
+public:
+    FieldSlot(VQObjectBase* object, const FieldVar& variable) : m_object(object), m_variable(variable) {}
+    FieldSlot(const FieldSlot&) = delete;
+
+    const RValue* read() const
+    {
+        if (!IsInstance()) return General().read();
+        m_scratch.flags = 0;
+        RValue_InitReal(&m_scratch, InstanceField_Get(AsInstance(m_object), m_variable.field()));
+        return &m_scratch;
+    }
+    operator Value() const { return Value::Copy(*read()); }
+    explicit operator bool() const { return RValue_ToBool(read()); }
+    // The number itself, for C++ arithmetic.
+    double real() const { return RValue_ToReal(read()); }
+
+    FieldSlot& operator=(const In& value)
+    {
+        if (IsInstance())
+            InstanceField_Set(AsInstance(m_object), m_variable.field(), RValue_ToReal(value.get()));
+        else
+            General() = value;
+        return *this;
+    }
+    FieldSlot& operator=(const FieldSlot& other) { return *this = In(other.read()); }
+    FieldSlot& operator+=(const In& value) { return Modify(&RValue_AddAssign, value); }
+    FieldSlot& operator-=(const In& value) { return Modify(&RValue_SubAssign, value); }
+    FieldSlot& operator*=(const In& value) { return Modify(&RValue_MulAssign, value); }
+    FieldSlot& operator/=(const In& value) { return Modify(&RValue_DivAssign, value); }
+    FieldSlot& operator++() { return Modify(&RValue_AddAssign, In(1)); }
+    FieldSlot& operator--() { return Modify(&RValue_SubAssign, In(1)); }
+
+private:
+    using Operation = RValue* (*)(RValue*, const RValue*);
+    bool IsInstance() const { return m_object != nullptr && m_object->m_kind == OBJECT_KIND_INSTANCE; }
+    Slot General() const { return Slot(m_object, m_variable.var().id()); }
+    FieldSlot& Modify(Operation operation, const In& right)
+    {
+        if (!IsInstance()) {
+            Slot general = General();
+            Value current = general;
+            operation(current.raw(), right.get());
+            general = current;
+            return *this;
+        }
+        CInstance* instance = AsInstance(m_object);
+        RValue current;
+        current.flags = 0;
+        RValue_InitReal(&current, InstanceField_Get(instance, m_variable.field()));
+        operation(&current, right.get());
+        InstanceField_Set(instance, m_variable.field(), RValue_ToReal(&current));
+        detail::Release(&current);
+        return *this;
+    }
+
+    VQObjectBase* m_object;
+    const FieldVar& m_variable;
+    mutable RValue m_scratch;
+};
+
+// The built-in instance variables with direct accessors (a game header
+// brings them in with `using namespace pkx::instance_vars`).
+namespace instance_vars {
+inline const FieldVar x{InstanceField::X, "x"};
+inline const FieldVar y{InstanceField::Y, "y"};
+inline const FieldVar hspeed{InstanceField::HSpeed, "hspeed"};
+inline const FieldVar vspeed{InstanceField::VSpeed, "vspeed"};
+inline const FieldVar speed{InstanceField::Speed, "speed"};
+inline const FieldVar direction{InstanceField::Direction, "direction"};
+inline const FieldVar image_speed{InstanceField::ImageSpeed, "image_speed"};
+inline const FieldVar image_xscale{InstanceField::ImageXScale, "image_xscale"};
+inline const FieldVar image_yscale{InstanceField::ImageYScale, "image_yscale"};
+inline const FieldVar image_angle{InstanceField::ImageAngle, "image_angle"};
+inline const FieldVar image_alpha{InstanceField::ImageAlpha, "image_alpha"};
+}  // namespace instance_vars
+
 // ---- Objects: self, other, a struct value, the global object.
 
 class Object {
@@ -206,6 +312,7 @@ public:
     explicit Object(CInstance* instance) : m_object(AsObject(instance)) {}
 
     Slot operator[](const Var& variable) const { return Slot(m_object, variable.id()); }
+    FieldSlot operator[](const FieldVar& variable) const { return FieldSlot(m_object, variable); }
     VQObjectBase* object() const { return m_object; }
     CInstance* instance() const { return AsInstance(m_object); }
     // The object as a struct value.
@@ -234,9 +341,19 @@ struct BuiltinScope {
 inline constexpr BuiltinScope builtin{};
 
 // ---- Value members and elements.
-Slot Member(const Value& value, const Var& variable);
+// The member of a struct or instance value, or the variable of what a number
+// names (an instance id, an object index, self, other, all).
+Slot Member(const RValue* value, const Var& variable);
+inline Slot Member(const Value& value, const Var& variable) { return Member(value.raw(), variable); }
 
 inline Slot Value::operator[](const Var& variable) const { return Member(*this, variable); }
+inline Slot Ref::operator[](const Var& variable) const { return Member(get(), variable); }
+inline Slot Slot::operator[](const Var& variable) const { return Member(read(), variable); }
+template <typename Base>
+Slot Element<Base>::operator[](const Var& variable) const
+{
+    return Member(read(), variable);
+}
 inline Element<Value> Value::operator[](int32_t index) { return Element<Value>(*this, index); }
 inline Element<Slot> Slot::operator[](int32_t index) { return Element<Slot>(*this, index); }
 
@@ -264,7 +381,7 @@ const RValue* Element<Base>::read() const
 {
     if constexpr (std::is_same_v<Base, Slot>) {
         if (Direct()) {
-            if (m_scratchUsed) RValue_ReleaseIfRef(&m_scratch);
+            if (m_scratchUsed) detail::Release(&m_scratch);
             RValue_InitUndefined(&m_scratch);
             m_scratchUsed = true;
             m_base.ReadElement(m_index, &m_scratch);

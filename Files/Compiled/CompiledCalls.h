@@ -5,7 +5,6 @@
 // and other of the running compiled function (the frame keeps them current).
 #include <cstdint>
 #include <initializer_list>
-#include <utility>
 
 #include "Files/Code/CallBinding.h"
 #include "Files/Code/FunctionTypes.h"
@@ -31,7 +30,7 @@ void CallFunctionId(int32_t id, const char* name, int32_t argc, RValue** args, R
 // Builds the argument pointers of a call from its operands.
 template <typename... A>
 struct CallArguments {
-    explicit CallArguments(A&&... arguments) : operands{In(std::forward<A>(arguments))...}
+    explicit CallArguments(A&&... arguments) : operands{In(static_cast<A&&>(arguments))...}
     {
         for (size_t i = 0; i < sizeof...(A); ++i) pointers[i] = operands[i].mutableGet();
     }
@@ -61,7 +60,7 @@ public:
     template <typename... A>
     Value operator()(A&&... arguments) const
     {
-        CallArguments<A...> call(std::forward<A>(arguments)...);
+        CallArguments<A...> call(static_cast<A&&>(arguments)...);
         Value result;
         CallFunctionId(id(), name, int32_t(sizeof...(A)), call.pointers, result.raw());
         return result;
@@ -81,7 +80,7 @@ CompiledBuiltinRef* BuiltinRef_Chain();
 template <typename... A>
 Value call(ScriptFunction script, A&&... arguments)
 {
-    CallArguments<A...> call(std::forward<A>(arguments)...);
+    CallArguments<A...> call(static_cast<A&&>(arguments)...);
     Value result;
     script(g_Context.self, g_Context.other, result.raw(), int32_t(sizeof...(A)), call.pointers);
     return result;
@@ -91,7 +90,7 @@ Value call(ScriptFunction script, A&&... arguments)
 template <typename... A>
 Value call(const In& callable, A&&... arguments)
 {
-    CallArguments<A...> call(std::forward<A>(arguments)...);
+    CallArguments<A...> call(static_cast<A&&>(arguments)...);
     Value result;
     Method_Call(g_Context.self, g_Context.other, result.raw(), int32_t(sizeof...(A)), callable.get(), call.pointers);
     return result;
@@ -111,13 +110,13 @@ template <typename... A>
 Value construct(ScriptFunction constructor, A&&... arguments)
 {
     Value id = ScriptId(constructor);
-    CallArguments<A...> call(std::forward<A>(arguments)...);
+    CallArguments<A...> call(static_cast<A&&>(arguments)...);
     return NewObject(id.raw(), int32_t(sizeof...(A)), call.pointers);
 }
 template <typename... A>
 Value construct(const In& constructor, A&&... arguments)
 {
-    CallArguments<A...> call(std::forward<A>(arguments)...);
+    CallArguments<A...> call(static_cast<A&&>(arguments)...);
     return NewObject(constructor.get(), int32_t(sizeof...(A)), call.pointers);
 }
 
@@ -126,7 +125,7 @@ Value construct(const In& constructor, A&&... arguments)
 // One member of a struct literal: {variable, value}.
 struct Field {
     template <typename T>
-    Field(const Var& v, T&& x) : variable(v), value(std::forward<T>(x))
+    Field(const Var& v, T&& x) : variable(v), value(static_cast<T&&>(x))
     {
     }
     const Var& variable;

@@ -18,7 +18,6 @@
 #include "Files/Compiled/CompiledCalls.h"
 #include "Files/Compiled/CompiledValue.h"
 #include "Files/Script/CompiledGame.h"
-#include "Files/Variable/BuiltinVariableState.h"
 
 namespace pkx {
 
@@ -73,43 +72,17 @@ using ScriptBody = Value (*)(Object self, Object other, const Arguments& arg);
 using ProcedureBody = void (*)(Object self, Object other, const Arguments& arg);
 using EventBody = void (*)(Object self, Object other);
 
-inline RValue* RunScript(const char* name, ScriptBody body, CInstance* self, CInstance* other, RValue* result,
-                         int argc, RValue** args)
-{
-    Frame frame(name, self, other);
-    CurrentArgumentsScope arguments(argc, args);
-    Value returned = body(Object(self), Object(other), Arguments(argc, args));
-    returned.MoveInto(result);
-    return result;
-}
-
-inline RValue* RunProcedure(const char* name, ProcedureBody body, CInstance* self, CInstance* other, RValue* result,
-                            int argc, RValue** args)
-{
-    Frame frame(name, self, other);
-    CurrentArgumentsScope arguments(argc, args);
-    body(Object(self), Object(other), Arguments(argc, args));
-    return result;
-}
-
+// The bodies of the macros' functions: frame, current arguments, the body,
+// the result. Out of line, so a game file holds only its bodies.
+RValue* RunScript(const char* name, ScriptBody body, CInstance* self, CInstance* other, RValue* result, int argc,
+                  RValue** args);
+// A script that returns nothing: its result is undefined.
+RValue* RunProcedure(const char* name, ProcedureBody body, CInstance* self, CInstance* other, RValue* result,
+                     int argc, RValue** args);
 // A constructor body runs after Constructor_Enter with its own static struct.
-inline RValue* RunConstructor(const char* name, ProcedureBody body, CompiledScriptRef* ref, ScriptFunction function,
-                              CInstance* self, CInstance* other, RValue* result, int argc, RValue** args)
-{
-    Frame frame(name, self, other);
-    CurrentArgumentsScope arguments(argc, args);
-    int32_t id = ref->index >= FUNCTION_ID_SCRIPT_BASE ? ref->index : ScriptId(function);
-    Constructor_Enter(AsObject(self), Script_GetStaticStruct(id));
-    body(Object(self), Object(other), Arguments(argc, args));
-    return result;
-}
-
-inline void RunEvent(const char* name, EventBody body, CInstance* self, CInstance* other)
-{
-    Frame frame(name, self, other);
-    CurrentArgumentsScope arguments(0, nullptr);  // events run without arguments
-    body(Object(self), Object(other));
-}
+RValue* RunConstructor(const char* name, ProcedureBody body, CompiledScriptRef* ref, ScriptFunction function,
+                       CInstance* self, CInstance* other, RValue* result, int argc, RValue** args);
+void RunEvent(const char* name, EventBody body, CInstance* self, CInstance* other);
 
 }  // namespace pkx
 
@@ -119,31 +92,41 @@ inline void RunEvent(const char* name, EventBody body, CInstance* self, CInstanc
 #define PKX_DECLARE_EVENT(object, event, number) \
     void pkx_Object_##object##_##event##_##number(CInstance* self, CInstance* other)
 
-// ---- References resolved once.
+// ---- References resolved once. Each is one object for the whole program (an
+// inline variable), so the game declares them once, in its shared header.
 // A variable by name: `PKX_VAR(hull)` then `self[hull]`.
-#define PKX_VAR(name) static pkx::Var name(#name)
+#define PKX_VAR(name) inline ::pkx::Var name{#name}
 // A variable whose name is no usable C++ name: `PKX_VAR_NAMED(var_new, "new")`.
-#define PKX_VAR_NAMED(cppName, text) static pkx::Var cppName(text)
+#define PKX_VAR_NAMED(cppName, text) inline ::pkx::Var cppName{text}
 // A built-in (or script or extension function) by name: `PKX_BUILTIN_REF(sqrt)` then `sqrt(x)`.
-#define PKX_BUILTIN_REF(name) static const pkx::BuiltinRef name(#name)
-#define PKX_BUILTIN_REF_NAMED(cppName, text) static const pkx::BuiltinRef cppName(text)
+#define PKX_BUILTIN_REF(name) inline const ::pkx::BuiltinRef name{#name}
+#define PKX_BUILTIN_REF_NAMED(cppName, text) inline const ::pkx::BuiltinRef cppName{text}
 
 // ---- Definitions.
 
-// A script returning a value: `PKX_SCRIPT(name) { ... return value; }`, with
-// `self`, `other` and `arg(i)` / `arg.count()` in scope.
-#define PKX_SCRIPT(name)                                                                                          \
-    static pkx::Value pkx_Body_Script_##name(pkx::Object self, pkx::Object other, const pkx::Arguments& arg);    \
+// A script and its body with the compiled name and the code table entry;
+// `run` is the layer function that runs the body.
+#define PKX_SCRIPT_DEFINITION(name, Result, run)                                                                  \
+    static Result pkx_Body_Script_##name(pkx::Object self, pkx::Object other, const pkx::Arguments& arg);        \
     static CompiledScriptRef pkx_ScriptRef_##name = {"pkx_Script_" #name, -1};                                    \
     PKX_DECLARE_SCRIPT(name);                                                                                     \
     RValue* pkx_Script_##name(CInstance* self, CInstance* other, RValue* result, int argc, RValue** args)          \
     {                                                                                                             \
-        return pkx::RunScript("pkx_Script_" #name, &pkx_Body_Script_##name, self, other, result, argc, args);     \
+        return pkx::run("pkx_Script_" #name, &pkx_Body_Script_##name, self, other, result, argc, args);           \
     }                                                                                                             \
     static const pkx::CodeRegistration pkx_Code_Script_##name(                                                    \
         "pkx_Script_" #name, reinterpret_cast<CompiledFunction>(&pkx_Script_##name), &pkx_ScriptRef_##name);      \
-    static pkx::Value pkx_Body_Script_##name([[maybe_unused]] pkx::Object self, [[maybe_unused]] pkx::Object other, \
-                                             [[maybe_unused]] const pkx::Arguments& arg)
+    static Result pkx_Body_Script_##name([[maybe_unused]] pkx::Object self, [[maybe_unused]] pkx::Object other,   \
+                                         [[maybe_unused]] const pkx::Arguments& arg)
+
+// A script returning a value: `PKX_SCRIPT(name) { ... return value; }`, with
+// `self`, `other` and `arg(i)` / `arg.count()` in scope.
+#define PKX_SCRIPT(name) PKX_SCRIPT_DEFINITION(name, pkx::Value, RunScript)
+
+// A script that returns nothing: `PKX_PROCEDURE(name) { ... }`; `return;`
+// leaves it and its result is undefined. (A PKX_SCRIPT body that can reach
+// its end without `return value;` does not compile: see Compiled.h.)
+#define PKX_PROCEDURE(name) PKX_SCRIPT_DEFINITION(name, void, RunProcedure)
 
 // A constructor script (its body returns nothing): `new` on it gives a struct
 // whose prototype is the constructor's static struct.

@@ -1,12 +1,60 @@
 #include "Files/Compiled/CompiledValue.h"
 
-#include <cmath>
+#include <pthread.h>
 
+#include <cmath>
+#include <string>
+
+#include "Files/Code/Collector.h"
 #include "Files/Code/TextBuffer.h"
 
 namespace pkx {
 
 const RValue g_UndefinedValue = {{0}, 0, VALUE_UNDEFINED};
+
+namespace detail {
+
+__thread StackRange t_stackRange = {0, 0};
+
+namespace {
+
+void FindStackRange()
+{
+    pthread_attr_t attributes;
+    void* low = nullptr;
+    size_t size = 0;
+    if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+        pthread_attr_getstack(&attributes, &low, &size);
+        pthread_attr_destroy(&attributes);
+    }
+    if (size == 0) {
+        // Without a known stack every value counts as held: roots too many, never too few.
+        low = nullptr;
+        size = 1;
+    }
+    t_stackRange = {uintptr_t(low), uintptr_t(size)};
+}
+
+bool OffStack(const void* address)
+{
+    if (t_stackRange.size == 0) FindStackRange();
+    return MaybeOffStack(address);
+}
+
+}  // namespace
+
+void ReleaseRef(RValue* value) { RValue_Release(value); }
+
+void HoldRoot(const RValue* value)
+{
+    if (OffStack(value)) GC_HoldValue(value);
+}
+void DropRoot(const RValue* value)
+{
+    if (OffStack(value)) GC_ReleaseHeldValue(value);
+}
+
+}  // namespace detail
 
 namespace {
 
@@ -58,6 +106,9 @@ Ref Ref::operator[](int32_t index) const
     return Ref(RValueArray_ReadElement(const_cast<RValue*>(value), index));
 }
 
+Value::Value(const std::string& text) : Value(text.c_str()) {}
+In::In(const std::string& text) : In(text.c_str()) {}
+
 std::string Value::toString() const { return pkx::toString(In(*this)); }
 
 std::string toString(const In& a)
@@ -67,6 +118,60 @@ std::string toString(const In& a)
     std::string out = text.data != nullptr ? text.data : "";
     TextBuffer_Free(&text);
     return out;
+}
+
+Value asText(const In& a)
+{
+    TextBuffer text{};
+    TextBuffer_AppendValue(&text, a.get());
+    Value made(text.data != nullptr ? text.data : "");
+    TextBuffer_Free(&text);
+    return made;
+}
+
+Value Value::Adopt(const RValue& value) noexcept
+{
+    Value made;
+    made.m_value = value;
+    return made;
+}
+
+Value Value::Copy(const RValue& value) noexcept
+{
+    Value made;
+    RValue_CopyConstruct(&made.m_value, &value);
+    return made;
+}
+
+Value operator+(const In& a, const In& b)
+{
+    Value r;
+    RValue_Add(r.raw(), a.get(), b.get());
+    return r;
+}
+Value operator-(const In& a, const In& b)
+{
+    Value r;
+    RValue_Sub(r.raw(), a.get(), b.get());
+    return r;
+}
+Value operator*(const In& a, const In& b)
+{
+    Value r;
+    RValue_Mul(r.raw(), a.get(), b.get());
+    return r;
+}
+Value operator/(const In& a, const In& b)
+{
+    Value r;
+    RValue_Div(r.raw(), a.get(), b.get());
+    return r;
+}
+Value operator%(const In& a, const In& b)
+{
+    Value r;
+    RValue_Mod(r.raw(), a.get(), b.get());
+    return r;
 }
 
 Value& Value::operator+=(const In& right)

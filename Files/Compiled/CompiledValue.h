@@ -7,10 +7,12 @@
 // variable slot, an argument or an element without copying, and holds plain
 // numbers, bools and texts in place. Every operator delegates to the runtime's
 // operations (Operators.h, Conversion.h), so there is one set of semantics.
+// Kept light: every game file includes it. std::string is only declared here
+// (a file that builds texts includes <string> itself).
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <concepts>
+#include <iosfwd>
 #include <type_traits>
 
 #include "Files/Code/Conversion.h"
@@ -27,20 +29,60 @@ inline constexpr Undefined undefined{};
 template <typename T>
 concept Arithmetic = std::is_arithmetic_v<T>;
 
-// Numbers become reals, 64-bit integers int64, bools bools (as the script
-// language's literals do).
+// Integers become int32 when they fit, else int64 (unsigned ones too, by
+// their bit pattern), so that hashes and seeds keep exact 32- and 64-bit
+// products; floating-point numbers become reals, bools bools. Two int32
+// operands divide as integers (7 / 2 is 3): write 7.0 where a real is meant.
 template <Arithmetic T>
 inline void InitNumber(RValue* value, T number)
 {
     value->flags = 0;
     if constexpr (std::is_same_v<T, bool>) {
         RValue_InitBool(value, number);
-    } else if constexpr (std::is_integral_v<T> && sizeof(T) == 8) {
-        RValue_InitInt64(value, int64_t(number));
+    } else if constexpr (std::is_integral_v<T>) {
+        if constexpr (sizeof(T) < 4 || (sizeof(T) == 4 && std::is_signed_v<T>)) {
+            value->v64 = 0;
+            value->v32 = int32_t(number);
+            value->kind = VALUE_INT32;
+        } else if ((std::is_signed_v<T> && number >= T(INT32_MIN) && number <= T(INT32_MAX)) ||
+                   (!std::is_signed_v<T> && number <= T(INT32_MAX))) {
+            value->v64 = 0;
+            value->v32 = int32_t(number);
+            value->kind = VALUE_INT32;
+        } else {
+            RValue_InitInt64(value, int64_t(number));
+        }
     } else {
         RValue_InitReal(value, double(number));
     }
 }
+
+// Values kept beyond one call: a Value that lives outside the running
+// thread's stack (a static, a member of a heap object, an element of a
+// container) is a collector root from its construction to its destruction,
+// so what it holds survives every collection. Values on the stack are not
+// roots: no collection runs while compiled code does.
+namespace detail {
+struct StackRange {
+    uintptr_t low;
+    uintptr_t size;
+};
+// The running thread's stack; empty until the thread's first value off it.
+extern __thread StackRange t_stackRange;
+inline bool MaybeOffStack(const void* address) { return uintptr_t(address) - t_stackRange.low >= t_stackRange.size; }
+// Releases a value's reference (the work out of line: every scope exit of
+// game code holds this call).
+void ReleaseRef(RValue* value);
+inline void Release(RValue* value)
+{
+    if (RValue_IsRefKind(value->kind)) ReleaseRef(value);
+}
+// Called for addresses that may be off the stack: learns the thread's stack
+// when needed and enters (or removes) the value of the collector's roots
+// when it really lives elsewhere.
+void HoldRoot(const RValue* value);
+void DropRoot(const RValue* value);
+}  // namespace detail
 
 // A shared undefined value for reads that find nothing.
 extern const RValue g_UndefinedValue;
@@ -66,6 +108,8 @@ public:
     operator Value() const;
     // A borrowed element, for reading arrays passed in.
     Ref operator[](int32_t index) const;
+    // A member of the value: arg(0)[hp].
+    Slot operator[](const Var& variable) const;
 
 private:
     const RValue* m_value;
@@ -73,19 +117,40 @@ private:
 
 class Value {
 public:
-    Value() noexcept { RValue_InitUndefined(&m_value); }
-    Value(Undefined) noexcept { RValue_InitUndefined(&m_value); }
+    Value() noexcept
+    {
+        RValue_InitUndefined(&m_value);
+        Root();
+    }
+    Value(Undefined) noexcept : Value() {}
     template <Arithmetic T>
     Value(T number) noexcept
     {
         InitNumber(&m_value, number);
+        Root();
     }
     // A new string holding a copy of the text (constants: "text"_s).
-    Value(const char* text) { RValue_InitString(&m_value, text); }
-    Value(const std::string& text) { RValue_InitString(&m_value, text.c_str()); }
-    Value(const Value& other) noexcept { RValue_CopyConstruct(&m_value, &other.m_value); }
-    Value(Value&& other) noexcept : m_value(other.m_value) { RValue_InitUndefined(&other.m_value); }
-    ~Value() { RValue_ReleaseIfRef(&m_value); }
+    Value(const char* text)
+    {
+        RValue_InitString(&m_value, text);
+        Root();
+    }
+    Value(const std::string& text);
+    Value(const Value& other) noexcept
+    {
+        RValue_CopyConstruct(&m_value, &other.m_value);
+        Root();
+    }
+    Value(Value&& other) noexcept : m_value(other.m_value)
+    {
+        RValue_InitUndefined(&other.m_value);
+        Root();
+    }
+    ~Value()
+    {
+        if (detail::MaybeOffStack(this)) detail::DropRoot(&m_value);
+        detail::Release(&m_value);
+    }
 
     Value& operator=(const Value& other) noexcept
     {
@@ -95,7 +160,7 @@ public:
     Value& operator=(Value&& other) noexcept
     {
         if (this != &other) {
-            RValue_ReleaseIfRef(&m_value);
+            detail::Release(&m_value);
             m_value = other.m_value;
             RValue_InitUndefined(&other.m_value);
         }
@@ -103,19 +168,9 @@ public:
     }
 
     // A value that takes over `value` (its reference included) as it is.
-    static Value Adopt(const RValue& value) noexcept
-    {
-        Value made;
-        made.m_value = value;
-        return made;
-    }
+    static Value Adopt(const RValue& value) noexcept;
     // A copy of `value` with its own reference.
-    static Value Copy(const RValue& value) noexcept
-    {
-        Value made;
-        RValue_CopyConstruct(&made.m_value, &value);
-        return made;
-    }
+    static Value Copy(const RValue& value) noexcept;
     // Gives the value (and its reference) away; this becomes undefined.
     RValue Release() noexcept
     {
@@ -127,7 +182,7 @@ public:
     void MoveInto(RValue* target) noexcept
     {
         if (target == &m_value) return;
-        RValue_ReleaseIfRef(target);
+        detail::Release(target);
         *target = m_value;
         RValue_InitUndefined(&m_value);
     }
@@ -174,6 +229,10 @@ public:
     }
 
 private:
+    void Root()
+    {
+        if (detail::MaybeOffStack(this)) detail::HoldRoot(&m_value);
+    }
     RValue m_value;
 };
 static_assert(sizeof(Value) == 16);
@@ -191,7 +250,7 @@ public:
         InitNumber(&m_scratch, number);
     }
     In(const char* text) : m_value(&m_scratch), m_owned(true) { RValue_InitString(&m_scratch, text); }
-    In(const std::string& text) : In(text.c_str()) {}
+    In(const std::string& text);
     // A variable slot or element: borrowed where it lives.
     template <Proxy P>
     In(const P& proxy) : m_value(proxy.read())
@@ -207,7 +266,7 @@ public:
     }
     ~In()
     {
-        if (m_owned) RValue_ReleaseIfRef(&m_scratch);
+        if (m_owned) detail::Release(&m_scratch);
     }
     In(const In&) = delete;
     In& operator=(const In&) = delete;
@@ -225,37 +284,13 @@ private:
 inline Ref::operator Value() const { return Value::Copy(*m_value); }
 
 // ---- Arithmetic: a new value.
-inline Value operator+(const In& a, const In& b)
-{
-    Value r;
-    RValue_Add(r.raw(), a.get(), b.get());
-    return r;
-}
-inline Value operator-(const In& a, const In& b)
-{
-    Value r;
-    RValue_Sub(r.raw(), a.get(), b.get());
-    return r;
-}
-inline Value operator*(const In& a, const In& b)
-{
-    Value r;
-    RValue_Mul(r.raw(), a.get(), b.get());
-    return r;
-}
-inline Value operator/(const In& a, const In& b)
-{
-    Value r;
-    RValue_Div(r.raw(), a.get(), b.get());
-    return r;
-}
+// (Out of line, as every operation is: a game file holds calls, not bodies.)
+Value operator+(const In& a, const In& b);
+Value operator-(const In& a, const In& b);
+Value operator*(const In& a, const In& b);
+Value operator/(const In& a, const In& b);
 // The remainder (the script language's % and mod).
-inline Value operator%(const In& a, const In& b)
-{
-    Value r;
-    RValue_Mod(r.raw(), a.get(), b.get());
-    return r;
-}
+Value operator%(const In& a, const In& b);
 inline Value mod(const In& a, const In& b) { return a % b; }
 // Integer division: the quotient of /, truncated toward zero (integers stay integers).
 // With two plain ints, C's div() is the better match: pass a Value.
@@ -286,6 +321,8 @@ inline int32_t toInt(const In& a) { return RValue_ToInt32(a.get()); }
 inline int64_t toInt64(const In& a) { return RValue_ToInt64(a.get()); }
 inline bool toBool(const In& a) { return RValue_ToBool(a.get()); }
 std::string toString(const In& a);
+// The printed text of any operand as a string value (the script's string()).
+Value asText(const In& a);
 // A copy of any operand as a value of its own.
 inline Value copy(const In& a) { return Value::Copy(*a.get()); }
 

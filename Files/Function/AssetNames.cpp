@@ -25,25 +25,6 @@ const char* Asset_GetName(int index, int assetKind)
 
 void Asset_SetNameProvider(AssetNameProvider provider) { g_provider = provider; }
 
-int Asset_FindByName(const char* name, int* assetKind)
-{
-    if (name == nullptr) return -1;
-    struct Finder {
-        int kind;
-        int32_t (*find)(const char*);
-    };
-    const Finder finders[] = {{kKindObject, &Object_FindByName}, {kKindRoom, &Room_FindByName},
-                              {kKindScript, &Script_FindByName}};
-    for (const Finder& finder : finders) {
-        int32_t index = finder.find(name);
-        if (index >= 0) {
-            *assetKind = finder.kind;
-            return index;
-        }
-    }
-    return -1;
-}
-
 bool Ref_Exists(unsigned tag, int index)
 {
     switch (tag) {

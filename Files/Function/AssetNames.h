@@ -10,10 +10,8 @@ const char* Asset_GetName(int index, int assetKind);
 using AssetNameProvider = const char* (*)(int index, int assetKind);
 void Asset_SetNameProvider(AssetNameProvider provider);
 
-// Least form of the asset lookup by name until the asset tables join: the
-// objects, rooms and scripts of the loaded game. The asset's index, or -1
-// with *assetKind untouched.
-int Asset_FindByName(const char* name, int* assetKind);
+// The lookup by name (Asset_FindByName) is the resource family's:
+// Files/Function/Function_Resource.h.
 
 // Whether a reference (type tag, index) names something that exists now:
 // data structures by their tables, instances by id, assets by their kind's

@@ -241,7 +241,7 @@ void ReportResourceCounts(const DebugEventContext& c)
         {"pathCount", "Paths: %d\n", Path_Count()},
         {"fontCount", "Fonts: %d\n", Font_Count()},
         {"roomCount", "Rooms: %d\n", Room_Count()},
-        {"timelineCount", "Timelines: %d\n", TimeLine_Count()},
+        {"timelineCount", "Timelines: %d\n", TimeLine_CountExisting()},
     };
     for (const Single& single : singles) c.result->SetPropertyReal(single.member, single.count, JS_PROPERTY_DEFAULT);
     if (!c.quiet)

@@ -3,6 +3,7 @@
 #include "Files/Function/Function_Array.h"
 #include "Files/Function/Function_Graphics.h"
 #include "Files/Function/Function_Math.h"
+#include "Files/Function/Function_Resource.h"
 #include "Files/Function/Function_String.h"
 
 // Least form: the families built so far; the others join in their place in the order.
@@ -13,5 +14,6 @@ void RegisterBuiltinFunctions()
     Array_RegisterBuiltins();
     String_RegisterBuiltins();
     StringFormat_RegisterBuiltins();
+    Resource_RegisterBuiltins();
     Graphics_RegisterBuiltins();
 }

@@ -151,6 +151,6 @@ void PerformTimelineMoment(CInstance* self, CInstance* other, int32_t timelineIn
         LocalValue result;
         Script_Call(id > 99999 ? id : id + 100000, self, other, 0, &result.v, nullptr);
     } else {
-        action->Run(self, other);
+        TimeLine_RunAction(action, self, other);
     }
 }

@@ -14,6 +14,7 @@
 // everything else a layer or element holds is its own (IsStaticString).
 #include <cstdint>
 
+#include "Files/Code/ObjectContainer.h"
 #include "Files/Code/Value.h"
 #include "Files/Object/Instance.h"
 
@@ -398,13 +399,11 @@ public:
 };
 
 // The collected object that keeps a layer's script and effect values alive.
-class Layer_GCProxy : public VQObjectBase {
+class Layer_GCProxy : public GCRootProxy {
 public:
     explicit Layer_GCProxy(CLayer* layer);
     ~Layer_GCProxy() override;
     bool Mark(uint32_t* bitmap, int32_t bitCount) override;
-    void Free(bool keepMap) override;
-    void FreeDeferred(bool keepMap, GCDeferralList* deferrals) override;
     // The layer is gone: forget it and leave the root container.
     static void Detach(Layer_GCProxy* proxy);
 

@@ -13,12 +13,7 @@
 
 // ---- Proxy.
 
-Layer_GCProxy::Layer_GCProxy(CLayer* layer) : VQObjectBase(0, OBJECT_DEFAULT_SLOT_KIND), m_layer(layer)
-{
-    Register();
-    m_kind = OBJECT_KIND_CONTAINER;
-    GC_AddToRootContainer(this);
-}
+Layer_GCProxy::Layer_GCProxy(CLayer* layer) : m_layer(layer) {}
 
 Layer_GCProxy::~Layer_GCProxy()
 {
@@ -37,20 +32,6 @@ bool Layer_GCProxy::Mark(uint32_t* bitmap, int32_t bitCount)
         GC_QueueMarkValue(&m_layer->effect, this);
     }
     return go;
-}
-
-void Layer_GCProxy::Free(bool keepMap)
-{
-    (void)keepMap;
-    FreeSlots(false, nullptr);
-    delete this;
-}
-
-void Layer_GCProxy::FreeDeferred(bool keepMap, GCDeferralList* deferrals)
-{
-    (void)keepMap;
-    FreeSlots(false, deferrals);
-    delete this;
 }
 
 void Layer_GCProxy::Detach(Layer_GCProxy* proxy)

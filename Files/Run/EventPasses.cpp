@@ -89,62 +89,53 @@ void RaiseOnEvery(int32_t type, int32_t number, uint32_t skipMask = INSTANCE_GON
 
 // ---- Timelines.
 
-// Index of the first moment whose time is at or above t (the count when none).
-int32_t FirstAtOrAbove(const CTimeLine* timeLine, float t)
-{
-    const int32_t count = timeLine->GetMomentCount();
-    for (int32_t i = 0; i < count; ++i)
-        if (float(timeLine->GetMomentTime(i)) >= t) return i;
-    return count;
-}
-
-// Index of the last moment whose time is at or below t (-1 when none).
-int32_t LastAtOrBelow(const CTimeLine* timeLine, float t)
-{
-    for (int32_t i = timeLine->GetMomentCount() - 1; i >= 0; --i)
-        if (float(timeLine->GetMomentTime(i)) <= t) return i;
-    return -1;
-}
-
 void StepTimeline(CInstance* instance)
 {
     InstanceMotionState* state = instance->pPath;
     const int32_t index = state->i_timelineindex;
-    CTimeLine* timeLine = TimeLine_Find(index);
+    const CTimeLine* timeLine = TimeLine_Find(index);
     if (timeLine == nullptr || timeLine->GetMomentCount() <= 0) return;
+    const uint64_t serial = timeLine->Serial();
     const float pos = state->i_timelineposition;
     const float prev = state->i_timelineprevposition;
     const float speed = state->i_timelinespeed;
+    const float next = pos + speed;
 
-    // A moment may destroy the instance or give it another timeline; each
-    // moment is looked up again through the index the walk started with.
-    auto raise = [&](int32_t moment) { PerformTimelineMoment(instance, instance, index, moment); };
+    // A moment may destroy the instance, or delete or clear the timeline;
+    // each moment is looked up again through the index the walk started
+    // with, and the walk ends once that index names another timeline or none.
+    auto raise = [&](int32_t moment) {
+        const CTimeLine* current = TimeLine_Find(index);
+        if (current == nullptr || current->Serial() != serial) return false;
+        PerformTimelineMoment(instance, instance, index, moment);
+        return true;
+    };
     if (speed == 0.0f) {
-        const int32_t end = FirstAtOrAbove(timeLine, pos);
-        for (int32_t m = FirstAtOrAbove(timeLine, prev); m < end; ++m) raise(m);
+        const int32_t end = timeLine->FirstMomentAtOrAfter(next);
+        for (int32_t m = timeLine->FirstMomentAtOrAfter(prev); m < end && raise(m); ++m) {}
     } else if (speed > 0.0f) {
-        const int32_t end = FirstAtOrAbove(timeLine, pos + speed);
-        for (int32_t m = FirstAtOrAbove(timeLine, pos); m < end; ++m) raise(m);
+        const int32_t end = timeLine->FirstMomentAtOrAfter(next);
+        for (int32_t m = timeLine->FirstMomentAtOrAfter(pos); m < end && raise(m); ++m) {}
     } else {
         // Backwards: the moments in (pos + speed, pos], highest first - the
         // mirror of the forward walk over [pos, pos + speed).
-        const int32_t stop = LastAtOrBelow(timeLine, pos + speed);
-        for (int32_t m = LastAtOrBelow(timeLine, pos); m > stop; --m) raise(m);
+        const int32_t stop = timeLine->LastMomentAtOrBefore(next);
+        for (int32_t m = timeLine->LastMomentAtOrBefore(pos); m > stop && raise(m); --m) {}
     }
 
     // The moments ran code that may have freed the timeline: look it up again.
     state = instance->pPath;
     if (state == nullptr) return;
-    if (state->i_timelineposition == pos) state->i_timelineposition = pos + speed;
-    state->i_timelineprevposition = pos;
+    if (state->i_timelineposition == pos) instance->SetTimelinePosition(next);
+    instance->SetTimelinePrevPosition(pos);
     if ((instance->m_Instflags & INSTANCE_TIMELINE_LOOPS) == 0) return;
     timeLine = TimeLine_Find(state->i_timelineindex);
     if (timeLine == nullptr || timeLine->GetMomentCount() <= 0) return;
     const float lastTime = float(timeLine->GetMomentTime(timeLine->GetMomentCount() - 1));
     if (state->i_timelinespeed >= 0.0f) {
-        if (state->i_timelineposition > lastTime) state->i_timelineposition = 0.0f;
+        if (state->i_timelineposition > lastTime) instance->SetTimelinePosition(0.0f);
     } else if (state->i_timelineposition < 0.0f) {
-        state->i_timelineposition = lastTime;
+        instance->SetTimelinePosition(lastTime);
     }
 }
 
@@ -438,7 +429,7 @@ void HandleTimelines()
     }
 }
 
-void HandleTimeSources() { TimeSources_Step(g_DeltaTime); }
+void HandleTimeSources() { TimeSources_Update(g_DeltaTime); }
 
 void HandleOutsideEvents()
 {

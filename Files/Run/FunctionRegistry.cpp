@@ -9,6 +9,7 @@
 #include "Files/Function/Function_Ini.h"
 #include "Files/Function/Function_Json.h"
 #include "Files/Function/Function_TextFile.h"
+#include "Files/Function/Function_Time.h"
 #include "Files/Function/RegisterBuiltins.h"
 #include "Files/Run/CommandLine.h"
 #include "Files/Run/GameControl.h"
@@ -41,7 +42,7 @@ const Family kFamilies[] = {
     {"3D..", {nullptr}},
     {"Particle..", {nullptr}},
     {"Misc..", {&Debug_RegisterBuiltins}},
-    {"Time..", {nullptr}},
+    {"Time..", {&TimeBuiltins_Register}},
     {"DS..", {&DS_RegisterFunctions}},
     {"Sound..", {nullptr}},
     {"Physics..", {nullptr}},

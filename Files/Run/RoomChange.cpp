@@ -507,7 +507,7 @@ void EndGame()
             RenderStateManager::Init();
             Collision_ResetTrees();
             EffectsManager_Reset();
-            TimeSources_DestroyGameChildren();
+            TimeSources_EndGame();
             GC_Collect(4);
         }
     } catch (const VQPKXException& e) {

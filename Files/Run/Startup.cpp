@@ -47,6 +47,7 @@
 #include "Files/Support/RunnerFolders.h"
 #include "Files/Support/TextFile.h"
 #include "Files/Support/Timing.h"
+#include "Files/Time/TimeSource_Main.h"
 #include "Files/Variable/BuiltinVariableState.h"
 #include "Files/Variable/BuiltinVariables.h"
 #include "Files/Variable/Variable_BuiltIn.h"
@@ -270,6 +271,7 @@ void ShutdownRunner()
         Script_Free();
         Font_Free();
         Ini_Shutdown();
+        TimeSource_DestroyAll();
         GameData_Free();
         Profiler_Shutdown();
         Audio_Quit();

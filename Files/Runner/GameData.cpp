@@ -19,6 +19,7 @@
 #include "Files/Option/Options.h"
 #include "Files/Support/FileAreas.h"
 #include "Files/Support/IniFile.h"
+#include "Files/Compiled/CompiledAssets.h"
 #include "Files/Compiled/CompiledProgram.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/CommandLine.h"
@@ -385,7 +386,7 @@ const ChunkRoute kSecondPass[] = {
     {ChunkTag("ROOM"), &Room_LoadChunk}, {ChunkTag("SPRT"), nullptr}, {ChunkTag("TGIN"), nullptr},
     {ChunkTag("EMBI"), &EmbeddedImage_LoadChunk}, {ChunkTag("FONT"), nullptr}, {ChunkTag("SHDR"), nullptr},
     {ChunkTag("FEDS"), nullptr}, {ChunkTag("SCPT"), &ReadScripts}, {ChunkTag("OBJT"), &ReadObjects},
-    {ChunkTag("PATH"), nullptr}, {ChunkTag("TMLN"), nullptr}, {ChunkTag("SOND"), nullptr},
+    {ChunkTag("PATH"), nullptr}, {ChunkTag("TMLN"), &TimeLine_LoadChunk}, {ChunkTag("SOND"), nullptr},
     {ChunkTag("AUDO"), nullptr}, {ChunkTag("AGRP"), nullptr}, {ChunkTag("SEQN"), nullptr},
     {ChunkTag("ACRV"), nullptr}, {ChunkTag("TAGS"), nullptr}, {ChunkTag("UILR"), nullptr},
     {ChunkTag("PSEM"), nullptr}, {ChunkTag("PSYS"), nullptr},
@@ -461,6 +462,7 @@ bool LoadGameDataChunks(uint8_t* image, uint32_t size)
     Texture_ChooseFallback();
     // The names the compiled code uses: variables, built-ins, scripts.
     CompiledGame_BindReferences(&g_loadInfo);
+    pkx::AssetName::BindAll();
     return result;
 }
 

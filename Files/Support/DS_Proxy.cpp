@@ -9,13 +9,7 @@
 #include "Files/Support/DS_Stack.h"
 #include "Platform/MemoryManager.h"
 
-DS_GCProxy::DS_GCProxy(int32_t dsKind, void* structure)
-    : VQObjectBase(0, OBJECT_DEFAULT_SLOT_KIND), m_dsKind(dsKind), m_structure(structure)
-{
-    Register();
-    m_kind = OBJECT_KIND_CONTAINER;
-    GC_AddToRootContainer(this);
-}
+DS_GCProxy::DS_GCProxy(int32_t dsKind, void* structure) : m_dsKind(dsKind), m_structure(structure) {}
 
 namespace {
 
@@ -58,20 +52,6 @@ bool DS_GCProxy::Mark(uint32_t* bitmap, int32_t bitCount)
     default: break;
     }
     return go;
-}
-
-void DS_GCProxy::Free(bool keepMap)
-{
-    (void)keepMap;
-    FreeSlots(false, nullptr);
-    delete this;
-}
-
-void DS_GCProxy::FreeDeferred(bool keepMap, GCDeferralList* deferrals)
-{
-    (void)keepMap;
-    FreeSlots(false, deferrals);
-    delete this;
 }
 
 void DS_MakeProxy(DS_GCProxy** proxy, int32_t dsKind, void* structure)

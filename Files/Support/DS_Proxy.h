@@ -11,6 +11,7 @@
 
 #include "Files/Code/Collector.h"
 #include "Files/Code/ObjectBase.h"
+#include "Files/Code/ObjectContainer.h"
 #include "Files/Code/Value.h"
 
 // The container kinds a proxy serves.
@@ -24,7 +25,7 @@ enum DsKind : int32_t {
     DS_KIND_PRIORITY = 6,
 };
 
-class DS_GCProxy : public VQObjectBase {
+class DS_GCProxy : public GCRootProxy {
 public:
     // Registered in the object table, kind "object container", entered in the
     // root container.
@@ -36,8 +37,6 @@ public:
 
     // The base marking, then every live value of the container.
     bool Mark(uint32_t* bitmap, int32_t bitCount) override;
-    void Free(bool keepMap) override;
-    void FreeDeferred(bool keepMap, GCDeferralList* deferrals) override;
 
     int32_t m_dsKind;
     void* m_structure;

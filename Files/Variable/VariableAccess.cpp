@@ -486,6 +486,16 @@ const char* Variable_TargetObjectName(CInstance* self, CInstance* other, int32_t
     return name;
 }
 
+void Variable_ReportUnsetRead(VQObjectBase* object, int32_t id, int32_t arrayIndex)
+{
+    bool notFoundBefore = g_InstanceNotFound;
+    const char* scope = object == g_GlobalObject ? "global"
+                                                 : Variable_TargetObjectName(AsInstance(object), nullptr, TARGET_SELF);
+    g_InstanceNotFound = notFoundBefore;
+    RuntimeError("Variable %s.%s(%d, %d) not set before reading it.", scope, Variable_SlotName(object, id), id,
+                 arrayIndex);
+}
+
 // ---- Globals.
 
 bool Variable_GetGlobal(int32_t id, int32_t arrayIndex, RValue* out, bool prepare, bool extra)

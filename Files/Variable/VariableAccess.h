@@ -79,6 +79,9 @@ bool Variable_GetOnInstanceTarget(int32_t target, int32_t id, int32_t arrayIndex
 // variable, index out of range).
 bool Variable_GetOnTargetOrReport(int32_t target, int32_t id, int32_t arrayIndex, RValue* out);
 const char* Variable_TargetObjectName(CInstance* self, CInstance* other, int32_t target);
+// Raises the read of a variable that was never set:
+// "Variable <scope>.<name>(<slot id>, <index>) not set before reading it."
+void Variable_ReportUnsetRead(VQObjectBase* object, int32_t id, int32_t arrayIndex);
 bool Variable_GetGlobal(int32_t id, int32_t arrayIndex, RValue* out, bool prepare, bool extra);
 bool Variable_SetGlobal(int32_t id, int32_t arrayIndex, RValue* value);
 

@@ -9,6 +9,12 @@
 
 namespace audiodev {
 
+class CaptureInput {
+public:
+    SDL_AudioDeviceID id = 0;
+    Format format;
+};
+
 class OutputDevice {
 public:
     SDL_AudioDeviceID id = 0;
@@ -164,24 +170,35 @@ std::string CurrentDriver()
     return name ? name : "";
 }
 
-std::vector<std::string> EnumerateOutputs()
+namespace {
+
+std::vector<std::string> EnumerateDevices(int capture)
 {
     std::vector<std::string> names;
     if (!IsInitialised()) return names;
-    int count = SDL_GetNumAudioDevices(0);
+    int count = SDL_GetNumAudioDevices(capture);
     for (int i = 0; i < count; ++i) {
-        const char* name = SDL_GetAudioDeviceName(i, 0);
+        const char* name = SDL_GetAudioDeviceName(i, capture);
         if (name) names.emplace_back(name);
     }
     return names;
 }
 
+// Formats either kind of device can be asked for.
+bool CheckFormat(const Format& format, const char* what, std::string* error)
+{
+    if (format.channels >= 1 && format.channels <= 8 && format.frequency >= 1) return true;
+    if (error) *error = what;
+    return false;
+}
+
+}  // namespace
+
+std::vector<std::string> EnumerateOutputs() { return EnumerateDevices(0); }
+
 OutputDevice* Open(const OpenRequest& request, std::string* error)
 {
-    if (request.format.channels < 1 || request.format.channels > 8 || request.format.frequency < 1) {
-        if (error) *error = "unsupported output format";
-        return nullptr;
-    }
+    if (!CheckFormat(request.format, "unsupported output format", error)) return nullptr;
     if (!Init(error)) return nullptr;
     auto* device = new OutputDevice;
     device->render = request.render;
@@ -245,6 +262,71 @@ void Close(OutputDevice* device)
 }
 
 int32_t OpenDeviceCount() { return g_openDevices.load(); }
+
+// ---- capture inputs ----------------------------------------------------------
+
+std::vector<std::string> EnumerateCaptures() { return EnumerateDevices(1); }
+
+CaptureInput* OpenCapture(const CaptureRequest& request, std::string* error)
+{
+    if (!CheckFormat(request.format, "unsupported capture format", error)) return nullptr;
+    if (!Init(error)) return nullptr;
+    SDL_AudioSpec wanted;
+    SDL_zero(wanted);
+    wanted.freq = request.format.frequency;
+    wanted.format = ToSdl(request.format.sampleType);
+    wanted.channels = static_cast<Uint8>(request.format.channels);
+    wanted.samples = static_cast<Uint16>(kDefaultPeriodFrames);
+    // No callback: SDL queues what it records until SDL_DequeueAudio takes it,
+    // converted to the wanted format.
+    SDL_AudioSpec granted;
+    SDL_zero(granted);
+    SDL_AudioDeviceID id = SDL_OpenAudioDevice(request.name, 1, &wanted, &granted, 0);
+    if (id == 0) {
+        SetError(error, "cannot open the capture input");
+        Shutdown();
+        return nullptr;
+    }
+    auto* input = new CaptureInput;
+    input->id = id;
+    input->format = request.format;
+    return input;
+}
+
+Format GetCaptureFormat(const CaptureInput* input) { return input ? input->format : Format{}; }
+
+void StartCapture(CaptureInput* input)
+{
+    if (input) SDL_PauseAudioDevice(input->id, 0);
+}
+
+void StopCapture(CaptureInput* input)
+{
+    if (input) SDL_PauseAudioDevice(input->id, 1);
+}
+
+uint32_t QueuedCaptureFrames(CaptureInput* input)
+{
+    int32_t frameBytes = input ? input->format.FrameBytes() : 0;
+    if (frameBytes <= 0) return 0;
+    return SDL_GetQueuedAudioSize(input->id) / static_cast<uint32_t>(frameBytes);
+}
+
+uint32_t ReadCapture(CaptureInput* input, void* output, uint32_t frames)
+{
+    int32_t frameBytes = input ? input->format.FrameBytes() : 0;
+    if (frameBytes <= 0 || !output || frames == 0) return 0;
+    uint32_t bytes = SDL_DequeueAudio(input->id, output, frames * static_cast<uint32_t>(frameBytes));
+    return bytes / static_cast<uint32_t>(frameBytes);
+}
+
+void CloseCapture(CaptureInput* input)
+{
+    if (!input) return;
+    SDL_CloseAudioDevice(input->id);
+    delete input;
+    Shutdown();
+}
 
 int32_t AddDeviceListener(DeviceListener listener, void* user)
 {

@@ -1,8 +1,9 @@
 #pragma once
-// Our own small audio output layer. It enumerates the outputs, opens one with a
+// Our own small audio layer. It enumerates the outputs, opens one with a
 // render callback that is asked for exactly the frames the output needs next,
 // in the output's own format, starts and stops it, closes it, and tells
-// listeners when outputs appear or go away. It is backed by SDL2 audio (the
+// listeners when outputs appear or go away. It also lists and opens capture
+// inputs, which queue what they record until it is read. It is backed by SDL2 audio (the
 // driver is chosen by SDL, e.g. through SDL_AUDIODRIVER) and knows nothing of
 // its callers.
 //
@@ -80,6 +81,33 @@ void Stop(OutputDevice* device);
 void Close(OutputDevice* device);
 // Outputs open now (what this layer holds of the platform).
 int32_t OpenDeviceCount();
+
+// ---- capture inputs ----------------------------------------------------------
+
+class CaptureInput;
+
+// Names of the capture inputs the platform lists (empty when it lists none or
+// is not initialised).
+std::vector<std::string> EnumerateCaptures();
+
+struct CaptureRequest {
+    const char* name = nullptr;  // an enumerated input name; null: the default input
+    Format format;               // wanted format; recorded audio is converted to it
+};
+
+// Opens a capture input, paused; it holds a reference on Init for its life.
+// Null on failure, with the reason in error when it is given.
+CaptureInput* OpenCapture(const CaptureRequest& request, std::string* error = nullptr);
+Format GetCaptureFormat(const CaptureInput* input);
+// Recording begins and pauses; a paused input queues nothing.
+void StartCapture(CaptureInput* input);
+void StopCapture(CaptureInput* input);
+// Whole frames recorded and not yet read.
+uint32_t QueuedCaptureFrames(CaptureInput* input);
+// Reads at most frames whole frames into output; returns the frames read.
+uint32_t ReadCapture(CaptureInput* input, void* output, uint32_t frames);
+// Stops the input and releases everything it holds; null is ignored.
+void CloseCapture(CaptureInput* input);
 
 enum class DeviceEvent {
     Added,    // an endpoint appeared

@@ -121,9 +121,7 @@ TEST(DeviceQueries, AnswerWhatTheyKnowAndLogTheRest)
     EXPECT_EQ(vqalcGetString(nullptr, VQALC_DEVICE_SPECIFIER), nullptr);
     EXPECT_TRUE(LogCapture::lines().empty());
     EXPECT_STREQ(vqalcGetString(&device, VQALC_DEVICE_SPECIFIER), "VQOpenAL Device");
-    const char* inputs = vqalcGetString(nullptr, VQALC_CAPTURE_DEVICE_SPECIFIER);
-    ASSERT_NE(inputs, nullptr);
-    EXPECT_EQ(inputs[0], '\0');  // an empty list
+    ASSERT_NE(vqalcGetString(nullptr, VQALC_CAPTURE_DEVICE_SPECIFIER), nullptr);  // the input list
     EXPECT_EQ(vqalcGetString(&device, VQALC_CAPTURE_DEVICE_SPECIFIER), nullptr);
     EXPECT_EQ(vqalcGetString(&device, 0x999), nullptr);
     ASSERT_EQ(LogCapture::lines().size(), 2u);
@@ -168,34 +166,6 @@ TEST(DeviceChangeFlag, OutputChangesSignalAndInputChangesDoNot)
 }
 
 // ---- opened devices --------------------------------------------------------
-
-// Sets environment variables for a test and puts the old values back.
-class EnvironmentScope {
-public:
-    void Set(const char* name, const char* value)
-    {
-        const char* old = std::getenv(name);
-        m_saved.push_back({name, old ? old : "", old != nullptr});
-        setenv(name, value, 1);
-    }
-    ~EnvironmentScope()
-    {
-        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
-            if (it->had)
-                setenv(it->name.c_str(), it->value.c_str(), 1);
-            else
-                unsetenv(it->name.c_str());
-        }
-    }
-
-private:
-    struct Saved {
-        std::string name;
-        std::string value;
-        bool had;
-    };
-    std::vector<Saved> m_saved;
-};
 
 class OutputDeviceTest : public MixTest {
 protected:

@@ -151,14 +151,26 @@ DataFileWriter::Chunk DataFileWriter::BuildLanguages() const
     return c;
 }
 
+namespace {
+
+// The slot table that opens an asset chunk: the count, then the offset of
+// each record (labelled prefix + slot number), or 0 for an empty slot.
+template <typename T>
+void WriteSlotTable(DataFileWriter::Chunk& c, const std::vector<std::optional<T>>& slots, const char* prefix)
+{
+    c.U32(uint32_t(slots.size()));
+    for (size_t i = 0; i < slots.size(); ++i) {
+        if (slots[i].has_value()) c.OffsetOf(prefix + std::to_string(i));
+        else c.U32(0);
+    }
+}
+
+}  // namespace
+
 DataFileWriter::Chunk DataFileWriter::BuildScripts() const
 {
     Chunk c;
-    c.U32(uint32_t(scripts->size()));
-    for (size_t i = 0; i < scripts->size(); ++i) {
-        if ((*scripts)[i].has_value()) c.OffsetOf("s" + std::to_string(i));
-        else c.U32(0);
-    }
+    WriteSlotTable(c, *scripts, "s");
     for (size_t i = 0; i < scripts->size(); ++i) {
         if (!(*scripts)[i].has_value()) continue;
         c.Label("s" + std::to_string(i)).Text((*scripts)[i]->name).U32((*scripts)[i]->codeId);
@@ -296,11 +308,7 @@ DataFileWriter::Chunk DataFileWriter::BuildRooms() const
 {
     Chunk c;
     const size_t n = rooms->size();
-    c.U32(uint32_t(n));
-    for (size_t i = 0; i < n; ++i) {
-        if ((*rooms)[i].has_value()) c.OffsetOf("r" + std::to_string(i));
-        else c.U32(0);
-    }
+    WriteSlotTable(c, *rooms, "r");
     auto listOf = [&c](const std::string& prefix, size_t count) {
         c.U32(uint32_t(count));
         for (size_t k = 0; k < count; ++k) c.OffsetOf(prefix + std::to_string(k));
@@ -358,11 +366,7 @@ DataFileWriter::Chunk DataFileWriter::BuildObjects() const
 {
     const uint32_t version = objectFormat.has_value() ? *objectFormat : header.has_value() ? header->version : 15;
     Chunk c;
-    c.U32(uint32_t(objects->size()));
-    for (size_t i = 0; i < objects->size(); ++i) {
-        if ((*objects)[i].has_value()) c.OffsetOf("o" + std::to_string(i));
-        else c.U32(0);
-    }
+    WriteSlotTable(c, *objects, "o");
     for (size_t i = 0; i < objects->size(); ++i) {
         if (!(*objects)[i].has_value()) continue;
         const ObjectImageEntry& o = *(*objects)[i];
@@ -394,14 +398,41 @@ DataFileWriter::Chunk DataFileWriter::BuildObjects() const
             c.Label(list).U32(uint32_t(ofType.size()));
             for (size_t k : ofType) c.OffsetOf(list + "e" + std::to_string(k));
             for (size_t k : ofType) {
-                const std::string event = list + "e" + std::to_string(k);
-                c.Label(event).I32(o.events[k].number).U32(o.events[k].hasAction);
-                if (!o.events[k].hasAction) continue;
-                c.OffsetOf(event + "a").Label(event + "a");
-                for (int w = 0; w < 8; ++w) c.U32(0);
-                c.I32(o.events[k].codeId);
+                WriteEventRecord(c, list + "e" + std::to_string(k), o.events[k].number, o.events[k].hasAction,
+                                 o.events[k].codeId);
             }
         }
+    }
+    return c;
+}
+
+void DataFileWriter::WriteEventRecord(Chunk& c, const std::string& label, int32_t number, bool hasAction,
+                                      int32_t codeId)
+{
+    c.Label(label).I32(number).U32(hasAction);
+    if (!hasAction) return;
+    c.OffsetOf(label + "a").Label(label + "a");
+    for (int w = 0; w < 8; ++w) c.U32(0);
+    c.I32(codeId);
+}
+
+DataFileWriter::Chunk DataFileWriter::BuildTimeLines() const
+{
+    Chunk c;
+    WriteSlotTable(c, *timelines, "l");
+    for (size_t i = 0; i < timelines->size(); ++i) {
+        if (!(*timelines)[i].has_value()) continue;
+        const TimeLine& t = *(*timelines)[i];
+        const std::string id = "l" + std::to_string(i);
+        c.Label(id).TextOrNull(t.name).U32(uint32_t(t.moments.size())).Label(id + "m");
+        for (size_t k = 0; k < t.moments.size(); ++k) {
+            c.I32(t.moments[k].time);
+            if (t.moments[k].hasEvent) c.OffsetOf(id + "e" + std::to_string(k));
+            else c.U32(0);
+        }
+        for (size_t k = 0; k < t.moments.size(); ++k)
+            if (t.moments[k].hasEvent)
+                WriteEventRecord(c, id + "e" + std::to_string(k), t.moments[k].time, true, t.moments[k].codeId);
     }
     return c;
 }
@@ -429,6 +460,7 @@ std::vector<uint8_t> DataFileWriter::Build()
     if (functions.has_value()) chunks.emplace_back("FUNC", BuildFunctions());
     if (features.has_value()) chunks.emplace_back("FEAT", BuildFeatures());
     if (objects.has_value()) chunks.emplace_back("OBJT", BuildObjects());
+    if (timelines.has_value()) chunks.emplace_back("TMLN", BuildTimeLines());
     if (rooms.has_value()) chunks.emplace_back("ROOM", BuildRooms());
     for (const auto& extra : m_extra) chunks.push_back(extra);
 

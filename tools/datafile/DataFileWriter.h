@@ -204,6 +204,20 @@ public:
     // header's format version (15 without a header).
     std::optional<std::vector<std::optional<ObjectImageEntry>>> objects;
     std::optional<uint8_t> objectFormat;
+
+    // ---- Timelines ("TMLN").
+    struct TimeLineMoment {
+        int32_t time = 0;
+        int32_t codeId = -1;   // the code of the moment's one action; -1: an action without code
+        bool hasEvent = true;  // false: the moment's event offset is 0
+    };
+    struct TimeLine {
+        std::optional<std::string> name;  // none: name offset 0
+        std::vector<TimeLineMoment> moments;
+    };
+    // Empty slot: offset 0. Records are "TMLN:l<i>", their moment entries
+    // start at "TMLN:l<i>m" and moment k's event record is "TMLN:l<i>e<k>".
+    std::optional<std::vector<std::optional<TimeLine>>> timelines;
     // Texts that go into STRG whether or not a chunk refers to them.
     std::vector<std::string> strings;
 
@@ -247,6 +261,10 @@ private:
     Chunk BuildFeatures() const;
     Chunk BuildRooms() const;
     Chunk BuildObjects() const;
+    Chunk BuildTimeLines() const;
+    // An event record (number, action count, the action's offset) with at
+    // most one action, whose code id sits after eight zero words.
+    static void WriteEventRecord(Chunk& c, const std::string& label, int32_t number, bool hasAction, int32_t codeId);
 
     std::vector<std::pair<std::string, Chunk>> m_extra;
     std::vector<Placed> m_layout;

@@ -18,12 +18,7 @@
 // ---------------------------------------------------------------------------
 // Camera_GCProxy
 
-Camera_GCProxy::Camera_GCProxy(CCamera* camera) : VQObjectBase(0, OBJECT_DEFAULT_SLOT_KIND), m_camera(camera)
-{
-    Register();
-    m_kind = OBJECT_KIND_CONTAINER;
-    GC_AddToRootContainer(this);
-}
+Camera_GCProxy::Camera_GCProxy(CCamera* camera) : m_camera(camera) {}
 
 Camera_GCProxy::~Camera_GCProxy()
 {
@@ -40,20 +35,6 @@ bool Camera_GCProxy::Mark(uint32_t* bitmap, int32_t bitCount)
         GC_QueueMarkValue(&m_camera->updateScript, this);
     }
     return marked;
-}
-
-void Camera_GCProxy::Free(bool keepMap)
-{
-    (void)keepMap;
-    FreeSlots(false, nullptr);
-    delete this;
-}
-
-void Camera_GCProxy::FreeDeferred(bool keepMap, GCDeferralList* deferrals)
-{
-    (void)keepMap;
-    FreeSlots(false, deferrals);
-    delete this;
 }
 
 // ---------------------------------------------------------------------------

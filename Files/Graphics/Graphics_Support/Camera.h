@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "Files/Code/ObjectBase.h"
+#include "Files/Code/ObjectContainer.h"
 #include "Files/Code/Value.h"
 #include "Files/Graphics/Graphics_Support/Matrix.h"
 
@@ -19,7 +20,7 @@ class CInstance;
 // The collector's view of a camera: keeps the camera's script values alive
 // while they hold methods. Made the first time a method is stored; sits in the
 // root container until the camera is released.
-class Camera_GCProxy : public VQObjectBase {
+class Camera_GCProxy : public GCRootProxy {
 public:
     explicit Camera_GCProxy(CCamera* camera);
     // A proxy freed while still attached (a teardown that frees every object)
@@ -28,8 +29,6 @@ public:
 
     // The base marking and, when that marked it, the three script values.
     bool Mark(uint32_t* bitmap, int32_t bitCount) override;
-    void Free(bool keepMap) override;
-    void FreeDeferred(bool keepMap, GCDeferralList* deferrals) override;
 
     CCamera* m_camera;
 };

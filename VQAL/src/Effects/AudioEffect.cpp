@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include "VQAL/src/Effects/FilterEffects.h"
 #include "VQAL/src/Effects/LevelEffects.h"
+#include "VQAL/src/Effects/TimeEffects.h"
+#include "VQAL/src/Effects/TremoloEffect.h"
 
 namespace {
 
@@ -33,6 +36,65 @@ constexpr EffectParamDesc kCompressorParams[] = {
     {"outgain", 0, kNoUpperLimit, 1, 0},
 };
 
+constexpr EffectParamDesc kDelayParams[] = {
+    {"bypass", 0, 1, 0, 1},
+    {"time", 0, 5, 0.2, 0},
+    {"feedback", 0, 1, 0.5, 0},
+    {"mix", 0, 1, 0.35, 0},
+};
+
+constexpr EffectParamDesc kHPF2Params[] = {
+    {"bypass", 0, 1, 0, 1},
+    {"cutoff", 10, 21600, 1500, 0},
+    {"q", 1, 100, 1.5, 0},
+};
+
+constexpr EffectParamDesc kLPF2Params[] = {
+    {"bypass", 0, 1, 0, 1},
+    {"cutoff", 10, 21600, 500, 0},
+    {"q", 1, 100, 1.5, 0},
+};
+
+constexpr EffectParamDesc kReverb1Params[] = {
+    {"bypass", 0, 1, 0, 1},
+    {"size", 0, 1, 0.7, 0},
+    {"damp", 0, 1, 0.1, 0},
+    {"mix", 0, 1, 0.35, 0},
+};
+
+constexpr EffectParamDesc kTremoloParams[] = {
+    {"bypass", 0, 1, 0, 1},
+    {"rate", 0, 20, 5, 0},
+    {"intensity", 0, 1, 1, 0},
+    {"offset", 0, 1, 0, 0},
+    {"shape", 0, 4, 0, 1},
+};
+
+constexpr EffectParamDesc kPeakEQParams[] = {
+    {"bypass", 0, 1, 0, 1},
+    {"freq", 10, 21600, 1500, 0},
+    {"q", 1, 100, 1, 0},
+    {"gain", 0.000001, kNoUpperLimit, 0.01, 0},
+};
+
+constexpr EffectParamDesc kHiShelfParams[] = {
+    {"bypass", 0, 1, 0, 1},
+    {"freq", 10, 21600, 5000, 0},
+    {"q", 1, 100, 1, 0},
+    {"gain", 0.000001, kNoUpperLimit, 0.01, 0},
+};
+
+constexpr EffectParamDesc kLoShelfParams[] = {
+    {"bypass", 0, 1, 0, 1},
+    {"freq", 10, 21600, 500, 0},
+    {"q", 1, 100, 1, 0},
+    {"gain", 0.000001, kNoUpperLimit, 0.01, 0},
+};
+
+constexpr EffectParamDesc kEQParams[] = {
+    {"bypass", 0, 1, 0, 1},
+};
+
 constexpr EffectParamDesc kBusParams[] = {
     {"bypass", 0, 1, 0, 1},
     {"gain", 0, kNoUpperLimit, 1.0, 0},
@@ -51,7 +113,16 @@ const EffectParamDesc* AudioEffect_GetParamDescs(int32_t type, int32_t* count)
 {
     switch (type) {
     case kEffectBitcrusher: return Table(kBitcrusherParams, count);
+    case kEffectDelay: return Table(kDelayParams, count);
     case kEffectGain: return Table(kGainParams, count);
+    case kEffectHPF2: return Table(kHPF2Params, count);
+    case kEffectLPF2: return Table(kLPF2Params, count);
+    case kEffectReverb1: return Table(kReverb1Params, count);
+    case kEffectTremolo: return Table(kTremoloParams, count);
+    case kEffectPeakEQ: return Table(kPeakEQParams, count);
+    case kEffectHiShelf: return Table(kHiShelfParams, count);
+    case kEffectLoShelf: return Table(kLoShelfParams, count);
+    case kEffectEQ: return Table(kEQParams, count);
     case kEffectCompressor: return Table(kCompressorParams, count);
     default:
         if (count) *count = 0;
@@ -67,6 +138,14 @@ double ClampParameter(const EffectParamDesc& desc, double x)
     v = v > desc.min ? v : desc.min;
     if (desc.isInteger) v = std::trunc(v);
     return v;
+}
+
+double ClampEffectParameter(int32_t type, int32_t index, double value)
+{
+    int32_t count = 0;
+    const EffectParamDesc* descs = AudioEffect_GetParamDescs(type, &count);
+    if (!descs || index < 0 || index >= count) return value;
+    return ClampParameter(descs[index], value);
 }
 
 // ---- base ------------------------------------------------------------------
@@ -141,7 +220,16 @@ std::shared_ptr<AudioEffect> CreateAudioEffect(int32_t type, const double* param
     }
     switch (type) {
     case kEffectBitcrusher: return std::make_shared<BitcrusherEffect>(params);
+    case kEffectDelay: return std::make_shared<DelayEffect>(params, format);
     case kEffectGain: return std::make_shared<GainEffect>(params);
+    case kEffectHPF2: return std::make_shared<HPF2Effect>(params, format);
+    case kEffectLPF2: return std::make_shared<LPF2Effect>(params, format);
+    case kEffectReverb1: return std::make_shared<Reverb1Effect>(params, format);
+    case kEffectTremolo: return std::make_shared<TremoloEffect>(params, format);
+    case kEffectPeakEQ: return std::make_shared<PeakEQEffect>(params, format);
+    case kEffectHiShelf: return std::make_shared<HiShelfEffect>(params, format);
+    case kEffectLoShelf: return std::make_shared<LoShelfEffect>(params, format);
+    case kEffectEQ: return std::make_shared<EQEffect>(params);
     case kEffectCompressor: return std::make_shared<CompressorEffect>(params, format);
     default: return {};
     }

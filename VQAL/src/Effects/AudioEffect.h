@@ -59,6 +59,8 @@ const EffectParamDesc* AudioBus_GetParamDescs(int32_t* count);
 
 // x clamped to the descriptor's range (NaN gives min); integers truncated.
 double ClampParameter(const EffectParamDesc& desc, double x);
+// The value clamped to the range of parameter index of an effect type.
+double ClampEffectParameter(int32_t type, int32_t index, double value);
 
 class AudioEffect : public DeviceDependent {
 public:

@@ -4,13 +4,7 @@
 
 namespace {
 
-const EffectParamDesc& Desc(int32_t type, int32_t index)
-{
-    int32_t count = 0;
-    return AudioEffect_GetParamDescs(type, &count)[index];
-}
-
-double Clamp(int32_t type, int32_t index, double value) { return ClampParameter(Desc(type, index), value); }
+double Clamp(int32_t type, int32_t index, double value) { return ClampEffectParameter(type, index, value); }
 
 // e^(-1 / (rate * seconds)). Without a sample rate (an effect made while no
 // output device exists) the follower tracks its input at once instead of

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "VQAL/src/CaptureDevice.h"
 #include "VQAL/src/DeviceNotifications.h"
 #include "VQAL/src/NullDevice.h"
 #include "VQAL/src/PlatformDevice.h"
@@ -329,9 +330,7 @@ const char* vqalcGetString(ALCdevice_struct* device, int32_t parameter)
     case VQALC_CAPTURE_DEVICE_SPECIFIER:
         if (!device) {
             // The list of capture inputs: names ending in NUL, then an empty name.
-            // No capture device class exists yet, so the list is empty.
-            static const char kNoCaptureDevices[2] = {0, 0};
-            return kNoCaptureDevices;
+            return EnumerateCaptureDevices();
         }
         VQAL_Log(1, "VQOpenAl vqalcGetString currently does not support getting the name of a device\n");
         return nullptr;
@@ -344,10 +343,10 @@ const char* vqalcGetString(ALCdevice_struct* device, int32_t parameter)
 
 // ---- capture ---------------------------------------------------------------
 
-ALCdevice_struct* vqalcCaptureOpenDevice(const char*, uint32_t, int32_t, int32_t)
+ALCdevice_struct* vqalcCaptureOpenDevice(const char* name, uint32_t, int32_t, int32_t)
 {
-    // There is no capture device class: no input can be opened.
-    return nullptr;
+    // The device fixes its own rate, format and size.
+    return OpenCaptureDevice(name);
 }
 
 void vqalcCaptureStart(ALCdevice_struct* device)

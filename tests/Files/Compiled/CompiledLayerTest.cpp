@@ -19,7 +19,9 @@
 #include "Files/Variable/BuiltinVariables.h"
 #include "Files/Variable/GlobalObject.h"
 #include "Files/Variable/VariableNames.h"
+#include "Files/Code/Collector.h"
 #include "support/ScriptImage.h"
+#include "tests/Files/Compiled/game/Names.h"
 
 using namespace pkx;
 using namespace pkx::literals;
@@ -280,7 +282,8 @@ TEST_F(CompiledLayerTest, ValuesFollowTheScriptRules)
     } cases[] = {
         {Value(1) + 2, "3"},
         {"a"_s + "b"_s, "ab"},
-        {Value(7) / 2, "3.50"},
+        {Value(7.0) / 2, "3.50"},
+        {Value(7) / 2, "3"},
         {div(Value(7), 2), "3"},
         {div(Value(-7), 2), "-3"},
         {Value(7) % 2, "1"},
@@ -299,8 +302,8 @@ TEST_F(CompiledLayerTest, ValuesFollowTheScriptRules)
         {makeArray({1, "b"_s}), "[ 1,\"b\" ]"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.got.toString(), c.text);
-    EXPECT_TRUE(std::signbit((-Value(0)).toReal()));
-    EXPECT_EQ((Value(int64_t(5)) + int64_t(1)).kind(), uint32_t(VALUE_INT64));
+    EXPECT_TRUE(std::signbit((-Value(0.0)).toReal()));
+    EXPECT_EQ((Value(int64_t(1) << 40) + 1).kind(), uint32_t(VALUE_INT64));
     EXPECT_THROW("a"_s + 1, VQPKXException);  // texts join only with texts
 
     // Comparisons use the math epsilon and the mixed-kind rules.
@@ -404,6 +407,124 @@ TEST_F(CompiledLayerTest, MethodValues)
         EXPECT_EQ(toReal(Object(owner)[turn]), 10.0);
         EXPECT_EQ(other.raw()->obj->FindSlot(turn.id()), nullptr);
     });
+}
+
+}  // namespace
+
+namespace {
+
+// The 32-bit finaliser in plain C++, to check the layer's version against.
+uint32_t Fmix32(uint32_t h)
+{
+    h ^= h >> 16;
+    h *= 0x85ebca6bu;
+    h ^= h >> 13;
+    h *= 0xc2b2ae35u;
+    h ^= h >> 16;
+    return h;
+}
+
+TEST_F(CompiledLayerTest, IntegerLiteralsStayExact)
+{
+    struct Case {
+        Value value;
+        uint32_t kind;
+        int64_t number;
+    } cases[] = {
+        {Value(5), VALUE_INT32, 5},
+        {Value(-2147483647 - 1), VALUE_INT32, INT32_MIN},
+        {Value(1u), VALUE_INT32, 1},
+        {Value(0x7FFFFFFF), VALUE_INT32, INT32_MAX},
+        {Value(0x85ebca6b), VALUE_INT64, 0x85ebca6b},
+        {Value(0xFFFFFFFF), VALUE_INT64, 0xFFFFFFFF},
+        {Value(int64_t(-5)), VALUE_INT32, -5},
+        {Value(0xFFFFFFFFFFFFFFFFull), VALUE_INT64, -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.value.kind(), c.kind) << c.number;
+        EXPECT_EQ(c.value.toInt64(), c.number);
+    }
+    for (uint32_t input : {0u, 1u, 12345u, 0x7FFFFFFFu, 0x80000000u, 0xDEADBEEFu, 0xFFFFFFFFu, 2688734208u}) {
+        Value mixed = call(testgame::pkx_Script_fmix32, input);
+        EXPECT_EQ(mixed.toInt64(), int64_t(Fmix32(input))) << input;
+    }
+}
+
+TEST_F(CompiledLayerTest, ProceduresGiveUndefinedAndStaticsSurviveCollection)
+{
+    VQObjectBase* ship = NewStruct();
+    With(ship, [&] {
+        Value result = 7;
+        result = call(testgame::pkx_Script_collidingNames);
+        EXPECT_TRUE(result.isUndefined());
+        EXPECT_EQ(toReal(Object(ship)[testgame::select]), 5.0);
+        EXPECT_EQ(toReal(Object(ship)[testgame::log]), 2.0);
+    });
+
+    // A table kept in a static survives full collections and reads back intact.
+    Value first = call(testgame::pkx_Script_cachedTable);
+    ASSERT_TRUE(first.isStruct());
+    VQObjectBase* table = first.raw()->obj;
+    first = undefined;
+    NewStruct();  // garbage beside it
+    GC_CollectFull();
+    GC_CollectFull();
+    Value again = call(testgame::pkx_Script_cachedTable);
+    ASSERT_TRUE(again.isStruct());
+    EXPECT_EQ(again.raw()->obj, table);
+    EXPECT_EQ(toReal(again[testgame::hp]), 42.0);
+    EXPECT_EQ(toString(again[testgame::list]), "[ 1,2,3 ]");
+    call(testgame::pkx_Script_cachedTable, true);  // let it go before the fixture frees every object
+}
+
+TEST_F(CompiledLayerTest, ChainedAccessReadsAndStores)
+{
+    using namespace testgame;
+    VQObjectBase* ship = NewStruct();
+    Object self(ship);
+    With(ship, [&] {
+        Value ships = makeArray({makeStruct({{hp, 1}}), makeStruct({{hp, 2}})});
+        ships[1][hp] = 5;
+        ships[0][hp] += 10;
+        EXPECT_EQ(toReal(ships[1][hp]), 5.0);
+        EXPECT_EQ(toReal(ships[0][hp]), 11.0);
+
+        global[grid] = makeStruct({{list, makeStruct({{hp, 7}})}});
+        global[grid][list][hp] += 1;
+        EXPECT_EQ(toReal(global[grid][list][hp]), 8.0);
+
+        self[list] = makeArray({1, 2});
+        self[list][0] += 1;
+        ++self[list][1];
+        EXPECT_EQ(toString(self[list]), "[ 2,3 ]");
+
+        Value nested = makeStruct({{list, makeArray({makeStruct({{hp, 3}})})}});
+        EXPECT_EQ(toReal(nested[list][0][hp]), 3.0);
+        Value inner = nested[list][0];
+        nested[list][0][hp] = 4;
+        // Structs are shared references: the store reached the one held aside.
+        EXPECT_EQ(toReal(inner[hp]), 4.0);
+    });
+}
+
+TEST_F(CompiledLayerTest, UnsetVariablesRaiseTheReadError)
+{
+    using namespace testgame;
+    Value made = makeStruct({});
+    VQObjectBase* ship = made.raw()->obj;
+    const std::string expected =
+        "Variable Object.never_set(" + std::to_string(never_set.id()) + ", -2147483648) not set before reading it.";
+    Object self(ship);
+    With(ship, [&] {
+        EXPECT_THROW(Value read = self[never_set], VQPKXException);
+        EXPECT_EQ(RuntimeError_LastMessage(), expected);
+        EXPECT_THROW(self[never_set] += 1, VQPKXException);
+        EXPECT_EQ(RuntimeError_LastMessage(), expected);
+        self[never_set] = 1;  // a store needs no earlier value
+        EXPECT_EQ(toReal(self[never_set]), 1.0);
+    });
+    EXPECT_EQ(g_StackTraceHead, nullptr);
+    EXPECT_EQ(ContextStack_Depth(), 0);
 }
 
 }  // namespace

@@ -77,14 +77,14 @@ PKX_EVENT(oShip, Step, 0)
     ++self[steps];
     self[hits][2] = 5;
     self[hits][0] += 1;
-    self[logText][0] = "step "_s + Value(toString(self[steps]));  // texts join only with texts
+    self[logText][0] = "step "_s + asText(self[steps]);  // texts join only with texts
     if (self[hp] <= 0) self[hp] = 0;
 }
 
 // An event that fails half-way, holding values and a pushed holder.
 PKX_EVENT(oShip, Other, 10)
 {
-    Value kept = "kept "_s + Value(toString(self[hp]));
+    Value kept = "kept "_s + asText(self[hp]);
     self[logText][1] = kept;
     self[hp] -= 1;
     fail_with("ship failed"_s, kept);

@@ -37,7 +37,7 @@ class TimelineMomentTest : public ObjectRuntimeTest {
 protected:
     void TearDown() override
     {
-        TimeLine_FreeAll();
+        TimeLine_Free();
         ObjectRuntimeTest::TearDown();
     }
 };
@@ -59,10 +59,9 @@ TEST_F(TimelineMomentTest, TaggedIdsAndEventsRunWithTheMomentGlobals)
     TimeLine_Add();
     int32_t index = TimeLine_Add();
     CTimeLine* timeLine = TimeLine_Find(index);
-    CCode code(0, 0);
-    code.m_functionEntry = &kEventMoment;
     auto* event = new CEvent;
-    event->code = &code;
+    event->code = new CCode(0, 0);
+    event->code->m_functionEntry = &kEventMoment;
     timeLine->AddMomentAction(30, event);
     timeLine->AddMoment(10, 5);
     timeLine->AddMoment(20, 100007);

@@ -3,6 +3,7 @@
 // events and the legacy joysticks.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -56,7 +57,7 @@ protected:
     {
         g_onEvent = nullptr;
         AsyncRequests_Clear();
-        TimeLine_FreeAll();
+        TimeLine_Free();
         Joystick_SetQuery(nullptr);
         Joystick_Reset();
         g_RunOptions.noDirectInput = false;
@@ -201,20 +202,36 @@ protected:
         EventPassesTest::SetUp();
         Load({CollisionObject("oTimeline", -1)});
         m_index = TimeLine_Add();
-        m_code.m_functionEntry = &kRecordAndAct;
-        for (int32_t time : {0, 2, 5, 10}) {
-            auto* event = new CEvent;
-            event->code = &m_code;
-            TimeLine_Find(m_index)->AddMomentAction(time, event);
-        }
+        Fill(m_index, {0, 2, 5, 10});
         m_instance = Make(0, 0, 0);
         m_instance->SetTimelineIndex(m_index);
         m_instance->m_Instflags |= INSTANCE_TIMELINE_RUNNING;
     }
     void TearDown() override
     {
-        TimeLine_FreeAll();
+        TimeLine_Free();
         EventPassesTest::TearDown();
+    }
+    // Moments at the times, each an event that records itself and runs g_onEvent.
+    static void Fill(int32_t index, std::initializer_list<int32_t> times)
+    {
+        for (int32_t time : times) {
+            // The timeline owns its actions and their code.
+            auto* event = new CEvent;
+            event->code = new CCode(0, 0);
+            event->code->m_functionEntry = &kRecordAndAct;
+            TimeLine_Find(index)->AddMomentAction(time, event);
+        }
+    }
+    // The instance runs a new timeline with moments at the times.
+    InstanceMotionState* Run(std::initializer_list<int32_t> times, float position, float speed)
+    {
+        const int32_t index = TimeLine_Add();
+        Fill(index, times);
+        m_instance->SetTimelineIndex(index);
+        m_instance->SetTimelinePosition(position);
+        m_instance->SetTimelineSpeed(speed);
+        return m_instance->pPath;
     }
     // The moment times raised by one pass.
     std::string Moments()
@@ -226,7 +243,6 @@ protected:
         SeenEvents().clear();
         return s;
     }
-    CCode m_code{0, 0};
     int32_t m_index = -1;
     CInstance* m_instance = nullptr;
 };
@@ -291,6 +307,80 @@ TEST_F(TimelinePassTest, SpeedsPositionsAndLooping)
     EXPECT_EQ(state->i_timelineposition, 3.0f);
     m_instance->SetTimelineIndex(99);
     EXPECT_EQ(Moments(), "");
+}
+
+TEST_F(TimelinePassTest, StepsAtFractionalAndNegativeSpeedsAndLoopAtTheEnds)
+{
+    struct Case {
+        const char* what;
+        std::initializer_list<int32_t> times;
+        float position, speed;
+        bool loops;
+        const char* moments;  // one pass each, "|" between passes
+        float end;
+    };
+    const Case cases[] = {
+        {"speed 1 from 0", {0, 1, 2}, 0.0f, 1.0f, false, "0 |1 ", 2.0f},
+        {"speed 2.5 from 0", {0, 1, 2, 3}, 0.0f, 2.5f, false, "0 1 2 ", 2.5f},
+        {"speed -10 from 15", {0, 10, 20}, 15.0f, -10.0f, false, "10 |0 ", -5.0f},
+        {"speed -10 from 20", {0, 10, 20}, 20.0f, -10.0f, false, "20 ", 10.0f},
+        {"looping forward past the last moment", {0, 10, 20}, 20.0f, 1.0f, true, "20 ", 0.0f},
+        {"looping backward below 0", {0, 10, 20}, 0.0f, -1.0f, true, "0 ", 20.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.loops) m_instance->m_Instflags |= INSTANCE_TIMELINE_LOOPS;
+        else m_instance->m_Instflags &= ~INSTANCE_TIMELINE_LOOPS;
+        InstanceMotionState* state = Run(c.times, c.position, c.speed);
+        std::string seen;
+        for (const char* pass = c.moments; pass != nullptr;) {
+            seen += Moments();
+            pass = std::strchr(pass, '|');
+            if (pass != nullptr) {
+                seen += "|";
+                ++pass;
+            }
+        }
+        EXPECT_EQ(seen, c.moments);
+        EXPECT_EQ(state->i_timelineposition, c.end);
+    }
+}
+
+// A moment that deletes or clears its own timeline, or clears itself, is
+// freed only after it returns; the walk ends once the timeline is gone.
+TEST_F(TimelinePassTest, AMomentMayDeleteOrClearItsOwnTimeline)
+{
+    const int32_t first = m_index;
+    InstanceMotionState* state = Run({0, 1, 2}, 0.0f, 5.0f);
+    const int32_t index = m_instance->pPath->i_timelineindex;
+    const int32_t after = TimeLine_Add();  // moves down to the deleted one's index
+    Fill(after, {3, 4});
+    g_onEvent = [&](CInstance*) {
+        g_onEvent = nullptr;
+        ASSERT_TRUE(TimeLine_Delete(index));
+    };
+    EXPECT_EQ(Moments(), "0 ");
+    EXPECT_EQ(TimeLine_Find(index)->GetMomentCount(), 2);
+    EXPECT_EQ(state->i_timelineposition, 5.0f);
+
+    m_instance->SetTimelineIndex(first);
+    m_instance->SetTimelinePosition(0.0f);
+    g_onEvent = [&](CInstance*) {
+        g_onEvent = nullptr;
+        TimeLine_Find(first)->Clear();
+    };
+    EXPECT_EQ(Moments(), "0 ");
+    EXPECT_EQ(TimeLine_Find(first)->GetMomentCount(), 0);
+
+    // Clearing its own moment moves the later ones down under the walk.
+    Run({0, 1, 2}, 0.0f, 3.0f);
+    const int32_t cleared = m_instance->pPath->i_timelineindex;
+    g_onEvent = [&](CInstance*) {
+        g_onEvent = nullptr;
+        TimeLine_Find(cleared)->ClearMoment(0);
+    };
+    EXPECT_EQ(Moments(), "0 2 ");
+    EXPECT_EQ(TimeLine_Find(cleared)->GetMomentCount(), 3);
 }
 
 TEST_F(EventPassesTest, OutsideRoomComesOnceOnLeavingAndBoundaryEveryStep)

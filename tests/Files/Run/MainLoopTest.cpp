@@ -20,6 +20,9 @@
 #include "Files/Run/RunnerState.h"
 #include "Files/Run/Startup.h"
 #include "Files/Runner/GameHeader.h"
+#include "Files/Code/Method.h"
+#include "Files/Time/TimeSource_Main.h"
+#include "Files/Variable/GlobalObject.h"
 #include "Files/Variable/BuiltinVariableState.h"
 #include "Platform/JobManager.h"
 #include "tests/Files/Code/ObjectTestSupport.h"
@@ -30,6 +33,7 @@ namespace {
 int64_t g_now = 0;
 std::vector<int64_t> g_sleeps;
 int64_t g_frameWork = 0;  // microseconds each frame's Step phase takes
+int32_t s_timeSourceCalls = 0;
 
 int64_t TestNow() { return g_now; }
 void TestSleep(int64_t micros, bool precise)
@@ -359,6 +363,50 @@ TEST_F(MainLoopTest, StartingTheGameEntersTheFirstRoomOrStopsWithoutOne)
     Run_Start();
     EXPECT_FALSE(g_GameRunning);
     EXPECT_NE(log.find("No room to start: the room order is empty\n"), std::string::npos) << log;
+}
+
+// Real time reaches the global source and the call-later root once per turn,
+// the frames' delta time reaches the game source, and the end of the game
+// takes the call-later sources with it.
+TEST_F(MainLoopTest, TimeSourcesFollowTheLoopsClock)
+{
+    g_FramePacing.timingMethod = TIMING_METHOD_SLEEP;
+    StartRun(60.0);
+    TimeSource_ResetForTests();
+    // The root container keeps the sources' callbacks through the frames' collections.
+    GC_SetLoadingGameData(true);
+    GC_SetGenerationIndexes();
+    GC_RememberObject(GC_Generation(4), Variable_CreateGlobalObject(4));
+    GC_SetLoadingGameData(false);
+    g_frameWork = 3000;
+    // Each turn hands on the real time since the previous turn began.
+    const int64_t firstTurn = g_now;
+    MainLoopStep();
+
+    TestValue callback;
+    Method_CreateNative(&callback.v, [](RValue&, CInstance*, CInstance*, int32_t, RValue*) { ++s_timeSourceCalls; }, 0);
+    s_timeSourceCalls = 0;
+    const int32_t real = TimeSource_Create(TIMESOURCE_ID_GLOBAL, 100.0, 0, &callback.v, nullptr, 1, 1);
+    const int32_t game = TimeSource_Create(TIMESOURCE_ID_GAME, 100.0, 0, &callback.v, nullptr, 1, 1);
+    const int32_t frames = TimeSource_Create(TIMESOURCE_ID_GAME, 2.0, 1, &callback.v, nullptr, -1, 1);
+    for (int32_t id : {real, game, frames}) TimeSource_Start(id);
+    TimeSource_CallLater(1.0, 1, &callback.v, true);
+
+    int64_t deltas = 0;
+    int64_t lastTurn = 0;
+    for (int32_t turn = 0; turn < 4; ++turn) {
+        lastTurn = g_now;
+        MainLoopStep();
+        deltas += g_DeltaTime;
+    }
+    EXPECT_EQ(static_cast<CConfigurableTimeSource*>(TimeSource_Lookup(real))->GetElapsed(), lastTurn - firstTurn);
+    EXPECT_EQ(static_cast<CConfigurableTimeSource*>(TimeSource_Lookup(game))->GetElapsed(), deltas);
+    EXPECT_EQ(s_timeSourceCalls, 2 + 4);  // every second frame, and every frame
+
+    EndRunForTests();
+    EXPECT_EQ(TimeSource_CallLaterRoot()->GetChildCount(), 0u);
+    EXPECT_TRUE(TimeSource_Exists(real));
+    TimeSource_ResetForTests();
 }
 
 }  // namespace

@@ -1,0 +1,151 @@
+#include "Files/Function/Function_Resource.h"
+
+#include <cstring>
+
+#include "Files/Code/ArgGetters.h"
+#include "Files/Code/Conversion.h"
+#include "Files/Code/Function.h"
+#include "Files/Code/Value.h"
+#include "Files/Function/FunctionSupport.h"
+#include "Files/Object/Object.h"
+#include "Files/Room/Room_Main.h"
+#include "Files/Script/Script.h"
+#include "Files/Time/TimeLine.h"
+
+namespace {
+
+// The first built-in function table entry of that name.
+int32_t FindBuiltin(const char* name)
+{
+    for (int32_t i = 0; i < Function_Count(); ++i) {
+        const BuiltinFunctionEntry* entry = Function_Entry(i);
+        if (entry != nullptr && entry->name != nullptr && std::strcmp(entry->name, name) == 0) return i;
+    }
+    return -1;
+}
+
+constexpr int32_t kLookupOrder[] = {ASSET_OBJECT, ASSET_SPRITE,   ASSET_SOUND,  ASSET_TILE_SET,
+                                    ASSET_PATH,   ASSET_FONT,     ASSET_TIMELINE, ASSET_SCRIPT,
+                                    ASSET_ROOM,   ASSET_SHADER,   ASSET_SEQUENCE, ASSET_ANIMATION_CURVE,
+                                    ASSET_PARTICLE_SYSTEM};
+
+void ResultReal(RValue& result, double number)
+{
+    RValue_ReleaseIfRef(&result);
+    RValue_InitReal(&result, number);
+}
+
+void AssetGetIndex(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    ResultReal(result, -1);
+    if (argc < 1) return;
+    if (RValue_Kind(&args[0]) == VALUE_REF) {
+        if (((args[0].bits >> 32) & ASSET_REF_TAG) != 0) RValue_InitReal(&result, double(uint32_t(args[0].bits)));
+        return;
+    }
+    AssetRef_FromName(ArgAsString(args, 0), &result);
+}
+
+void AssetGetType(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    ResultReal(result, -1);
+    if (argc < 1) return;
+    if (RValue_Kind(&args[0]) == VALUE_REF) {
+        uint32_t tag = uint32_t(args[0].bits >> 32);
+        if ((tag & ASSET_REF_TAG) != 0) RValue_InitReal(&result, double(tag & 0xFF));
+        return;
+    }
+    int32_t kind = -1;
+    if (Asset_FindByName(ArgAsString(args, 0), &kind) >= 0) RValue_InitReal(&result, double(kind));
+}
+
+void ObjectExists(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    int32_t index = ArgAsRefIndexBounded(args, 0, REFTYPE_TAG_OBJECT, Object_Count(), nullptr, true, true);
+    RValue_ReleaseIfRef(&result);
+    RValue_InitBool(&result, Object_Exists(index));
+}
+
+void ObjectGetName(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    int32_t index = ArgAsRefIndexBounded(args, 0, REFTYPE_TAG_OBJECT, Object_Count(), nullptr, true, false);
+    SetResultText(&result, Object_GetName(index));
+}
+
+}  // namespace
+
+int32_t Asset_FindInKind(int32_t kind, const char* name)
+{
+    if (name == nullptr) return -1;
+    switch (kind) {
+    case ASSET_OBJECT:
+        return Object_FindByName(name);
+    case ASSET_ROOM:
+        return Room_FindByName(name);
+    case ASSET_TIMELINE:
+        return TimeLine_FindByName(name);
+    case ASSET_SCRIPT: {
+        int32_t id = Script_FindByName(name);
+        return id >= 0 ? id : FindBuiltin(name);
+    }
+    default:
+        // Sprites, sounds, paths, fonts, shaders, sequences, curves, particle
+        // systems and tile sets are not named in this runner yet.
+        return -1;
+    }
+}
+
+int32_t Asset_FindByName(const char* name, int32_t* kind)
+{
+    for (int32_t k : kLookupOrder) {
+        int32_t index = Asset_FindInKind(k, name);
+        if (index < 0) continue;
+        if (kind != nullptr) *kind = k;
+        return index;
+    }
+    return -1;
+}
+
+void AssetRef_Make(RValue* result, int32_t kind, int32_t index)
+{
+    result->bits = (uint64_t(ASSET_REF_TAG | uint32_t(kind)) << 32) | uint32_t(index);
+    result->flags = 0;
+    result->kind = VALUE_REF;
+}
+
+bool AssetRef_FromName(const char* name, RValue* result)
+{
+    RValue_ReleaseIfRef(result);
+    RValue_InitReal(result, -1);
+    int32_t kind = -1;
+    int32_t index = Asset_FindByName(name, &kind);
+    if (index < 0) return false;
+    AssetRef_Make(result, kind, index);
+    return true;
+}
+
+int32_t AssetRef_Decode(const RValue* value, int32_t* kind)
+{
+    if (RValue_Kind(value) != VALUE_REF) return -1;
+    uint32_t tag = uint32_t(value->bits >> 32);
+    if (tag < ASSET_REF_TAG || tag > (ASSET_REF_TAG | ASSET_TILE_SET)) return -1;
+    if (kind != nullptr) *kind = int32_t(tag & 0xFF);
+    return int32_t(uint32_t(value->bits));
+}
+
+const char* AssetKind_Name(int32_t kind)
+{
+    static const char* const kNames[] = {"object", "sprite",   "sound",           "room",
+                                         "path",   "script",   "font",            "timeline",
+                                         "shader", "sequence", "animation curve", "particle system",
+                                         "unknown", "tile set"};
+    return kind >= 0 && kind <= ASSET_TILE_SET ? kNames[kind] : "unknown";
+}
+
+void Resource_RegisterBuiltins()
+{
+    Function_Register("object_exists", &ObjectExists, 1);
+    Function_Register("object_get_name", &ObjectGetName, 1);
+    Function_Register("asset_get_index", &AssetGetIndex, 1);
+    Function_Register("asset_get_type", &AssetGetType, 1);
+}
