@@ -80,6 +80,13 @@ void FreeOwned(TexturePage* page)
     page->borrowed = 0;
 }
 
+void ForgetDataFile()
+{
+    for (const TPE* e : g_file.entries) g_liveEntries.erase(reinterpret_cast<uintptr_t>(e));
+    for (const EmbeddedImage& e : g_file.embedded) g_liveEntries.erase(reinterpret_cast<uintptr_t>(e.entry));
+    g_file = DataFileTextures{};
+}
+
 // A new slot holding a GPU texture, or -1 (slot released) when there is none.
 int32_t AdoptTexture(GPUTexture* texture, const TextureDescription& d, int32_t width, int32_t height)
 {
@@ -274,9 +281,7 @@ void Texture_FreeAll()
     Texture_ClearTable();
     Surface_FreeAll();
     // The loaded file's entries name slots that are gone.
-    for (const TPE* e : g_file.entries) TPE_RemoveLive(e);
-    for (const EmbeddedImage& e : g_file.embedded) TPE_RemoveLive(e.entry);
-    g_file = DataFileTextures{};
+    ForgetDataFile();
 }
 
 // ---------------------------------------------------------------- live entries
@@ -315,9 +320,7 @@ void Texture_ResetDataFile()
             page->exists = 0;
         }
     }
-    for (const TPE* e : g_file.entries) TPE_RemoveLive(e);
-    for (const EmbeddedImage& e : g_file.embedded) TPE_RemoveLive(e.entry);
-    g_file = DataFileTextures{};
+    ForgetDataFile();
 }
 
 bool EmbeddedImage_LoadChunk(ChunkReader& c)

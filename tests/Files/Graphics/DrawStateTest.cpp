@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Files/Code/Function.h"
+#include "Files/Graphics/DrawTestSupport.h"
 #include "Files/Code/Value.h"
 #include "Files/Function/Function_Graphics.h"
 #include "Files/Graphics/DrawState.h"
@@ -25,20 +26,7 @@ protected:
         g_DrawState = DrawStateRecord{};
         Function_FreeTable();
     }
-    double Call(const char* name, std::vector<double> args)
-    {
-        int32_t id = -1;
-        EXPECT_TRUE(Function_Lookup(name, &id)) << name;
-        const char* n = nullptr;
-        BuiltinFunction f = nullptr;
-        int32_t count = 0;
-        Function_GetByIndex(id, &n, &f, &count);
-        std::vector<RValue> values(args.size() + 1);
-        for (size_t i = 0; i < args.size(); ++i) RValue_InitReal(&values[i], args[i]);
-        LocalValue r;
-        f(r.v, nullptr, nullptr, int32_t(args.size()), values.data());
-        return RValue_Kind(&r.v) == VALUE_REAL ? r.v.real : std::nan("");
-    }
+    static double Call(const char* name, const std::vector<double>& args) { return drawtest::CallReal(name, args); }
 };
 
 TEST_F(DrawStateTest, AlphaAndColourSettersKeepTheWordAndTheByteTogether)

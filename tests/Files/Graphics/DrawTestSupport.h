@@ -1,6 +1,7 @@
 #pragma once
 // A renderer on the recording backing with the draw state at its start-up
 // values, and the vertices each flushed draw carried.
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -26,6 +27,33 @@ struct Drawn {
     std::vector<V16> v16;
     std::vector<V24> v24;
 };
+
+// Calls a registered built-in by name; a script error's exception ends the call.
+inline void CallBuiltin(RValue& result, const char* name, const RValue* args, int32_t count)
+{
+    int32_t id = -1;
+    ASSERT_TRUE(Function_Lookup(name, &id)) << name;
+    const char* n = nullptr;
+    BuiltinFunction f = nullptr;
+    int32_t registered = 0;
+    Function_GetByIndex(id, &n, &f, &registered);
+    std::vector<RValue> values(args, args + count);
+    values.resize(size_t(count) + 1);
+    try {
+        f(result, nullptr, nullptr, count, values.data());
+    } catch (const VQPKXException&) {
+    }
+}
+
+// The real result of a built-in called with real arguments (NaN for another kind).
+inline double CallReal(const char* name, const std::vector<double>& args)
+{
+    std::vector<RValue> values(args.size());
+    for (size_t i = 0; i < args.size(); ++i) RValue_InitReal(&values[i], args[i]);
+    LocalValue r;
+    CallBuiltin(r.v, name, values.data(), int32_t(values.size()));
+    return RValue_Kind(&r.v) == VALUE_REAL ? r.v.real : std::nan("");
+}
 
 class DrawFixture : public rendertest::RendererFixture {
 protected:
@@ -73,25 +101,12 @@ protected:
         return n;
     }
 
-    // Calls a registered built-in by name with real arguments.
-    void Call(RValue& result, const char* name, std::vector<double> args)
+    void Call(RValue& result, const char* name, const std::vector<double>& args)
     {
         if (Function_Count() == 0) Graphics_RegisterBuiltins();
-        int32_t id = -1;
-        ASSERT_TRUE(Function_Lookup(name, &id)) << name;
-        const char* n = nullptr;
-        BuiltinFunction f = nullptr;
-        int32_t count = 0;
-        Function_GetByIndex(id, &n, &f, &count);
-        std::vector<RValue> values(args.size() + 1);
+        std::vector<RValue> values(args.size());
         for (size_t i = 0; i < args.size(); ++i) RValue_InitReal(&values[i], args[i]);
-        f(result, nullptr, nullptr, int32_t(args.size()), values.data());
-    }
-    double CallReal(const char* name, std::vector<double> args)
-    {
-        LocalValue r;
-        Call(r.v, name, std::move(args));
-        return RValue_Kind(&r.v) == VALUE_REAL ? r.v.real : -12345.0;
+        CallBuiltin(result, name, values.data(), int32_t(values.size()));
     }
 };
 

@@ -83,22 +83,6 @@ protected:
         return out;
     }
 
-    void CallBuiltin(RValue& result, const char* name, const RValue* args, int32_t count)
-    {
-        int32_t id = -1;
-        ASSERT_TRUE(Function_Lookup(name, &id)) << name;
-        const char* n = nullptr;
-        BuiltinFunction f = nullptr;
-        int32_t registered = 0;
-        Function_GetByIndex(id, &n, &f, &registered);
-        std::vector<RValue> values(args, args + count);
-        values.resize(size_t(count) + 1);
-        // Script errors end the built-in with an exception once the game is loaded.
-        try {
-            f(result, nullptr, nullptr, count, values.data());
-        } catch (const VQPKXException&) {
-        }
-    }
     static RValue Pointer(const void* p)
     {
         RValue v;
@@ -116,13 +100,13 @@ protected:
     double Real(const char* name, RValue arg)
     {
         LocalValue r;
-        CallBuiltin(r.v, name, &arg, 1);
+        drawtest::CallBuiltin(r.v, name, &arg, 1);
         return RValue_Kind(&r.v) == VALUE_REAL ? r.v.real : std::nan("");
     }
     std::vector<double> UVs(const char* name, RValue arg)
     {
         LocalValue r;
-        CallBuiltin(r.v, name, &arg, 1);
+        drawtest::CallBuiltin(r.v, name, &arg, 1);
         std::vector<double> out;
         if (RValue_Kind(&r.v) != VALUE_ARRAY) return out;
         for (int32_t i = 0; i < ArrayRef_Length(r.v.arr); ++i) out.push_back(ArrayRef_ItemAt(r.v.arr, i)->real);
