@@ -12,6 +12,13 @@
 // Registered buckets serve the general allocator and enter their pages in the
 // manager's page table, which is how a free finds a block's bucket. Unregistered
 // buckets are pools that their owners fill and empty directly.
+//
+// The general allocator keeps a small cache of free blocks per thread and class
+// in front of the registered buckets (MemoryManager.cpp), moved to and from the
+// bucket in batches (TakeBlocks, GiveBlocks). A bucket's own counts therefore
+// count the blocks in those caches as handed out; the usage figures
+// (MemoryManager_BucketFreeBlocks, MemoryManager_BucketBlocksInUse) count them
+// as free.
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -47,6 +54,21 @@ public:
     // Takes a block back. Unregistered buckets refuse (false, nothing changed) a
     // block that none of their pages holds.
     virtual bool Free(void* block) = 0;
+    // Takes up to `want` blocks (at least one; a new page when the free list is
+    // empty) as a chain linked through their first words and ending in null.
+    // Returns the number taken, 0 when a new page could not be obtained.
+    virtual uint32_t TakeBlocks(uint32_t want, void** chain) = 0;
+
+    // Gives back `count` blocks chained from first to last.
+    void GiveBlocks(void* first, void* last, uint32_t count)
+    {
+        SRWLockGuard guard(m_lock);
+        *static_cast<void**>(last) = m_freeList;
+        m_freeList = first;
+        AddTo(m_freeBlocks, count);
+        SubtractFrom(m_blocksInUse, count);
+    }
+
 
     // Pages, linked through their first word.
     void* m_pages = nullptr;
@@ -57,6 +79,8 @@ public:
     std::atomic<uint32_t> m_blocksInUse{0};
     std::atomic<uint32_t> m_freeBlocks{0};
     SRWLock m_lock;
+    // The block size, readable without a virtual call on the allocator's fast path.
+    const uint32_t m_blockBytes;
 
     // Count changes, made with m_lock held: no read-modify-write instruction is
     // needed since no other thread writes the counts meanwhile.
@@ -70,7 +94,7 @@ public:
     }
 
 protected:
-    constexpr CBucketBase() = default;
+    explicit constexpr CBucketBase(uint32_t blockBytes) : m_blockBytes(blockBytes) {}
     ~CBucketBase() = default;
 };
 
@@ -85,7 +109,7 @@ public:
     static constexpr uint32_t kBlocksPerPage = PageBytes / BlockBytes - 1;
     static constexpr uint64_t kPageRequestBytes = uint64_t(PageBytes) + BlockBytes + MemoryBucketDetail::kPageHeaderBytes;
 
-    constexpr CBucket() = default;
+    constexpr CBucket() : CBucketBase(BlockBytes) {}
 
     void Verify() override
     {
@@ -126,6 +150,24 @@ public:
         }
         if (clear) std::memset(block, 0, BlockBytes);
         return block;
+    }
+
+    uint32_t TakeBlocks(uint32_t want, void** chain) override
+    {
+        SRWLockGuard guard(m_lock);
+        if (m_freeList == nullptr && !AddPage()) return 0;
+        void* last = m_freeList;
+        uint32_t taken = 1;
+        while (taken < want && *static_cast<void**>(last) != nullptr) {
+            last = *static_cast<void**>(last);
+            ++taken;
+        }
+        *chain = m_freeList;
+        m_freeList = *static_cast<void**>(last);
+        *static_cast<void**>(last) = nullptr;
+        AddTo(m_blocksInUse, taken);
+        SubtractFrom(m_freeBlocks, taken);
+        return taken;
     }
 
 private:
@@ -184,3 +226,8 @@ CBucketBase* MemoryManager_FindBucket(const void* block);
 CBucketBase* MemoryManager_RegisteredBucket(int index);
 // The number of pages a bucket has made.
 uint32_t MemoryBucket_PageCount(CBucketBase& bucket);
+// A bucket's free blocks and blocks in use as its users see them: blocks held in
+// the threads' caches count as free. Exact while no other thread allocates or
+// frees blocks of the bucket.
+uint32_t MemoryManager_BucketFreeBlocks(const CBucketBase& bucket);
+uint32_t MemoryManager_BucketBlocksInUse(const CBucketBase& bucket);

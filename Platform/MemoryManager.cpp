@@ -1,6 +1,7 @@
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <csignal>
 #include <iterator>
@@ -55,6 +56,14 @@ uint32_t g_heapBlocks = 0;
 // ---- page table --------------------------------------------------------------
 // Sorted pairs {first byte, last byte} of every page of the registered buckets, in
 // plain C heap memory so that growing it never re-enters the manager.
+//
+// Every free looks a block up here, from any thread, so lookups take no lock: the
+// table is a sequence lock. A writer (under g_pageTableLock) makes the sequence
+// odd, changes the pairs and makes it even again; a reader retries when the
+// sequence was odd or changed while it searched. Pairs are read and written as
+// atomics (plain moves on x86), and an array that growth replaced is kept, never
+// freed, since a reader may still be searching it; growth by 3/2 keeps all of
+// them together under twice the size of the current one.
 
 struct PagePair {
     uintptr_t first;
@@ -63,12 +72,47 @@ struct PagePair {
 
 constinit SRWLock g_pageTableLock;
 std::atomic<bool> g_pageTableCreated{false};
-PagePair* g_pageTable = nullptr;
-uint32_t g_pageCount = 0;
+std::atomic<PagePair*> g_pageTable{nullptr};
+std::atomic<uint32_t> g_pageCount{0};
+std::atomic<uint32_t> g_pageSequence{0};
 uint32_t g_pageCapacity = 0;
+// Arrays replaced by growth (reachable, so no leak checker reports them).
+PagePair* g_retiredTables[64];
+uint32_t g_retiredCount = 0;
+
+uintptr_t LoadPairWord(const uintptr_t& word) { return std::atomic_ref<const uintptr_t>(word).load(std::memory_order_acquire); }
+void StorePairWord(uintptr_t& word, uintptr_t value) { std::atomic_ref<uintptr_t>(word).store(value, std::memory_order_release); }
+
+// The page holding the address, or {0, 0}.
+PagePair PageOf(uintptr_t address)
+{
+    for (;;) {
+        uint32_t sequence = g_pageSequence.load(std::memory_order_acquire);
+        if ((sequence & 1) != 0) continue;
+        const PagePair* table = g_pageTable.load(std::memory_order_acquire);
+        uint32_t count = g_pageCount.load(std::memory_order_acquire);
+        // The pairs as one sorted sequence of 2 x count addresses: find the first
+        // address not below the block. An odd position is a page's last byte, so
+        // the block lies in that page.
+        uint32_t low = 0, high = count * 2;
+        while (low < high) {
+            uint32_t mid = (low + high) / 2;
+            const PagePair& pair = table[mid / 2];
+            uintptr_t value = LoadPairWord((mid & 1) ? pair.last : pair.first);
+            if (value < address)
+                low = mid + 1;
+            else
+                high = mid;
+        }
+        PagePair page{0, 0};
+        if ((low & 1) != 0) page = PagePair{LoadPairWord(table[low / 2].first), LoadPairWord(table[low / 2].last)};
+        if (g_pageSequence.load(std::memory_order_acquire) == sequence) return page;
+    }
+}
 
 // ---- stripe locks ------------------------------------------------------------
-// A free holds the stripe lock of its address for the whole call. The 32 locks
+// A free of a heap block holds the stripe lock of its address for the whole
+// call (a bucket block goes to the thread's cache and needs none). The 32 locks
 // live in static storage (made before anything can free), each on its own cache
 // line so that frees on different stripes do not contend.
 
@@ -215,9 +259,9 @@ void EnsurePageTable()
     SRWLockGuard guard(g_pageTableLock);
     if (g_pageTableCreated.load(std::memory_order_relaxed)) return;
     g_pageCapacity = 16;
-    g_pageTable = static_cast<PagePair*>(std::malloc(sizeof(PagePair) * g_pageCapacity));
-    if (g_pageTable == nullptr) std::abort();
-    g_pageCount = 0;
+    auto* table = static_cast<PagePair*>(std::malloc(sizeof(PagePair) * g_pageCapacity));
+    if (table == nullptr) std::abort();
+    g_pageTable.store(table, std::memory_order_release);
     g_pageTableCreated.store(true, std::memory_order_release);
 }
 
@@ -230,18 +274,164 @@ int BucketIndexFor(uint64_t size)
     return -1;
 }
 
+CBucketBase* RegisteredBucketAt(int index)
+{
+    static CBucketBase* const buckets[] = {&g_bucket8,   &g_bucket16,  &g_bucket32,  &g_bucket64,
+                                           &g_bucket128, &g_bucket256, &g_bucket512, &g_bucket16384};
+    return buckets[index];
+}
+
+// The class index of a registered bucket's block size.
+int ClassIndexOf(uint32_t blockBytes) { return blockBytes == 16384 ? 7 : std::bit_width(blockBytes) - 4; }
+
+// ---- per-thread caches ---------------------------------------------------------
+// Each thread keeps, per class, a list of free blocks that it takes from and gives
+// to without any lock. An empty list takes a batch from its bucket; a list that
+// grows to twice the batch gives one batch back. A thread's cache goes back to the
+// buckets when the thread ends; blocks the thread frees after that (other
+// thread-local destructors) go straight to their buckets. The counts are read by
+// the usage figures from other threads, so they are atomics written only by
+// their owner (plain moves, no locked instruction).
+
+constexpr int kClassCount = 8;
+
+// Blocks moved per batch: about 32 KiB, at least 4 and at most 256 blocks.
+constexpr uint32_t kBatch[kClassCount] = {256, 256, 256, 256, 256, 128, 64, 4};
+
+enum class CacheState : uint8_t { Unused, Live, Gone };
+
+struct ThreadCache {
+    void* heads[kClassCount];
+    std::atomic<uint32_t> counts[kClassCount];
+    CacheState state;
+    ThreadCache* next;  // in the registry
+    // The last page a free found (pages are never given back, so it stays right).
+    uintptr_t pageFirst;
+    uintptr_t pageLast;
+    CBucketBase* pageBucket;
+};
+
+constinit thread_local ThreadCache t_cache{};
+
+// Every live cache, for the usage figures.
+constinit SRWLock g_cacheRegistryLock;
+ThreadCache* g_caches = nullptr;
+
+void SetCount(std::atomic<uint32_t>& count, uint32_t value) { count.store(value, std::memory_order_relaxed); }
+
+// Gives `count` blocks from the head of the class list back to the bucket.
+void GiveBack(ThreadCache& cache, int index, uint32_t count)
+{
+    void* first = cache.heads[index];
+    void* last = first;
+    for (uint32_t i = 1; i < count; ++i) last = *static_cast<void**>(last);
+    cache.heads[index] = *static_cast<void**>(last);
+    SetCount(cache.counts[index], cache.counts[index].load(std::memory_order_relaxed) - count);
+    RegisteredBucketAt(index)->GiveBlocks(first, last, count);
+}
+
+void RetireThreadCache()
+{
+    ThreadCache& cache = t_cache;
+    if (cache.state != CacheState::Live) return;
+    cache.state = CacheState::Gone;
+    for (int i = 0; i < kClassCount; ++i) {
+        uint32_t count = cache.counts[i].load(std::memory_order_relaxed);
+        if (count != 0) GiveBack(cache, i, count);
+    }
+    SRWLockGuard guard(g_cacheRegistryLock);
+    for (ThreadCache** link = &g_caches; *link != nullptr; link = &(*link)->next) {
+        if (*link == &cache) {
+            *link = cache.next;
+            break;
+        }
+    }
+}
+
+// Its destructor hands the thread's cache back when the thread ends. Only the
+// first refill of a thread touches it, so the fast paths never pay for its
+// thread-local guard.
+struct ThreadCacheOwner {
+    bool armed = false;
+    ~ThreadCacheOwner() { RetireThreadCache(); }
+};
+thread_local ThreadCacheOwner t_cacheOwner;
+
+// False when the thread's cache is gone (its thread is ending).
+[[gnu::noinline]] bool MakeCacheLive(ThreadCache& cache)
+{
+    if (cache.state == CacheState::Live) return true;
+    if (cache.state == CacheState::Gone) return false;
+    t_cacheOwner.armed = true;
+    cache.state = CacheState::Live;
+    SRWLockGuard guard(g_cacheRegistryLock);
+    cache.next = g_caches;
+    g_caches = &cache;
+    return true;
+}
+
+[[gnu::noinline]] void* RefillAndTake(int index)
+{
+    ThreadCache& cache = t_cache;
+    CBucketBase* bucket = RegisteredBucketAt(index);
+    if (!MakeCacheLive(cache)) {
+        void* chain = nullptr;
+        return bucket->TakeBlocks(1, &chain) != 0 ? chain : nullptr;
+    }
+    void* chain = nullptr;
+    // A bucket whose page could not be obtained gives null; the page request
+    // has already reported the failure.
+    uint32_t taken = bucket->TakeBlocks(kBatch[index], &chain);
+    if (taken == 0) return nullptr;
+    cache.heads[index] = *static_cast<void**>(chain);
+    SetCount(cache.counts[index], taken - 1);
+    return chain;
+}
+
 void* BucketAllocate(int index, bool clear)
 {
-    switch (index) {
-    case 0: return g_bucket8.Allocate(clear);
-    case 1: return g_bucket16.Allocate(clear);
-    case 2: return g_bucket32.Allocate(clear);
-    case 3: return g_bucket64.Allocate(clear);
-    case 4: return g_bucket128.Allocate(clear);
-    case 5: return g_bucket256.Allocate(clear);
-    case 6: return g_bucket512.Allocate(clear);
-    default: return g_bucket16384.Allocate(clear);
+    ThreadCache& cache = t_cache;
+    void* block = cache.heads[index];
+    if (block != nullptr) [[likely]] {
+        cache.heads[index] = *static_cast<void**>(block);
+        SetCount(cache.counts[index], cache.counts[index].load(std::memory_order_relaxed) - 1);
+    } else {
+        block = RefillAndTake(index);
+        if (block == nullptr) return nullptr;
     }
+    if (clear) std::memset(block, 0, RegisteredBucketAt(index)->m_blockBytes);
+    return block;
+}
+
+// A registered bucket's block goes onto the thread's cache.
+void BucketFree(CBucketBase* bucket, void* block)
+{
+    ThreadCache& cache = t_cache;
+    if (cache.state != CacheState::Live && !MakeCacheLive(cache)) [[unlikely]] {
+        bucket->Free(block);
+        return;
+    }
+    int index = ClassIndexOf(bucket->m_blockBytes);
+    uint32_t count = cache.counts[index].load(std::memory_order_relaxed) + 1;
+    *static_cast<void**>(block) = cache.heads[index];
+    cache.heads[index] = block;
+    SetCount(cache.counts[index], count);
+    if (count >= 2 * kBatch[index]) [[unlikely]]
+        GiveBack(cache, index, kBatch[index]);
+}
+
+// Blocks of the bucket's class held in the threads' caches.
+uint32_t CachedBlocks(const CBucketBase& bucket)
+{
+    int index = -1;
+    for (int i = 0; i < kClassCount; ++i)
+        if (RegisteredBucketAt(i) == &bucket) index = i;
+    if (index < 0) return 0;
+    uint32_t cached = 0;
+    SRWLockGuard guard(g_cacheRegistryLock);
+    for (const ThreadCache* cache = g_caches; cache != nullptr; cache = cache->next)
+        cached += cache->counts[index].load(std::memory_order_relaxed);
+    return cached;
 }
 
 void* AllocateBlock(uint64_t size, bool clear, bool report)
@@ -250,8 +440,6 @@ void* AllocateBlock(uint64_t size, bool clear, bool report)
         int index = BucketIndexFor(size);
         if (index >= 0) {
             EnsurePageTable();
-            // A bucket whose page could not be obtained gives null; the page
-            // request has already reported the failure.
             return BucketAllocate(index, clear);
         }
     }
@@ -288,19 +476,34 @@ void* AllocatePage(uint64_t bytes) { return HeapAllocate(bytes, false, true); }
 void RegisterPage(uintptr_t first, uintptr_t last)
 {
     SRWLockGuard guard(g_pageTableLock);
-    if (g_pageCount + 1 >= g_pageCapacity) {
+    PagePair* table = g_pageTable.load(std::memory_order_relaxed);
+    uint32_t count = g_pageCount.load(std::memory_order_relaxed);
+    if (count + 1 >= g_pageCapacity) {
+        // A new array, published whole; readers of the old one finish undisturbed.
         uint32_t capacity = g_pageCapacity * 3 / 2;
-        auto* grown = static_cast<PagePair*>(std::realloc(g_pageTable, sizeof(PagePair) * capacity));
-        if (grown == nullptr) std::abort();
-        g_pageTable = grown;
+        auto* grown = static_cast<PagePair*>(std::malloc(sizeof(PagePair) * capacity));
+        if (grown == nullptr || g_retiredCount == std::size(g_retiredTables)) std::abort();
+        std::memcpy(grown, table, sizeof(PagePair) * count);
+        g_retiredTables[g_retiredCount++] = table;
+        g_pageTable.store(grown, std::memory_order_release);
+        table = grown;
         g_pageCapacity = capacity;
     }
-    PagePair* end = g_pageTable + g_pageCount;
-    PagePair* at = std::upper_bound(g_pageTable, end, first,
-                                    [](uintptr_t value, const PagePair& pair) { return value < pair.first; });
-    std::memmove(at + 1, at, sizeof(PagePair) * static_cast<size_t>(end - at));
-    *at = PagePair{first, last};
-    ++g_pageCount;
+    uint32_t at = static_cast<uint32_t>(
+        std::upper_bound(table, table + count, first,
+                         [](uintptr_t value, const PagePair& pair) { return value < pair.first; }) -
+        table);
+    uint32_t sequence = g_pageSequence.load(std::memory_order_relaxed);
+    g_pageSequence.store(sequence + 1, std::memory_order_relaxed);
+    // Release stores: a reader that sees any changed word also sees the odd sequence.
+    for (uint32_t i = count; i > at; --i) {
+        StorePairWord(table[i].first, table[i - 1].first);
+        StorePairWord(table[i].last, table[i - 1].last);
+    }
+    StorePairWord(table[at].first, first);
+    StorePairWord(table[at].last, last);
+    g_pageCount.store(count + 1, std::memory_order_release);
+    g_pageSequence.store(sequence + 2, std::memory_order_release);
 }
 
 void ReportCorruptFreeList(const CBucketBase* bucket, const void* block)
@@ -320,34 +523,32 @@ CBucketBase* MemoryManager_FindBucket(const void* block)
 {
     if (!g_pageTableCreated.load(std::memory_order_acquire)) return nullptr;
     auto address = reinterpret_cast<uintptr_t>(block);
-    uintptr_t pageStart = 0;
-    {
-        SRWLockGuard guard(g_pageTableLock);
-        // The pairs as one sorted sequence of 2 x count addresses: find the first
-        // address not below the block. An odd position is a page's last byte, so
-        // the block lies in that page.
-        uint32_t low = 0, high = g_pageCount * 2;
-        while (low < high) {
-            uint32_t mid = (low + high) / 2;
-            const PagePair& pair = g_pageTable[mid / 2];
-            uintptr_t value = (mid & 1) ? pair.last : pair.first;
-            if (value < address)
-                low = mid + 1;
-            else
-                high = mid;
-        }
-        if ((low & 1) == 0) return nullptr;
-        pageStart = g_pageTable[low / 2].first;
-    }
-    return reinterpret_cast<const MemoryBucketDetail::PageHeader*>(pageStart)->bucket;
+    ThreadCache& cache = t_cache;
+    if (address - cache.pageFirst <= cache.pageLast - cache.pageFirst && cache.pageBucket != nullptr)
+        return cache.pageBucket;
+    PagePair page = PageOf(address);
+    if (page.first == 0) return nullptr;
+    auto* header = reinterpret_cast<const MemoryBucketDetail::PageHeader*>(page.first);
+    cache.pageFirst = page.first;
+    cache.pageLast = page.last;
+    cache.pageBucket = header->bucket;
+    return header->bucket;
 }
 
 CBucketBase* MemoryManager_RegisteredBucket(int index)
 {
-    static CBucketBase* const buckets[] = {&g_bucket8,   &g_bucket16,  &g_bucket32,  &g_bucket64,
-                                           &g_bucket128, &g_bucket256, &g_bucket512, &g_bucket16384};
-    if (index < 0 || index >= static_cast<int>(std::size(buckets))) return nullptr;
-    return buckets[index];
+    if (index < 0 || index >= kClassCount) return nullptr;
+    return RegisteredBucketAt(index);
+}
+
+uint32_t MemoryManager_BucketFreeBlocks(const CBucketBase& bucket)
+{
+    return bucket.m_freeBlocks.load(std::memory_order_relaxed) + CachedBlocks(bucket);
+}
+
+uint32_t MemoryManager_BucketBlocksInUse(const CBucketBase& bucket)
+{
+    return bucket.m_blocksInUse.load(std::memory_order_relaxed) - CachedBlocks(bucket);
 }
 
 uint32_t MemoryBucket_PageCount(CBucketBase& bucket)
@@ -397,10 +598,14 @@ void* MemoryManager_AllocateAligned(uint64_t size, int32_t alignment, const char
 void MemoryManager_Free(void* block, bool noLock)
 {
     if (block == nullptr) return;
+    CBucketBase* bucket = MemoryManager_FindBucket(block);
+    if (bucket != nullptr) {
+        BucketFree(bucket, block);
+        return;
+    }
     SRWLock* stripe = noLock ? nullptr : &g_stripes[StripeIndex(block)].lock;
     if (stripe != nullptr) SRWLock_AcquireExclusive(stripe);
-    CBucketBase* bucket = MemoryManager_FindBucket(block);
-    if (bucket == nullptr || !bucket->Free(block)) HeapFree(block);
+    HeapFree(block);
     if (stripe != nullptr) SRWLock_ReleaseExclusive(stripe);
 }
 
@@ -473,7 +678,7 @@ int64_t MemoryManager_FreeBucketBytes()
     // here would deadlock. Each count is a consistent snapshot on its own.
     int64_t bytes = 0;
     for (int i = 0; CBucketBase* bucket = MemoryManager_RegisteredBucket(i); ++i)
-        bytes += int64_t(bucket->m_freeBlocks.load(std::memory_order_relaxed)) * bucket->BlockSize();
+        bytes += int64_t(MemoryManager_BucketFreeBlocks(*bucket)) * bucket->BlockSize();
     bytes += int64_t(g_stackPages.m_freeBlocks.load(std::memory_order_relaxed)) * g_stackPages.BlockSize();
     return bytes;
 }

@@ -8,13 +8,16 @@
 // frame lasts about a millisecond so that the thread has time to work.
 //
 // Counters: frames a collection takes, how many collections of each generation
-// completed, the slowest frame (the last step of a collection sweeps and
-// compacts without a budget), live objects and the object table's capacity.
+// completed, the slowest frame by the clock and by the main thread's own CPU
+// time (the machine may be shared, and a step that another process preempts
+// is slow by the clock without doing more work), live objects and the object
+// table's capacity.
 //
 // A second benchmark times one complete collection of generation 3, which
 // ignores the budget: the whole cost of marking and sweeping the live set.
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,13 @@
 #include "Platform/MemoryManager.h"
 
 namespace {
+
+int64_t ThreadCpuMicros()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return int64_t(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
 
 constexpr int32_t kHolders = 100;
 constexpr int32_t kChainLength = 10;
@@ -137,6 +147,7 @@ void CollectPerFrame(benchmark::State& state)
     World world(int32_t(state.range(0)), threaded);
     int64_t completed = 0;
     int64_t worst = 0;
+    int64_t worstCpu = 0;
     int64_t byGeneration[GC_GENERATION_COUNT] = {};
     for (auto _ : state) {
         state.PauseTiming();
@@ -145,9 +156,12 @@ void CollectPerFrame(benchmark::State& state)
         if (threaded) Platform_Sleep(1000, false);
         state.ResumeTiming();
         int64_t start = Timing_NowMicros();
+        int64_t startCpu = ThreadCpuMicros();
         GC_Collect(-1);
         int64_t took = Timing_NowMicros() - start;
+        int64_t tookCpu = ThreadCpuMicros() - startCpu;
         if (took > worst) worst = took;
+        if (tookCpu > worstCpu) worstCpu = tookCpu;
         if (GC_CollectionCompleted()) {
             ++completed;
             ++byGeneration[GC_LastGeneration()];
@@ -156,6 +170,7 @@ void CollectPerFrame(benchmark::State& state)
     state.counters["frames_per_collection"] =
         completed > 0 ? double(state.iterations()) / double(completed) : double(state.iterations());
     state.counters["worst_frame_us"] = double(worst);
+    state.counters["worst_frame_cpu_us"] = double(worstCpu);
     for (int32_t g = 0; g < GC_GENERATION_COUNT - 1; ++g)
         state.counters["gen" + std::to_string(g)] = double(byGeneration[g]);
     state.counters["live_objects"] = double(g_GCObjectTable.Used());

@@ -6,11 +6,17 @@ set -euo pipefail
 PACKAGES=(
   # toolchain and test frameworks
   build-essential cmake ninja-build pkg-config
+  # profiling (perf) for the speed work on the benchmarks
+  linux-perf
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the fuzz targets: clang and its libFuzzer and sanitizer runtimes
+  clang libclang-rt-dev
   # window, input, audio device, OpenGL (Mesa's software GL runs without a display)
   libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   # libraries of the runner
   libjson-c-dev zlib1g-dev libogg-dev libvorbis-dev
+  # HTTP requests; the input dialogs' text and font
+  libcurl4-openssl-dev libsdl2-ttf-dev fonts-dejavu-core
 )
 
 missing=()

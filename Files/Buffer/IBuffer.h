@@ -107,3 +107,7 @@ inline int32_t Buffer_CountLive(int32_t* highest, int32_t* allocated)
     if (allocated != nullptr) *allocated = 0;
     return 0;
 }
+
+// Frees the buffer a handle names. No handle table exists until the buffer
+// built-ins are built, so no handle names a buffer yet.
+inline void Buffer_Free(int32_t /*index*/) {}

@@ -57,9 +57,39 @@ int32_t g_markQueuePosition = 0;
 GCGeneration g_generations[kGenerations];
 bool g_generationsMade = false;
 
+// What a collection in state 1 is doing: tracing, then (once the queue is empty
+// and no dispose method was called) sweeping and compacting. The sweep and the
+// compaction are incremental like the marking, so that no frame pays for the
+// whole collected range at once.
+enum class Phase : uint8_t { Mark, Sweep, Compact };
+
+// Array nodes swept in this collection; deleted when the sweep ends, since
+// members swept after them may still name their records.
+struct SweptArrays {
+    GCArrayThing** nodes = nullptr;
+    int32_t count = 0;
+    int32_t capacity = 0;
+};
+
 // Collector state; main thread only.
 struct CollectorState {
     int32_t state = GC_STATE_IDLE;
+    Phase phase = Phase::Mark;
+    // Sweep: the next bitmap word, objects seen and the table's object count
+    // when the sweep started, what it found so far, and where swept objects go.
+    int32_t sweepWord = 0;
+    int32_t sweepLo = 0;  // the collected range, kept here while the sweep runs
+    int32_t sweepHi = 0;
+    int32_t sweepSeen = 0;
+    int32_t sweepTableCount = 0;
+    int32_t sweptLive = 0;
+    int32_t sweptCollected = 0;
+    bool sweepDeferred = false;
+    SweptArrays sweptArrays;
+    // Compaction: the next source slot, the last slot filled, the last slot to visit.
+    int32_t compactSource = 0;
+    int32_t compactDestination = 0;
+    int32_t compactEnd = -1;
     int32_t current = 0;
     int32_t chosen = 0;
     int32_t last = 0;
@@ -321,89 +351,135 @@ void DeleteArrayNodes(GCArrayThing** nodes, int32_t count)
     for (int32_t n = 0; n < count; ++n) delete nodes[n];
 }
 
-struct SweepResult {
-    int32_t collected = 0;
-    int32_t live = 0;
-};
+// Work done in every sweep or compaction step before the clock is read, and how
+// often it is read after that: in bitmap words (32 slots) for the sweep, in
+// slots for the compaction.
+constexpr int32_t kSweepMinimumWords = 256;
+constexpr int32_t kSweepCheckWords = 16;
+constexpr int32_t kCompactMinimumSlots = 2048;
+constexpr int32_t kCompactCheckSlots = 256;
+// Tests lower the minimums so that small tables are swept and compacted over
+// several frames too.
+int32_t g_sweepMinimumWords = kSweepMinimumWords;
+int32_t g_compactMinimumSlots = kCompactMinimumSlots;
 
-SweepResult Sweep(bool deferred, int32_t tableCount)
+void StartSweep(bool deferred, int32_t tableCount)
 {
-    SweepResult result;
+    g_gc.phase = Phase::Sweep;
+    g_gc.sweepWord = g_GCRangeLo >> 5;
+    g_gc.sweepLo = g_GCRangeLo;
+    g_gc.sweepHi = g_GCRangeHi;
+    // New objects may take any free slot again: the sweep passes over those
+    // made during this collection (their creation stamp is this cycle's).
+    EmptyRange();
+    g_gc.sweepSeen = 0;
+    g_gc.sweepTableCount = tableCount;
+    g_gc.sweptLive = 0;
+    g_gc.sweptCollected = 0;
+    g_gc.sweepDeferred = deferred;
+}
+
+// The unreachable object in slot i leaves the table and is freed or deferred.
+void SweepObject(VQObjectBase* object, int32_t i)
+{
+    if (object->m_tableIndex != i) {
+        DebugConsole_Printf("Entry in wrong slot - entry = %d, actual = %d\n", object->m_tableIndex, i);
+        // It is swept all the same, out of the slot it sits in.
+        object->m_tableIndex = i;
+    }
+    if ((object->m_flags & OBJECT_FLAG_REMEMBERED) != 0) {
+        // Its own generation's set too: no set may keep a freed address.
+        RemoveFromSets(object, 0, object->m_generation);
+        object->m_flags &= ~OBJECT_FLAG_REMEMBERED;
+    }
+    if (g_gc.sweepDeferred) {
+        object->PreFree();
+        g_GCObjectTable.Recycle(i);
+        object->m_tableIndex = -1;
+        object->m_generation = 0;
+        object->m_className = nullptr;
+        object->m_flags = OBJECT_FLAG_EXTENSIBLE;
+        GC_AppendDeferred(object);
+    } else if (object->m_kind == OBJECT_KIND_ARRAY) {
+        // Array nodes die when the sweep ends; their weak references let go now,
+        // since the game runs between the steps of a sweep.
+        object->PreFree();
+        g_GCObjectTable.Recycle(i);
+        object->m_tableIndex = -1;
+        SweptArrays& arrays = g_gc.sweptArrays;
+        Reserve(&arrays.nodes, arrays.count, &arrays.capacity);
+        arrays.nodes[arrays.count++] = static_cast<GCArrayThing*>(object);
+    } else {
+        object->FreeObject(true);
+    }
+    ++g_gc.sweptCollected;
+}
+
+// Sweeps the collected range from the saved word; false when the deadline
+// passed first. Like the marking, a step does a minimum of work whatever the
+// clock says (at least `minimum` objects freed, so that the sweep keeps pace
+// with the game's allocations). The sweep stops early once it has seen as many
+// objects as the table held when it started.
+bool SweepStep(bool complete, int32_t minimum, int64_t deadline)
+{
     int32_t current = g_gc.current;
-    int32_t lo = g_GCRangeLo;
-    int32_t hi = std::min(g_GCRangeHi, g_gc.bitmapWords * 32);
-    GCArrayThing** arrays = nullptr;
-    int32_t arrayCount = 0;
-    int32_t arrayCapacity = 0;
-    int32_t seen = 0;
-    for (int32_t word = lo >> 5; lo < hi && word <= (hi - 1) >> 5; ++word) {
+    int32_t lo = g_gc.sweepLo;
+    int32_t hi = std::min(g_gc.sweepHi, g_gc.bitmapWords * 32);
+    // Words swept in this step, counting each object freed as a word too.
+    int32_t words = 0;
+    int32_t nextCheck = 0;
+    int32_t freed = 0;
+    for (int32_t word = g_gc.sweepWord; lo < hi && word <= (hi - 1) >> 5; ++word) {
+        if (g_gc.sweepSeen >= g_gc.sweepTableCount) break;
+        if (!complete && words >= g_sweepMinimumWords && freed >= minimum && words >= nextCheck) {
+            if (Now() > deadline) {
+                g_gc.sweepWord = word;
+                return false;
+            }
+            nextCheck = words + kSweepCheckWords;
+        }
+        ++words;
         int32_t first = std::max(word * 32, lo);
         int32_t end = std::min(word * 32 + 32, hi);
         if (g_gc.bitmap[word] == 0xFFFFFFFFu) {
-            seen += end - first;
-            result.live += end - first;
-        } else {
-            for (int32_t i = first; i < end; ++i) {
-                VQObjectBase* object = g_GCObjectTable.At(i);
-                if (object == nullptr) continue;
-                ++seen;
-                if (BitSet(i) || object->m_generation > current) {
-                    ++result.live;
-                    continue;
-                }
-                if (object->m_tableIndex != i) {
-                    DebugConsole_Printf("Entry in wrong slot - entry = %d, actual = %d\n", object->m_tableIndex, i);
-                    // It is swept all the same, out of the slot it sits in.
-                    object->m_tableIndex = i;
-                }
-                if ((object->m_flags & OBJECT_FLAG_REMEMBERED) != 0) {
-                    // Its own generation's set too: no set may keep a freed address.
-                    RemoveFromSets(object, 0, object->m_generation);
-                    object->m_flags &= ~OBJECT_FLAG_REMEMBERED;
-                }
-                if (deferred) {
-                    object->PreFree();
-                    g_GCObjectTable.Recycle(i);
-                    object->m_tableIndex = -1;
-                    object->m_generation = 0;
-                    object->m_className = nullptr;
-                    object->m_flags = OBJECT_FLAG_EXTENSIBLE;
-                    GC_AppendDeferred(object);
-                } else if (object->m_kind == OBJECT_KIND_ARRAY) {
-                    // Array nodes die last: members freed before them may still
-                    // name their records.
-                    g_GCObjectTable.Recycle(i);
-                    object->m_tableIndex = -1;
-                    Reserve(&arrays, arrayCount, &arrayCapacity);
-                    arrays[arrayCount++] = static_cast<GCArrayThing*>(object);
-                } else {
-                    object->FreeObject(true);
-                }
-                ++result.collected;
-            }
+            g_gc.sweepSeen += end - first;
+            g_gc.sweptLive += end - first;
+            continue;
         }
-        if (seen >= tableCount) break;
+        for (int32_t i = first; i < end; ++i) {
+            VQObjectBase* object = g_GCObjectTable.At(i);
+            if (object == nullptr) continue;
+            // A marked slot is live whatever holds it now; only the others are read.
+            bool marked = BitSet(i);
+            if (!marked && object->m_creationStamp == g_GCCycle) continue;
+            ++g_gc.sweepSeen;
+            if (marked || object->m_generation > current) {
+                ++g_gc.sweptLive;
+                continue;
+            }
+            SweepObject(object, i);
+            ++words;
+            ++freed;
+        }
     }
-    DeleteArrayNodes(arrays, arrayCount);
-    MemoryManager_Free(arrays);
-    return result;
+    g_gc.sweepWord = (hi + 31) >> 5;
+    SweptArrays& arrays = g_gc.sweptArrays;
+    DeleteArrayNodes(arrays.nodes, arrays.count);
+    MemoryManager_Free(arrays.nodes);
+    arrays = SweptArrays{};
+    return true;
 }
 
-// Moves the remembered sets of generations current - 2 .. 0 up one generation.
-void PromoteRememberedSets()
+// Decides whether this collection compacts and, when it does, prepares the
+// pass: the generations' index ranges start again and the slots still to be
+// visited are kept from new objects.
+void StartCompaction(int32_t live)
 {
-    for (int32_t g = g_gc.current - 2; g >= 0; --g) {
-        ObjectPtrMap* set = g_generations[g].rememberedSet;
-        for (int32_t i = 0; i < set->capacity; ++i)
-            if (set->buckets[i].hash != 0) GC_RememberObject(&g_generations[g + 1], set->buckets[i].key);
-        EmptySet(set);
-    }
-}
-
-void Compact(int32_t live)
-{
+    g_gc.phase = Phase::Compact;
+    g_gc.compactEnd = -1;
     int32_t current = g_gc.current;
-    bool sparse = live > 0 && g_GCRangeHi > g_GCRangeLo && double(g_GCRangeHi - g_GCRangeLo) / live > 2.0;
+    int32_t span = g_gc.sweepHi - g_gc.sweepLo;
+    bool sparse = live > 0 && span > 0 && double(span) / live > 2.0;
     if (!sparse && current <= 1) return;
     int32_t lo = INT32_MAX;
     int32_t hi = -1;
@@ -414,9 +490,30 @@ void Compact(int32_t live)
         g_generations[g].maxIndex = -1;
     }
     if (hi < lo) return;
-    hi = std::min(hi, g_GCObjectTable.Capacity() - 1);
-    int32_t dst = lo - 1;
-    for (int32_t src = lo; src <= hi; ++src) {
+    g_gc.compactSource = lo;
+    g_gc.compactDestination = lo - 1;
+    g_gc.compactEnd = std::min(hi, g_GCObjectTable.Capacity() - 1);
+}
+
+// Moves every object of the compacted range to the lowest free slot at or
+// above the range's start, in order, and promotes the survivors of generations
+// below current - 1; false when the deadline passed first. Objects made
+// between steps go outside the slots still to be visited.
+bool CompactStep(bool complete, int64_t deadline)
+{
+    int32_t current = g_gc.current;
+    int32_t end = g_gc.compactEnd;
+    int32_t dst = g_gc.compactDestination;
+    int32_t slots = 0;
+    for (int32_t src = g_gc.compactSource; src <= end; ++src, ++slots) {
+        if (!complete && slots >= g_compactMinimumSlots && (slots - g_compactMinimumSlots) % kCompactCheckSlots == 0 &&
+            Now() > deadline) {
+            g_gc.compactSource = src;
+            g_gc.compactDestination = dst;
+            return false;
+        }
+        // The objects a few slots on are read soon: start fetching them now.
+        if (src + 8 <= end) __builtin_prefetch(g_GCObjectTable.At(src + 8));
         VQObjectBase* object = g_GCObjectTable.At(src);
         if (object == nullptr) continue;
         if (object->m_generation < current - 1) ++object->m_generation;
@@ -428,8 +525,20 @@ void Compact(int32_t live)
         }
         GC_NoteObjectIndex(object->m_generation, object->m_tableIndex);
     }
-    int32_t last = g_GCObjectTable.Capacity() - 1;
-    g_GCObjectTable.SetFreeRange(std::max(dst, 0), last);
+    if (end >= 0) g_GCObjectTable.SetFreeRange(std::max(dst, 0), g_GCObjectTable.Capacity() - 1);
+    g_gc.compactEnd = -1;
+    return true;
+}
+
+// Moves the remembered sets of generations current - 2 .. 0 up one generation.
+void PromoteRememberedSets()
+{
+    for (int32_t g = g_gc.current - 2; g >= 0; --g) {
+        ObjectPtrMap* set = g_generations[g].rememberedSet;
+        for (int32_t i = 0; i < set->capacity; ++i)
+            if (set->buckets[i].hash != 0) GC_RememberObject(&g_generations[g + 1], set->buckets[i].key);
+        EmptySet(set);
+    }
 }
 
 void RecordStatistics(int32_t frame, int32_t collected, int64_t elapsed)
@@ -498,6 +607,24 @@ void ShrinkRememberedSets()
 
 // ---- Write barrier and generation notes.
 
+namespace {
+
+// An object's generation as it will be once the compaction in progress has
+// passed it: the compaction promotes survivors of generations below current - 1
+// one by one between frames, and a reference stored meanwhile must be recorded
+// as it will stand after the promotion.
+int32_t GenerationAfterCompaction(const VQObjectBase* object)
+{
+    int32_t generation = object->m_generation;
+    if (g_gc.state == GC_STATE_MARKING && g_gc.phase == Phase::Compact && g_gc.compactEnd >= 0 &&
+        object->m_tableIndex >= g_gc.compactSource && object->m_tableIndex <= g_gc.compactEnd &&
+        generation < g_gc.current - 1)
+        ++generation;
+    return generation;
+}
+
+}  // namespace
+
 void GC_WriteBarrier(VQObjectBase* holder, VQObjectBase* stored)
 {
     MainThread_Check("You are copying a struct/array to another struct/array or a data structure on a thread");
@@ -507,7 +634,7 @@ void GC_WriteBarrier(VQObjectBase* holder, VQObjectBase* stored)
     if (holder == nullptr || stored == nullptr) return;
     EnsureGenerations();
     int32_t current = g_gc.current;
-    bool marking = g_gc.state == GC_STATE_MARKING;
+    bool marking = g_gc.state == GC_STATE_MARKING && g_gc.phase == Phase::Mark;
     // While marking, an unmarked object stored into one that was already
     // traced (or that the sweep will not look at) must still be traced.
     auto needsMark = [&] {
@@ -518,8 +645,8 @@ void GC_WriteBarrier(VQObjectBase* holder, VQObjectBase* stored)
         GC_QueueMark(stored, false, holder);
         queued = true;
     }
-    int32_t storedGeneration = stored->m_generation;
-    int32_t holderGeneration = holder->m_generation;
+    int32_t storedGeneration = GenerationAfterCompaction(stored);
+    int32_t holderGeneration = GenerationAfterCompaction(holder);
     if (storedGeneration >= holderGeneration) return;
     if (storedGeneration >= 0 && storedGeneration < kGenerations)
         GC_RememberObject(&g_generations[storedGeneration], stored);
@@ -674,52 +801,85 @@ void GC_CollectGeneration(int32_t generation, int32_t frame, bool complete)
     if (g_gc.state == GC_STATE_IDLE) StartCollection(generation);
     GCGeneration& record = g_generations[g_gc.current];
     int64_t deadline = start + g_gc.budget;
-    QueueScratchRoots(record);
     int32_t minimum = MinimumWork();
 
-    if (!ProcessQueue(complete, minimum, deadline)) {
-        record.traversalTime += Now() - start;
-        return;
-    }
-
-    if (g_gc.deferredInUse) {
-        if (!complete && GC_ThreadBatchPending()) {
+    if (g_gc.phase == Phase::Mark) {
+        // What the main thread still owes for the thread's last batch is done
+        // within the budget too, so that the wait before the sweep finds little.
+        if (GC_DeferredFreesUnfinished()) GC_FinishDeferredFreesBefore(complete ? INT64_MAX : deadline);
+        QueueScratchRoots(record);
+        if (!ProcessQueue(complete, minimum, deadline)) {
             record.traversalTime += Now() - start;
             return;
         }
-    }
-    // Whatever was handed over before is finished before this sweep starts.
-    GC_WaitForThread();
-    g_gc.deferredInUse = g_gc.deferredRequested && GC_ThreadRunning();
-    g_GCQueueFilterGeneration = 5;
 
-    bool disposed = false;
-    try {
-        disposed = RunDisposeMethods();
-    } catch (...) {
-        // A dispose method that throws abandons the collection; the objects
-        // it was called for keep their flag and are not called again.
-        g_gc.state = GC_STATE_IDLE;
-        EmptyRange();
-        throw;
+        if (g_gc.deferredInUse) {
+            if (!complete && GC_ThreadBatchPending()) {
+                record.traversalTime += Now() - start;
+                return;
+            }
+        }
+        // Whatever was handed over before is finished before this sweep starts.
+        GC_WaitForThread();
+        g_gc.deferredInUse = g_gc.deferredRequested && GC_ThreadRunning();
+        g_GCQueueFilterGeneration = 5;
+
+        bool disposed = false;
+        try {
+            disposed = RunDisposeMethods();
+        } catch (...) {
+            // A dispose method that throws abandons the collection; the objects
+            // it was called for keep their flag and are not called again.
+            g_gc.state = GC_STATE_IDLE;
+            EmptyRange();
+            throw;
+        }
+        if (disposed) {
+            // Swept by a later collection if they are still unreachable then.
+            g_gc.state = GC_STATE_DISPOSED;
+            EmptyRange();
+            record.traversalTime += Now() - start;
+            return;
+        }
+        StartSweep(g_gc.deferredInUse && !complete, tableCount);
     }
-    if (disposed) {
-        // Swept by a later collection if they are still unreachable then.
-        g_gc.state = GC_STATE_DISPOSED;
-        EmptyRange();
+
+    if (g_gc.phase == Phase::Sweep) {
+        if (!SweepStep(complete, minimum, deadline)) {
+            record.traversalTime += Now() - start;
+            return;
+        }
+        if (g_gc.sweepDeferred) GC_HandOverDeferred();
+        if (g_gc.current >= 2) PromoteRememberedSets();
+        StartCompaction(g_gc.sweptLive);
+    }
+
+    if (!CompactStep(complete, deadline)) {
         record.traversalTime += Now() - start;
         return;
     }
-
-    bool deferred = g_gc.deferredInUse && !complete;
-    SweepResult swept = Sweep(deferred, tableCount);
-    if (deferred) GC_HandOverDeferred();
-    if (g_gc.current >= 2) PromoteRememberedSets();
-    Compact(swept.live);
-    RecordStatistics(frame, swept.collected, Now() - start);
+    RecordStatistics(frame, g_gc.sweptCollected, Now() - start);
     g_gc.state = GC_STATE_IDLE;
+    g_gc.phase = Phase::Mark;
     EmptyRange();
     g_gc.completed = true;
+}
+
+bool GC_IsCondemned(const VQObjectBase* object)
+{
+    if (g_gc.state != GC_STATE_MARKING || g_gc.phase != Phase::Sweep || object == nullptr) return false;
+    int32_t index = object->m_tableIndex;
+    return index >= std::max(g_gc.sweepLo, g_gc.sweepWord * 32) && index < g_gc.sweepHi &&
+           object->m_generation <= g_gc.current && !MarkedThisCycle(object) &&
+           object->m_creationStamp != g_GCCycle;
+}
+
+void GC_FinishCollectionInProgress()
+{
+    if (g_gc.state != GC_STATE_MARKING || g_gc.phase == Phase::Mark) return;
+    GC_CollectGeneration(g_gc.current, g_gc.frame, true);
+    g_gc.last = g_gc.current;
+    ++g_gc.frame;
 }
 
 void GC_Collect(int32_t generation)
@@ -728,6 +888,9 @@ void GC_Collect(int32_t generation)
     g_gc.completed = false;
     if (!g_gc.enabled && !g_gc.force) return;
     bool complete = g_gc.force || generation >= 0;
+    // A collection past its marking is finished rather than abandoned: what
+    // it swept is already gone and its compaction half done.
+    if (complete) GC_FinishCollectionInProgress();
     if (complete && g_gc.state != GC_STATE_IDLE) {
         g_gc.state = GC_STATE_IDLE;
         g_GCQueueFilterGeneration = 5;
@@ -898,9 +1061,18 @@ void GCDeferralList_AddArray(GCDeferralList* list, GCArrayThing* array)
     list->arrays[list->arrayCount++] = array;
 }
 
-void GCDeferralList_Finish(GCDeferralList* list)
+void GCDeferralList_Finish(GCDeferralList* list) { GCDeferralList_FinishBefore(list, INT64_MAX); }
+
+bool GCDeferralList_FinishBefore(GCDeferralList* list, int64_t deadline)
 {
+    // From the last value to the first; a list cut short by the deadline keeps
+    // its first values for the next call.
+    constexpr int32_t kValuesPerClockRead = 64;
     for (int32_t i = list->valueCount - 1; i >= 0; --i) {
+        if (deadline != INT64_MAX && (i % kValuesPerClockRead) == 0 && Now() > deadline) {
+            list->valueCount = i + 1;
+            return false;
+        }
         RValue* value = list->values[i].value;
         uint32_t kind = RValue_Kind(value);
         if (kind == VALUE_STRING || kind == VALUE_ARRAY)
@@ -911,15 +1083,12 @@ void GCDeferralList_Finish(GCDeferralList* list)
         value->flags = 0;
         if (list->values[i].recycle != 0) RValuePool_Free(value, nullptr);
     }
-    for (RValue* cell = list->cellHead; cell != nullptr;) {
-        RValue* next = static_cast<RValue*>(cell->ptr);
-        RValuePool_Free(cell, nullptr);
-        cell = next;
-    }
+    RValuePool_FreeList(list->cellHead, list->cellTail, list->cellCount);
     DeleteArrayNodes(list->arrays, list->arrayCount);
     MemoryManager_Free(list->values);
     MemoryManager_Free(list->arrays);
     *list = GCDeferralList{};
+    return true;
 }
 
 // ---- Observations for tests.
@@ -929,6 +1098,14 @@ VQObjectBase* GC_LastBarrierHolder() { return g_lastHolder; }
 VQObjectBase* GC_LastBarrierStored() { return g_lastStored; }
 int32_t GC_HighestGenerationTouched() { return g_gc.highestTouched; }
 void GC_ResetHighestGenerationTouched() { g_gc.highestTouched = -1; }
+
+int32_t GC_PhaseForTests() { return g_gc.state == GC_STATE_MARKING ? int32_t(g_gc.phase) : 0; }
+
+void GC_SetStepMinimumsForTests(int32_t sweepWords, int32_t compactSlots)
+{
+    g_sweepMinimumWords = sweepWords;
+    g_compactMinimumSlots = compactSlots;
+}
 
 void GC_ResetStateForTests()
 {
@@ -949,6 +1126,9 @@ void GC_ResetStateForTests()
     uint32_t* bitmap = g_gc.bitmap;
     int32_t words = g_gc.bitmapWords;
     int32_t disposeSlot = g_gc.disposeSlot;
+    MemoryManager_Free(g_gc.sweptArrays.nodes);
+    g_sweepMinimumWords = kSweepMinimumWords;
+    g_compactMinimumSlots = kCompactMinimumSlots;
     g_gc = CollectorState{};
     g_gc.bitmap = bitmap;
     g_gc.bitmapWords = words;

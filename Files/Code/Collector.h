@@ -68,7 +68,7 @@ extern uint32_t g_GCCycle;                  // incremented when a collection sta
 extern bool g_GCForceNext;                  // one-shot: the next Mark skips the generation filter
 extern int32_t g_GCQueueFilterGeneration;   // the generation being marked; 5 when not marking
 extern int32_t g_GCTouchedCount;            // objects marked in the current collection
-extern int32_t g_GCRangeLo;                 // the collected index range [lo, hi); empty when idle
+extern int32_t g_GCRangeLo;                 // the collected index range [lo, hi) while marking; else empty
 extern int32_t g_GCRangeHi;
 
 // Widens a generation's recorded table index range to include `index`.
@@ -122,6 +122,12 @@ void GC_Collect(int32_t generation);
 // One step of a collection. A complete step ignores the time budget and frees
 // on the main thread.
 void GC_CollectGeneration(int32_t generation, int32_t frame, bool complete);
+// Runs a collection that is sweeping or compacting to its end at once (nothing
+// when none is); a collection still marking is left alone.
+void GC_FinishCollectionInProgress();
+// True for an object that the collection in progress found unreachable and has
+// not yet swept: the game must not reach it again (through a weak reference).
+bool GC_IsCondemned(const VQObjectBase* object);
 // A complete collection of every generation (unless "-headless" turned
 // collection off), with the collector thread's work finished afterwards.
 void GC_CollectFull();
@@ -239,6 +245,9 @@ void GCDeferralList_AddArray(GCDeferralList* list, GCArrayThing* array);
 // released before any node is deleted, so that an element naming another dying
 // array still finds that array's record.
 void GCDeferralList_Finish(GCDeferralList* list);
+// The same, stopping once the collector's clock passes the deadline; true when
+// the list is finished.
+bool GCDeferralList_FinishBefore(GCDeferralList* list, int64_t deadline);
 
 // ---- Observations for tests.
 uint64_t GC_WriteBarrierCalls();
@@ -249,3 +258,8 @@ void GC_ResetHighestGenerationTouched();
 // Back to the start state: no collection, empty queue and remembered sets,
 // fresh generation records, default settings and the runner's clock.
 void GC_ResetStateForTests();
+// The work every sweep step (in bitmap words) and compaction step (in slots)
+// does before it reads the clock; back to the defaults at the reset above.
+void GC_SetStepMinimumsForTests(int32_t sweepWords, int32_t compactSlots);
+// What a collection in state 1 is doing: 0 marking, 1 sweeping, 2 compacting.
+int32_t GC_PhaseForTests();

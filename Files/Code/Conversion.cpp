@@ -470,7 +470,7 @@ void RValue_WriteToBuffer(const RValue* value, IBuffer* buffer)
     }
 }
 
-bool RValue_ReadFromBuffer(RValue* value, IBuffer* buffer)
+bool RValue_ReadFromBuffer(RValue* value, IBuffer* buffer, int32_t depth)
 {
     // A read that runs out of buffer leaves an undefined value rather than a
     // kind or payload made of the failure marker.
@@ -515,7 +515,8 @@ bool RValue_ReadFromBuffer(RValue* value, IBuffer* buffer)
         return true;
     }
     case VALUE_ARRAY:
-        return RValue_ReadArrayFromBuffer(value, buffer);
+        if (depth >= VALUE_NESTING_LIMIT) return fail();
+        return RValue_ReadArrayFromBuffer(value, buffer, depth);
     case VALUE_PTR:
     case VALUE_INT64:
     case VALUE_REF:

@@ -47,9 +47,11 @@ inline uint32_t HashInt(int32_t value) { return uint32_t(value) * 0x9E3779B1u + 
 // The serialised form: the kind word, then the payload by kind (arrays with
 // their length and elements). Reading stores the kind word unchanged without
 // releasing the old content. ReadFromBuffer gives false, leaving the value
-// undefined, when the buffer ends before the value does.
+// undefined, when the buffer ends before the value does or when arrays nest
+// deeper than VALUE_NESTING_LIMIT; `depth` is the number of arrays the value
+// sits in.
 void RValue_WriteToBuffer(const RValue* value, IBuffer* buffer);
-bool RValue_ReadFromBuffer(RValue* value, IBuffer* buffer);
+bool RValue_ReadFromBuffer(RValue* value, IBuffer* buffer, int32_t depth = 0);
 
 // One row of the reference-type table: a ref value carries the tag in its upper
 // 32 bits; the tag's upper byte is its group.

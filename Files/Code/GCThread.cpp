@@ -189,24 +189,25 @@ void GC_WaitForThread()
     GC_FinishDeferredFrees();
 }
 
-void GC_FinishDeferredFrees()
+void GC_FinishDeferredFrees() { GC_FinishDeferredFreesBefore(INT64_MAX); }
+
+bool GC_FinishDeferredFreesBefore(int64_t deadline)
 {
-    if (!g_unfinished) return;
+    if (!g_unfinished) return true;
     DeferredState& state = g_deferred;
     for (int32_t kind = 0; kind < OBJECT_KIND_COUNT; ++kind) {
-        for (VQObjectBase* object = state.pendingHead[kind]; object != nullptr;) {
-            VQObjectBase* next = object->m_poolNext;
-            ObjectPool_Push(object);
-            object = next;
-        }
+        ObjectPool_PushList(kind, state.pendingHead[kind], state.pendingTail[kind]);
         state.pendingHead[kind] = nullptr;
         state.pendingTail[kind] = nullptr;
     }
-    GCDeferralList_Finish(&state.deferrals);
+    if (!GCDeferralList_FinishBefore(&state.deferrals, deadline)) return false;
     state.count = 0;
     state.batchSize = 0;
     g_unfinished = false;
+    return true;
 }
+
+bool GC_DeferredFreesUnfinished() { return g_unfinished && !BatchPending(); }
 
 int64_t GC_LastPassTime() { return g_lastPassTime.load(std::memory_order_relaxed); }
 

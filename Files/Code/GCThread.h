@@ -37,6 +37,11 @@ void GC_WaitForThread();
 // Main thread, only once the thread has finished: pooled objects back to their
 // pools, deferred strings and arrays released, cells back to the cell pool.
 void GC_FinishDeferredFrees();
+// The same work, stopping once the collector's clock passes the deadline;
+// true when all of it is done. Called with the thread's batch finished.
+bool GC_FinishDeferredFreesBefore(int64_t deadline);
+// True when the thread has finished a batch whose work the main thread has not.
+bool GC_DeferredFreesUnfinished();
 
 // Microseconds of the thread's last pass that freed a batch (0 after a
 // collection with nothing to hand over).

@@ -540,6 +540,16 @@ void ObjectPool_Push(VQObjectBase* object)
     g_pool[kind] = object;
 }
 
+void ObjectPool_PushList(int32_t kind, VQObjectBase* head, VQObjectBase* tail)
+{
+    if (head == nullptr || kind < 0 || kind >= OBJECT_KIND_COUNT) return;
+    VQObjectBase* old = g_pool[kind];
+    head->m_poolPrevious = nullptr;
+    tail->m_poolNext = old;
+    if (old != nullptr) old->m_poolPrevious = tail;
+    g_pool[kind] = head;
+}
+
 VQObjectBase* ObjectPool_Head(int32_t kind)
 {
     return kind >= 0 && kind < OBJECT_KIND_COUNT ? g_pool[kind] : nullptr;

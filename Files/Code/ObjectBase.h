@@ -198,6 +198,9 @@ void ObjectPool_Clear();
 VQObjectBase* ObjectPool_Head(int32_t kind);
 // Puts an object at the head of its kind's pool.
 void ObjectPool_Push(VQObjectBase* object);
+// Puts a list of objects of one kind, linked both ways through their pool links
+// from head to tail, in front of that kind's pool at once.
+void ObjectPool_PushList(int32_t kind, VQObjectBase* head, VQObjectBase* tail);
 // Takes the head object out of its kind's pool (null when the pool is empty);
 // the caller deletes it.
 VQObjectBase* ObjectPool_Pop(int32_t kind);

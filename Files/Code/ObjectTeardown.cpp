@@ -18,7 +18,9 @@ void Instance_DropPrototypeHolder();
 
 void Objects_DestroyAllForTests()
 {
-    // Objects the collector thread is freeing are finished first.
+    // A sweep or compaction in progress and the objects the collector thread is
+    // freeing are finished first.
+    GC_FinishCollectionInProgress();
     GC_WaitForThread();
     // Values held outside objects go first, while their objects still exist.
     ScriptError_ResetForTests();

@@ -18,7 +18,7 @@ void RValue_WriteArrayToBuffer(const RValue* value, IBuffer* buffer)
     for (int32_t i = 0; i < array->length; ++i) RValue_WriteToBuffer(&array->items[i], buffer);
 }
 
-bool RValue_ReadArrayFromBuffer(RValue* value, IBuffer* buffer)
+bool RValue_ReadArrayFromBuffer(RValue* value, IBuffer* buffer, int32_t depth)
 {
     uint32_t kindWord = value->kind;
     auto fail = [value]() {
@@ -44,7 +44,7 @@ bool RValue_ReadArrayFromBuffer(RValue* value, IBuffer* buffer)
     value->arr = array;
     value->kind = kindWord;
     for (int32_t i = 0; i < count; ++i) {
-        if (!RValue_ReadFromBuffer(&array->items[i], buffer)) return false;
+        if (!RValue_ReadFromBuffer(&array->items[i], buffer, depth + 1)) return false;
     }
     return true;
 }

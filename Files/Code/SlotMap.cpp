@@ -295,6 +295,14 @@ void RValuePool_Free(RValue* cell, GCDeferralList* deferrals)
     ++g_mainFreeCount;
 }
 
+void RValuePool_FreeList(RValue* head, RValue* tail, int32_t count)
+{
+    if (head == nullptr) return;
+    tail->ptr = g_mainFree;
+    g_mainFree = head;
+    g_mainFreeCount += count;
+}
+
 int64_t RValuePool_GetBytes()
 {
     CellPool& pool = Pool();

@@ -82,5 +82,8 @@ RValue* SlotCellPool_Alloc();
 // Returns a cell: to the deferral list's cell chain when one is given,
 // otherwise to the main thread's free list.
 void RValuePool_Free(RValue* cell, GCDeferralList* deferrals);
+// Main thread: puts a list of cells linked through their payload, head to tail,
+// in front of the pool at once.
+void RValuePool_FreeList(RValue* head, RValue* tail, int32_t count);
 // Bytes held by free cells (both free lists).
 int64_t RValuePool_GetBytes();

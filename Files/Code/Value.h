@@ -36,6 +36,12 @@ enum RValueKind : uint32_t {
     VALUE_UNSET = 0xFFFFFF,  // a slot that was never written
 };
 
+// The deepest nesting of arrays in arrays that a saved value is read with and
+// that a value is printed with. Each level is a nested call, so a damaged or
+// hostile save of a few hundred kilobytes could otherwise run the stack out;
+// no game data comes near it.
+constexpr int32_t VALUE_NESTING_LIMIT = 256;
+
 constexpr uint32_t RVALUE_KIND_MASK = 0x00FFFFFF;
 // Bit (kind mod 32) is set for exactly the reference kinds: string, array, struct.
 constexpr uint32_t RVALUE_REF_KIND_MASK = 0x46;

@@ -121,6 +121,12 @@ void AppendArray(const Output& out, const RValue* value)
         Append(out, "\"Warning: recursive array found\"");
         return;
     }
+    // Each level is a nested call: an array nested deeper than values are
+    // read with is cut short rather than allowed to run the stack out.
+    if (g_ValueTextNesting > VALUE_NESTING_LIMIT) {
+        Append(out, "\"Warning: array nesting too deep\"");
+        return;
+    }
     BeingPrinted printing(array);
     Append(out, "[ ");
     // Reading an element never changes the array value itself.

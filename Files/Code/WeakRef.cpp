@@ -22,6 +22,9 @@ RValue* ReadTarget(CInstance* self, CInstance* other, RValue* result, int32_t ar
     VQObjectBase* target = object != nullptr && object->m_kind == OBJECT_KIND_WEAKREF
                                ? static_cast<CWeakRef*>(object)->m_target
                                : nullptr;
+    // A target that the collection in progress found unreachable is gone for
+    // the game already, though its sweep has not reached it yet.
+    if (GC_IsCondemned(target)) target = nullptr;
     RValue_ReleaseIfRef(result);
     result->flags = 0;
     if (target != nullptr) {

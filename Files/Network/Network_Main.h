@@ -5,7 +5,5 @@
 
 // The socket asynchronous events of the update step.
 inline void Network_HandleSocketEvents() {}
-// Joins the HTTP request threads that have finished (the asynchronous pass).
-inline void Http_ReapFinishedThreads() {}
 // The wallpaper link's per-frame processing (live-wallpaper mode only).
 inline void Wallpaper_ProcessLink() {}

@@ -7,6 +7,7 @@
 
 #include "Files/Code/Collector.h"
 #include "Files/Debug/ErrorReport.h"
+#include "Files/Debug/InputQuery.h"
 #include "Files/Debug/Profiler.h"
 #include "Files/Run/CommandLineParameters.h"
 #include "Files/Run/RunConsoles.h"
@@ -161,6 +162,7 @@ void ApplyToRunner()
 {
     const RunOptions& o = g_RunOptions;
     ErrorDialog_SetHeadless(o.headless);
+    Dialogs_SetHeadless(o.headless);
     GC_SetHeadless(o.headless);
     ErrorDialog_SetNoErrors(o.noErrors);
     Console_SetOutputDebugString(o.outputDebugString);

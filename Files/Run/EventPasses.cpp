@@ -9,6 +9,7 @@
 #include "Files/Graphics/Graphics_Support/Camera.h"
 #include "Files/Graphics/Graphics_Support/CameraManager.h"
 #include "Files/Graphics/Graphics_Support/Matrix.h"
+#include "Files/IO/Http.h"
 #include "Files/Network/Network_Main.h"
 #include "Files/Network/Network_Variables.h"
 #include "Files/Object/Collision.h"
@@ -307,18 +308,6 @@ void ViewBoundaryPass(int32_t viewIndex, const ViewArea& area)
 
 // ---- Asynchronous requests.
 
-std::recursive_mutex* g_httpMutex = nullptr;
-AsyncRequest* g_asyncHead = nullptr;
-
-std::recursive_mutex& HttpMutex()
-{
-    // Made at first use and kept: request threads may still reach it while
-    // the process ends. Re-entrant, because the events raised under it may
-    // post requests of their own.
-    if (g_httpMutex == nullptr) g_httpMutex = new std::recursive_mutex();
-    return *g_httpMutex;
-}
-
 void SetAsyncLoad(int32_t index)
 {
     g_AsyncLoadMapIndex = index;
@@ -328,19 +317,6 @@ void DestroyAsyncLoad()
 {
     if (g_AsyncLoadMapIndex >= 0) DsMapDestroyIfExists(g_AsyncLoadMapIndex);
     SetAsyncLoad(-1);
-}
-
-// Takes the request out of the list; true when it was there.
-bool Unlink(AsyncRequest* request)
-{
-    for (AsyncRequest** link = &g_asyncHead; *link != nullptr; link = &(*link)->next) {
-        if (*link == request) {
-            *link = request->next;
-            request->next = nullptr;
-            return true;
-        }
-    }
-    return false;
 }
 
 // ---- Legacy joysticks.
@@ -453,37 +429,38 @@ void HandleCollisionEvents() { Collision_EventStep(); }
 
 void HandleAsyncEvents()
 {
-    Http_ReapFinishedThreads();
+    HTTP_ReapThreads();
     std::lock_guard<std::recursive_mutex> lock(HttpMutex());
     DebugView_RunQueuedCallbacks();
-    for (AsyncRequest* request = g_asyncHead; request != nullptr;) {
-        if (!request->ready) {
-            request = request->next;
+    for (HTTP_REQ_CONTEXT* context = HTTP_ListHead(); context != nullptr;) {
+        if (!context->enabled) {
+            context = context->next;
             continue;
         }
-        if (request->perPass != nullptr) request->perPass(request);
-        if (request->status == ASYNC_STATUS_IN_PROGRESS && request->handler != nullptr) {
-            SetAsyncLoad(CreateDsMap(5, "id", double(request->id), nullptr, "status", 1.0, nullptr, "url", 0.0,
-                                     request->url != nullptr ? request->url : "", "contentLength",
-                                     double(request->contentLength), nullptr, "sizeDownloaded",
-                                     double(request->sizeDownloaded), nullptr));
-            PerformAsyncEvent(62);
+        if (context->poll != nullptr) context->poll(context);
+        const int32_t status = context->status.load();
+        if (status == HTTP_STATUS_RECEIVING && context->process != nullptr) {
+            SetAsyncLoad(CreateDsMap(5, "id", double(context->id), nullptr, "status", 1.0, nullptr, "url", 0.0,
+                                     context->url != nullptr ? context->url : "", "contentLength",
+                                     double(context->contentLength.load()), nullptr, "sizeDownloaded",
+                                     double(context->size.load()), nullptr));
+            PerformAsyncEvent(ASYNC_EVENT_HTTP);
             DestroyAsyncLoad();
-            request = request->next;
-        } else if (request->status == ASYNC_STATUS_FINISHED) {
-            Unlink(request);
+            context = context->next;
+        } else if (status == HTTP_STATUS_FINISHED) {
+            HTTP_UnlinkContext(context);
             SetAsyncLoad(-1);
-            if (request->handler != nullptr) {
-                const int32_t subType = request->handler(request, request->data);
+            if (context->process != nullptr) {
+                const int32_t subType = context->process(context, context->userData, &g_AsyncLoadMapIndex);
                 if (subType >= 60) PerformAsyncEvent(subType);
             }
             DestroyAsyncLoad();
-            if (request->cleanUp != nullptr) request->cleanUp(request);
-            delete request;
-            // Events may have posted or finished other requests: start over.
-            request = g_asyncHead;
+            if (context->cleanup != nullptr) context->cleanup(context);
+            delete context;
+            // Events may have posted or finished other contexts: start over.
+            context = HTTP_ListHead();
         } else {
-            request = request->next;
+            context = context->next;
         }
     }
 }
@@ -496,35 +473,6 @@ void PerformAsyncEvent(int32_t subType)
     ForEachInPass(EVENT_OTHER, subType, pass, INSTANCE_GONE, [&](CInstance* instance) {
         PerformEventAsync(instance, instance, instance->i_objectindex, EVENT_OTHER, subType);
     });
-}
-
-void AsyncRequests_Post(AsyncRequest* request)
-{
-    if (request == nullptr) return;
-    std::lock_guard<std::recursive_mutex> lock(HttpMutex());
-    request->next = nullptr;
-    AsyncRequest** link = &g_asyncHead;
-    while (*link != nullptr) link = &(*link)->next;
-    *link = request;
-}
-
-void AsyncRequests_Clear()
-{
-    std::lock_guard<std::recursive_mutex> lock(HttpMutex());
-    while (g_asyncHead != nullptr) {
-        AsyncRequest* request = g_asyncHead;
-        g_asyncHead = request->next;
-        if (request->cleanUp != nullptr) request->cleanUp(request);
-        delete request;
-    }
-}
-
-int32_t AsyncRequests_Count()
-{
-    std::lock_guard<std::recursive_mutex> lock(HttpMutex());
-    int32_t count = 0;
-    for (AsyncRequest* request = g_asyncHead; request != nullptr; request = request->next) ++count;
-    return count;
 }
 
 void HandleJoystickEvents()

@@ -36,7 +36,10 @@ void HandleTimeSources();
 void HandleOutsideEvents();
 // The collision event step, as the update step calls it.
 void HandleCollisionEvents();
-// The debug-view callbacks and the list of asynchronous requests.
+// The debug-view callbacks, then the list of asynchronous request contexts
+// (Files/IO/HTTP_Req.h): finished HTTP threads are reaped, progress events
+// raised for contexts receiving a body, and finished contexts delivered and
+// deleted.
 void HandleAsyncEvents();
 // Raises one asynchronous Other event sub-type (60..80 except 65 and 76..79)
 // on every instance of the objects that have it.
@@ -46,40 +49,6 @@ void HandleJoystickEvents();
 // A device arrived or left: the joystick presence is looked at again, once
 // the joystick pass has found joystick events.
 void Joystick_Detect();
-
-// ---- The asynchronous request list the asynchronous pass walks. Requests
-// are made by the subsystems that deliver results (HTTP and the like); the
-// list is shared with their threads and walked only under the lock.
-struct AsyncRequest;
-// Per pass, when set; called with the request.
-using AsyncRequestCallback = void (*)(AsyncRequest* request);
-// Called when a request has finished with the request and its data; may put
-// a map index into async_load; returns the Other event sub-type to raise.
-using AsyncRequestHandler = int32_t (*)(AsyncRequest* request, void* data);
-
-constexpr int32_t ASYNC_STATUS_IN_PROGRESS = 3;
-constexpr int32_t ASYNC_STATUS_FINISHED = 7;
-
-struct AsyncRequest {
-    AsyncRequest* next = nullptr;
-    bool ready = false;
-    int32_t status = 0;
-    int32_t id = -1;
-    const char* url = "";
-    int64_t contentLength = -1;
-    int64_t sizeDownloaded = 0;
-    void* data = nullptr;
-    AsyncRequestCallback perPass = nullptr;
-    AsyncRequestHandler handler = nullptr;
-    AsyncRequestCallback cleanUp = nullptr;
-};
-
-// Appends a request (ownership passes to the list; the pass deletes it once
-// it has finished). Takes the lock.
-void AsyncRequests_Post(AsyncRequest* request);
-// Deletes every request without raising anything (game end, tests).
-void AsyncRequests_Clear();
-int32_t AsyncRequests_Count();
 
 // ---- The legacy joystick device, read through an installed query (none is
 // installed where the platform has no legacy joystick API: no joystick is

@@ -15,6 +15,8 @@
 #include "Files/Font/Font_Main.h"
 #include "Files/Function/AssetNames.h"
 #include "Files/Graphics_API/Graphics_Main.h"
+#include "Files/Debug/InputQuery.h"
+#include "Files/IO/Http.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Object/InstanceIterator.h"
 #include "Files/Object/Object_Main.h"
@@ -280,6 +282,9 @@ void ShutdownRunner()
         Window_Destroy();
         DeleteTempDirectory();
         GC_ClearRoots();
+        // Request threads are stopped and joined before their contexts go.
+        Dialogs_CloseAll();
+        HTTP_ClearContexts();
         DS_Lock();
         DS_DestroyAll();
         DS_Unlock();

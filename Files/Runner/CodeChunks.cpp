@@ -194,6 +194,15 @@ bool Code_ConvertByteCode(ChunkReader& c)
 
 bool Variables_BindByteCode(ChunkReader& c)
 {
+    // The counts size the variable tables: a count no chunk of this length
+    // could describe is damage, not an allocation to try.
+    if (g_GameHeader.version >= 15 && c.Length() >= 12) {
+        uint32_t globals = 0, instances = 0;
+        c.U32(0, globals, "global count");
+        c.U32(4, instances, "instance count");
+        if (globals > c.Length()) return c.Fail("global variable count %u is larger than the chunk", globals);
+        if (instances > c.Length()) return c.Fail("instance variable count %u is larger than the chunk", instances);
+    }
     if (c.Length() < 32) {
         VariableNames_Resize(0, 0);
         return true;
@@ -204,7 +213,6 @@ bool Variables_BindByteCode(ChunkReader& c)
         c.U32(4, instances, "instance count");
         c.U32(8, localLimit, "local limit");
         if (instances == 0) instances = 2;
-        if (globals > c.Length()) return c.Fail("global variable count %u is larger than the chunk", globals);
         VariableNames_Resize(int32_t(globals), int32_t((uint64_t(c.Length()) - 12 + 19) / 20));
         for (uint32_t at = 12; c.Length() - at >= 20; at += 20) {
             uint32_t nameAt = 0, occurrences = 0, first = 0;

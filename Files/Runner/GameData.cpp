@@ -280,6 +280,9 @@ bool RunnerLoadGame()
 bool ScanGameDataHeader(uint8_t* image, uint32_t size)
 {
     GameData_ClearLoadError();
+    // Counts of an earlier file never size the tables of this one.
+    g_variGlobalCount = 0;
+    g_variInstanceCount = 0;
     if (image == nullptr || size < 8 || ReadLE32(image) != kFORM) {
         GameData_SetLoadError("not a game data file (no FORM container)");
         ReportDamage();
@@ -310,6 +313,11 @@ bool ScanGameDataHeader(uint8_t* image, uint32_t size)
                 return true;
             case ChunkTag("VARI"): {
                 RunConsole_Verbose().Output("VARI_Load()\n");
+                if (!Variables_BindByteCode(c)) {
+                    bindingFailed = GameData_LoadError().empty();
+                    return false;
+                }
+                // The counts are kept only once the chunk has been checked.
                 if (g_GameHeader.version >= 15 && c.Length() >= 12) {
                     uint32_t globals = 0, instances = 0;
                     c.U32(0, globals, "global count");
@@ -317,9 +325,7 @@ bool ScanGameDataHeader(uint8_t* image, uint32_t size)
                     g_variGlobalCount = int32_t(globals & 0x7FFFFFFF);
                     g_variInstanceCount = instances == 0 ? 2 : int32_t(instances & 0x7FFFFFFF);
                 }
-                if (Variables_BindByteCode(c)) return true;
-                bindingFailed = GameData_LoadError().empty();
-                return false;
+                return true;
             }
             case ChunkTag("EXTN"):
                 if (!Extension_LoadChunk(c)) return false;

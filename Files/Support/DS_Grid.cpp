@@ -573,11 +573,23 @@ int32_t LoadCSVToGrid(const char* fileName)
     char* data = LoadSaveFile(fileName, &size);
     if (data == nullptr) data = LoadBundleFile(fileName, &size);
     if (data == nullptr) return -1;
-    std::vector<CsvRow> rows = ParseCsv(data, size_t(size > 0 ? size : 0));
+    const size_t length = size_t(size > 0 ? size : 0);
+    std::vector<CsvRow> rows = ParseCsv(data, length);
     MemoryManager_Free(data);
     if (rows.empty()) return -1;
     int32_t width = int32_t(rows[0].size());
     int32_t height = int32_t(rows.size());
+    // The grid is as wide as the first line and as high as the file has
+    // lines, so a long first line over many short ones asks for far more cells
+    // than the text holds (40 KB of commas and line ends would be 6 GB). A
+    // grid is refused beyond four cells per byte of text, or 2^20 cells where
+    // that is more, which leaves room for any table with ragged rows.
+    const uint64_t cells = uint64_t(width) * uint64_t(height);
+    if (cells > std::max<uint64_t>(uint64_t(length) * 4, uint64_t(1) << 20)) {
+        DebugConsole_Printf("load_csv - %s would make a grid of %d x %d cells, more than its text can fill\n",
+                            fileName, width, height);
+        return -1;
+    }
     int32_t index = DS_CreateGrid(width, height);
     CDS_Grid* grid = DS_GridAt(index);
     if (grid == nullptr) return -1;

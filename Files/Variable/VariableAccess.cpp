@@ -154,12 +154,16 @@ void SanitiseLoaded(RValue* value, int32_t depth)
     bool known = kind <= VALUE_REF || kind == VALUE_UNSET;
     if (!known || (value->kind & ~RVALUE_KIND_MASK) != 0 || kind == VALUE_PTR || kind == VALUE_ITERATOR ||
         kind == VALUE_ACCESSOR) {
+        // A string or array read under a kind word with stray high bits was
+        // made all the same: it is released, not dropped.
+        RValue_ReleaseIfRef(value);
         value->bits = 0;
         value->flags = 0;
         value->kind = VALUE_UNDEFINED;
         return;
     }
-    if (kind == VALUE_ARRAY && value->arr != nullptr && depth < 64) {
+    // Reading stops at the same depth, so every element read is reached.
+    if (kind == VALUE_ARRAY && value->arr != nullptr && depth <= VALUE_NESTING_LIMIT) {
         ArrayRef* array = value->arr;
         for (int32_t i = 0; i < array->length; ++i) SanitiseLoaded(&array->items[i], depth + 1);
     }

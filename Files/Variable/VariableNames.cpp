@@ -1,5 +1,6 @@
 #include "Files/Variable/VariableNames.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "Files/Code/CallBinding.h"
@@ -28,31 +29,40 @@ struct TextList {
         capacity = 0;
         used = 0;
     }
+    // Capacity and memory stay in step: a refused allocation leaves an empty
+    // list, a refused growth the list as it was.
     void Allocate(int32_t newCapacity)
     {
-        capacity = newCapacity > 0 ? newCapacity : 0;
         used = 0;
-        items = capacity > 0 ? static_cast<char**>(MemoryManager_Allocate(uint64_t(capacity) * sizeof(char*),
-                                                                         __FILE__, __LINE__, true))
-                             : nullptr;
+        items = newCapacity > 0 ? static_cast<char**>(MemoryManager_Allocate(uint64_t(newCapacity) * sizeof(char*),
+                                                                            __FILE__, __LINE__, true))
+                                : nullptr;
+        capacity = items != nullptr ? newCapacity : 0;
     }
-    // Makes room for position `at`, growing to (capacity x 3 + 2) / 2 as often as needed.
-    void Reserve(int32_t at)
+    // Makes room for position `at`, growing to (capacity x 3 + 2) / 2 as often
+    // as needed; false when the memory is refused.
+    bool Reserve(int32_t at)
     {
-        if (at < capacity) return;
-        int32_t grown = capacity;
+        if (at < capacity) return true;
+        int64_t grown = capacity;
         while (grown <= at) grown = (grown * 3 + 2) / 2;
-        items = static_cast<char**>(MemoryManager_Resize(items, uint64_t(grown) * sizeof(char*), __FILE__, __LINE__));
+        if (grown > INT32_MAX) grown = INT32_MAX;
+        if (!MemoryManager_ResizeInPlace(reinterpret_cast<void**>(&items), uint64_t(grown) * sizeof(char*), __FILE__,
+                                         __LINE__))
+            return false;
         std::memset(items + capacity, 0, sizeof(char*) * size_t(grown - capacity));
-        capacity = grown;
+        capacity = int32_t(grown);
+        return true;
     }
-    // Stores a copy at `at` (replacing what was there) and covers it with `used`.
-    void Put(int32_t at, const char* text)
+    // Stores a copy at `at` (replacing what was there) and covers it with
+    // `used`; false, storing nothing, when there is no memory for it.
+    bool Put(int32_t at, const char* text)
     {
-        Reserve(at);
+        if (!Reserve(at)) return false;
         MemoryManager_Free(items[at]);
         items[at] = String_Duplicate(text);
         if (used <= at) used = at + 1;
+        return true;
     }
 };
 
@@ -88,8 +98,7 @@ int32_t MapFind(const char* name)
 void MapInsert(const char* name, int32_t id)
 {
     Registry& r = R();
-    r.mapKeys.Put(r.mapKeys.used, name);
-    r.map->Insert(r.mapKeys.items[r.mapKeys.used - 1], id);
+    if (r.mapKeys.Put(r.mapKeys.used, name)) r.map->Insert(r.mapKeys.items[r.mapKeys.used - 1], id);
 }
 
 // A new named variable at the next free position.
@@ -97,7 +106,7 @@ int32_t Register(const char* name)
 {
     Registry& r = R();
     int32_t position = r.names.used;
-    r.names.Put(position, name);
+    if (!r.names.Put(position, name)) return -1;
     int32_t id = VARIABLE_NAMED_FIRST_ID + position;
     MapInsert(name, id);
     return id;

@@ -277,8 +277,11 @@ void TranslateFinger(const SDL_TouchFingerEvent& f)
     Queue(window, message, uintptr_t(uint64_t(f.fingerId) & 0xFFFF), MakeLParam(x, y));
 }
 
+EventFilter g_eventFilter = nullptr;
+
 void Translate(const SDL_Event& e)
 {
+    if (g_eventFilter != nullptr && g_eventFilter(e)) return;
     switch (e.type) {
     case SDL_QUIT:
         PostQuitMessage(0);
@@ -647,6 +650,8 @@ void PostQuitMessage(int32_t exitCode)
     g_quitPosted = true;
     g_quitCode = exitCode;
 }
+
+void SetEventFilter(EventFilter filter) { g_eventFilter = filter; }
 
 bool PeekMessage(Message* out, bool remove)
 {

@@ -21,6 +21,7 @@
 #include <cstdint>
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace wnd {
 
@@ -301,6 +302,10 @@ intptr_t DispatchMessage(const Message& message);
 intptr_t DefWindowProc(Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 // Drops every queued message and the quit request (tests, a fresh start).
 void ClearMessageQueue();
+// Other window layers (the dialogs) get each platform event first while a
+// filter is installed; an event the filter takes is not translated here.
+using EventFilter = bool (*)(const SDL_Event& event);
+void SetEventFilter(EventFilter filter);
 
 // Focus: the window that gets the keys. SetFocus sends WM_KILLFOCUS and
 // WM_SETFOCUS when it changes; returns the window that had it.

@@ -454,7 +454,7 @@ TEST_F(MemoryManagerTest, ConcurrentAllocateResizeFree)
     };
     std::array<Baseline, 8> buckets;
     for (int i = 0; CBucketBase* b = MemoryManager_RegisteredBucket(i); ++i)
-        buckets[i] = {b->m_blocksInUse.load(), MemoryBucket_PageCount(*b)};
+        buckets[i] = {MemoryManager_BucketBlocksInUse(*b), MemoryBucket_PageCount(*b)};
     MemoryHeapFigures before = MemoryManager_HeapFigures();
 
     // Blocks handed from one thread to the next, freed by the receiver.
@@ -528,7 +528,7 @@ TEST_F(MemoryManagerTest, ConcurrentAllocateResizeFree)
     const uint64_t pageRequest[] = {131072 + 8 + 16,  262144 + 16 + 16,  262144 + 32 + 16,   524288 + 64 + 16,
                                     524288 + 128 + 16, 1048576 + 256 + 16, 2097152 + 512 + 16, 262144 + 16384 + 16};
     for (int i = 0; CBucketBase* b = MemoryManager_RegisteredBucket(i); ++i) {
-        EXPECT_EQ(b->m_blocksInUse.load(), buckets[i].inUse) << "bucket " << b->BlockSize();
+        EXPECT_EQ(MemoryManager_BucketBlocksInUse(*b), buckets[i].inUse) << "bucket " << b->BlockSize();
         uint32_t added = MemoryBucket_PageCount(*b) - buckets[i].pages;
         newPages += added;
         pageBytes += int64_t(added) * int64_t(pageRequest[i]);
@@ -536,4 +536,33 @@ TEST_F(MemoryManagerTest, ConcurrentAllocateResizeFree)
     MemoryHeapFigures after = MemoryManager_HeapFigures();
     EXPECT_EQ(after.blocksInUse, before.blocksInUse + newPages);
     EXPECT_EQ(after.bytesInUse, before.bytesInUse + pageBytes);
+}
+
+// A thread's cached blocks count as free while it runs and go back to their
+// bucket when it ends, whichever thread allocated them.
+TEST_F(MemoryManagerTest, ThreadCachesCountAsFreeAndGoBackWhenTheThreadEnds)
+{
+    CBucketBase* bucket = MemoryManager_RegisteredBucket(5);
+    ASSERT_EQ(bucket->BlockSize(), 256u);
+    void* held = MemoryManager_Allocate(256, kSrc, __LINE__, false);  // a page exists from here on
+    uint32_t inUse = MemoryManager_BucketBlocksInUse(*bucket);
+    uint32_t owned = bucket->m_blocksInUse.load();
+    uint32_t pages = MemoryBucket_PageCount(*bucket);
+    std::vector<void*> blocks(1000);  // more than a cache keeps
+    std::thread([&] {
+        for (void*& block : blocks) block = MemoryManager_Allocate(200, kSrc, __LINE__, false);
+    }).join();
+    uint32_t added = (MemoryBucket_PageCount(*bucket) - pages) * 4095;
+    EXPECT_EQ(MemoryManager_BucketBlocksInUse(*bucket), inUse + 1000);
+    EXPECT_EQ(MemoryManager_BucketFreeBlocks(*bucket) + MemoryManager_BucketBlocksInUse(*bucket),
+              bucket->m_freeBlocks.load() + bucket->m_blocksInUse.load());
+    std::thread([&] {
+        for (void* block : blocks) MemoryManager_Free(block);
+        EXPECT_EQ(MemoryManager_BucketBlocksInUse(*bucket), inUse);
+        EXPECT_GT(bucket->m_blocksInUse.load(), owned);  // some wait in this thread's cache
+    }).join();
+    EXPECT_EQ(MemoryManager_BucketBlocksInUse(*bucket), inUse);
+    EXPECT_EQ(bucket->m_blocksInUse.load(), owned);
+    EXPECT_EQ(MemoryManager_BucketFreeBlocks(*bucket) + inUse, (pages * 4095) + added);
+    MemoryManager_Free(held);
 }

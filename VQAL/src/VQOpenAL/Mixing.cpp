@@ -101,8 +101,48 @@ float ReadSample(const uint8_t* frame, int32_t channel)
 using Sampler = int32_t (*)(float* scratch, int32_t frames, const BufferObject* buffer, const SourceObject* source,
                             const ALCdevice_struct* device);
 
+// Frames [0, count) of a run in which neither the interpolation partner nor the
+// next position leaves the buffer's current stretch: no loop wrap and no
+// hand-over to the next buffer, so the loop has no branch and no call.
+template <int Channels, int Bytes>
+void SampleRun(float* scratch, int32_t count, const uint8_t* data, uint64_t position, uint32_t step)
+{
+    constexpr int32_t frameBytes = Channels * Bytes;
+    for (int32_t i = 0; i < count; ++i) {
+        const uint8_t* current = data + (position >> kFractionBits) * frameBytes;
+        const float t = static_cast<float>(static_cast<uint32_t>(position) & kFractionMask) /
+                        static_cast<float>(kFractionOne);
+        for (int32_t c = 0; c < Channels; ++c)
+            scratch[i * Channels + c] =
+                ReadSample<Bytes>(current, c) * (1.0f - t) + ReadSample<Bytes>(current + frameBytes, c) * t;
+        position += step;
+    }
+}
+
+// How many frames from the cursor on can be made by SampleRun: those whose
+// frame + 1 and whose next position both lie below the end of the stretch (the
+// loop end while the cursor is before it and looping, else the buffer's end).
+int32_t PlainFrames(const Cursor& cursor, uint32_t step, bool looping, int32_t wanted)
+{
+    const BufferObject* buffer = cursor.buffer;
+    uint64_t end = buffer->length;
+    if (looping && cursor.frame < buffer->loopEnd && buffer->loopEnd < end) end = buffer->loopEnd;
+    if (end < 1) return 0;
+    const uint64_t position = (cursor.frame << kFractionBits) | cursor.fraction;
+    uint64_t bound = (end - 1) << kFractionBits;
+    const uint64_t whole = end << kFractionBits;
+    if (whole < step) return 0;
+    if (whole - step < bound) bound = whole - step;
+    if (position >= bound) return 0;
+    if (step == 0) return wanted;
+    const uint64_t frames = (bound - position + step - 1) / step;
+    return frames < static_cast<uint64_t>(wanted) ? static_cast<int32_t>(frames) : wanted;
+}
+
 // Resamples the source from its position into scratch with linear
 // interpolation; the source itself is not moved. Returns the frames produced.
+// Runs without a boundary go through SampleRun; the frames at a loop end or a
+// buffer's end take the general path one at a time.
 template <int Channels, int Bytes>
 int32_t SampleFrames(float* scratch, int32_t frames, const BufferObject* buffer, const SourceObject* source,
                      const ALCdevice_struct* device)
@@ -112,8 +152,21 @@ int32_t SampleFrames(float* scratch, int32_t frames, const BufferObject* buffer,
     const bool looping = source->looping;
     Cursor cursor{buffer, source->framePosition, source->fraction & kFractionMask};
     if (!Settle(cursor)) return 0;
-    for (int32_t i = 0; i < frames; ++i) {
+    int32_t i = 0;
+    while (i < frames) {
         if (!cursor.buffer->data) return i;
+        const int32_t run = PlainFrames(cursor, static_cast<uint32_t>(step), looping, frames - i);
+        if (run > 0) {
+            const uint64_t position = (cursor.frame << kFractionBits) | cursor.fraction;
+            SampleRun<Channels, Bytes>(scratch + static_cast<size_t>(i) * Channels, run,
+                                       static_cast<const uint8_t*>(cursor.buffer->data), position,
+                                       static_cast<uint32_t>(step));
+            const uint64_t after = position + static_cast<uint64_t>(run) * static_cast<uint32_t>(step);
+            cursor.frame = after >> kFractionBits;
+            cursor.fraction = static_cast<uint32_t>(after & kFractionMask);
+            i += run;
+            if (i == frames) break;
+        }
         const uint8_t* current = FramePointer(cursor.buffer, cursor.frame, frameBytes);
         const uint8_t* partner = PartnerFrame(cursor, looping, frameBytes);
         const float t = static_cast<float>(cursor.fraction) / static_cast<float>(kFractionOne);
@@ -121,6 +174,7 @@ int32_t SampleFrames(float* scratch, int32_t frames, const BufferObject* buffer,
             scratch[i * Channels + c] = ReadSample<Bytes>(current, c) * (1.0f - t) + ReadSample<Bytes>(partner, c) * t;
         // Frame i is complete even when the data ends behind it.
         if (!StepCursor(cursor, step, looping)) return i + 1;
+        ++i;
     }
     return frames;
 }
@@ -240,11 +294,71 @@ float ChannelWeight(const ALCdevice_struct* device, int32_t sourceChannels, int3
     }
 }
 
+namespace {
+
+// MixChannels for N source and C output channels known at compile time: every
+// frame adds each source channel in turn, as the general form does, but in one
+// pass. During the ramp each pair's gain is a running sum (a pair that does not
+// ramp adds 0 to its gain); after it the gains are constant and the loop has no
+// branch, so the compiler can vectorise it.
+template <int N, int C>
+void MixFrames(const float* in, float* out, const float start[N][C], const float slope[N][C],
+               const float after[N][C], int32_t ramp, int32_t count)
+{
+    float g[N][C];
+    for (int j = 0; j < N; ++j)
+        for (int k = 0; k < C; ++k) g[j][k] = start[j][k];
+    int32_t i = 0;
+    for (; i < ramp; ++i)
+        for (int j = 0; j < N; ++j)
+            for (int k = 0; k < C; ++k) {
+                out[i * C + k] += g[j][k] * in[i * N + j];
+                g[j][k] += slope[j][k];
+            }
+    for (; i < count; ++i)
+        for (int j = 0; j < N; ++j)
+            for (int k = 0; k < C; ++k) out[i * C + k] += after[j][k] * in[i * N + j];
+}
+
+template <int N, int C>
+bool MixKnownLayout(const ALCdevice_struct* device, const float* in, float* out, const float from[9],
+                    const float to[9], int32_t rampFrames, int32_t count)
+{
+    const float inverse = rampFrames > 0 ? 1.0f / static_cast<float>(rampFrames) : 0.0f;
+    float start[N][C], slope[N][C], after[N][C];
+    int32_t ramp = 0;
+    for (int j = 0; j < N; ++j)
+        for (int k = 0; k < C; ++k) {
+            const float w = ChannelWeight(device, N, C, j, k);
+            const float g = w * from[k];
+            const float s = (w * to[k] - g) * inverse;
+            const bool ramping = std::fabs(s) > 1.1920929e-7f;
+            start[j][k] = g;
+            slope[j][k] = ramping ? s : 0.0f;
+            after[j][k] = ramping ? w * to[k] : g;
+            if (ramping) ramp = rampFrames < count ? rampFrames : count;
+        }
+    MixFrames<N, C>(in, out, start, slope, after, ramp, count);
+    return true;
+}
+
+}  // namespace
+
 void MixChannels(const ALCdevice_struct* device, int32_t sourceChannels, const float* in, int32_t outputChannels,
                  float* out, const float from[9], const float to[9], int32_t rampFrames, int32_t offset,
                  int32_t count)
 {
     if (count <= 0) return;
+    float* base = out + static_cast<size_t>(offset) * outputChannels;
+    // The usual layouts: mono and stereo sources on mono and stereo devices.
+    if (outputChannels == 2 && sourceChannels == 1) {
+        MixKnownLayout<1, 2>(device, in, base, from, to, rampFrames, count);
+        return;
+    }
+    if (outputChannels == 2 && sourceChannels == 2) {
+        MixKnownLayout<2, 2>(device, in, base, from, to, rampFrames, count);
+        return;
+    }
     const float inverse = rampFrames > 0 ? 1.0f / static_cast<float>(rampFrames) : 0.0f;
     const int32_t ramp = rampFrames < count ? rampFrames : count;
     for (int32_t j = 0; j < sourceChannels; ++j) {
@@ -252,7 +366,7 @@ void MixChannels(const ALCdevice_struct* device, int32_t sourceChannels, const f
             const float w = ChannelWeight(device, sourceChannels, outputChannels, j, k);
             float g = w * from[k];
             const float s = (w * to[k] - g) * inverse;
-            float* o = out + static_cast<size_t>(offset) * outputChannels + k;
+            float* o = base + k;
             const float* i0 = in + j;
             if (std::fabs(s) > 1.1920929e-7f) {
                 int32_t i = 0;

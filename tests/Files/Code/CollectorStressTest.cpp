@@ -16,3 +16,15 @@ INSTANTIATE_TEST_SUITE_P(CopyOnWrite, CollectorStressTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
 
 }  // namespace
+
+namespace {
+
+// The same with sweeps and compactions cut into many small steps, between
+// which the graphs change.
+TEST_F(CollectorTest, GraphsSurviveSweepsAndCompactionsSpanningFrames)
+{
+    GC_SetStepMinimumsForTests(1, 16);
+    RunStress(300, 4242u);
+}
+
+}  // namespace

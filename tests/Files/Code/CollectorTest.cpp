@@ -457,3 +457,81 @@ TEST_F(CollectorTest, ShutdownDropsTheRootsAndFreesEveryObject)
 }
 
 }  // namespace
+
+namespace {
+
+int32_t ChainLength(VQObjectBase* head)
+{
+    int32_t length = 0;
+    for (VQObjectBase* link = head; link != nullptr; ++length) {
+        RValue* next = link->FindProperty("next");
+        link = next != nullptr && RValue_Kind(next) == VALUE_OBJECT ? next->obj : nullptr;
+    }
+    return length;
+}
+
+}  // namespace
+
+// A collection whose sweep and compaction take several frames while the game
+// goes on: objects made and stored in between survive, a weak reference no
+// longer reaches what the sweep has still to free, and a young object stored
+// into a survivor that the compaction promotes later is kept by the next
+// young collection.
+TEST_F(CollectorTest, SweepAndCompactionSpanFramesWhileTheGameRuns)
+{
+    GC_SetStepMinimumsForTests(1, 16);
+    VQObjectBase* old = NewOldStruct();
+    Store(m_global, "old", old);
+    VQObjectBase* live = NewChain(300);
+    Store(m_global, "live", live);
+    VQObjectBase* doomed = nullptr;
+    for (int32_t i = 0; i < 2000; ++i) doomed = NewStruct();
+    CWeakRef* doomedWatch = Watch(doomed);
+    int32_t refId = Variable_FindNamed("ref");
+    ASSERT_GE(refId, 0);
+
+    s_tick = 10;
+    GC_SetTimeBudget(100);
+    std::vector<CWeakRef*> madeBetween;
+    std::vector<CWeakRef*> storedIntoSurvivors;
+    int32_t frames = 0;
+    bool sawSweep = false, sawCompaction = false;
+    do {
+        GC_CollectGeneration(2, GC_FrameCounter(), false);
+        ASSERT_LT(++frames, 2000);
+        int32_t phase = GC_PhaseForTests();
+        if (phase == 1) {
+            sawSweep = true;
+            RValue* read = doomedWatch->FindSlotInherited(refId);
+            EXPECT_NE(RValue_Kind(read), uint32_t(VALUE_OBJECT)) << "frame " << frames;
+        }
+        // The game: a new struct kept by an old object every frame, and while
+        // compacting, one stored into the chain's last link (a survivor that
+        // is promoted when the compaction reaches it).
+        VQObjectBase* made = NewStruct();
+        Store(old, "made" + std::to_string(frames), made);
+        madeBetween.push_back(Watch(made));
+        if (phase == 2) {
+            sawCompaction = true;
+            VQObjectBase* tail = live;
+            for (RValue* next; (next = tail->FindProperty("next")) != nullptr && RValue_Kind(next) == VALUE_OBJECT;)
+                tail = next->obj;
+            VQObjectBase* young = NewStruct();
+            Store(tail, "young" + std::to_string(frames), young);
+            storedIntoSurvivors.push_back(Watch(young));
+        }
+    } while (GC_State() != GC_STATE_IDLE);
+    EXPECT_TRUE(sawSweep);
+    EXPECT_TRUE(sawCompaction);
+    EXPECT_FALSE(storedIntoSurvivors.empty());
+    EXPECT_TRUE(Freed(doomedWatch));
+    EXPECT_EQ(ChainLength(live), 300);
+    EXPECT_EQ(live->m_generation, 1);
+
+    // A young collection finds the young objects through the remembered sets.
+    s_tick = 0;
+    GC_Collect(0);
+    for (CWeakRef* weak : madeBetween) EXPECT_FALSE(Freed(weak));
+    for (CWeakRef* weak : storedIntoSurvivors) EXPECT_FALSE(Freed(weak));
+    EXPECT_EQ(ChainLength(live), 300);
+}

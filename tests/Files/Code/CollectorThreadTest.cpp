@@ -108,4 +108,12 @@ TEST_F(CollectorThreadTest, StressWithDeferredFreesRunsConcurrently)
     EXPECT_GT(GC_DeferredRequested() - requested, 10);
 }
 
+TEST_F(CollectorThreadTest, StressWithDeferredFreesAndSweepsSpanningFrames)
+{
+    GC_SetStepMinimumsForTests(1, 16);
+    int32_t requested = GC_DeferredRequested();
+    RunStress(150, 778u);
+    EXPECT_GT(GC_DeferredRequested() - requested, 10);
+}
+
 }  // namespace

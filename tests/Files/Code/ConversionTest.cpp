@@ -8,6 +8,7 @@
 
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Conversion.h"
+#include "Files/Code/ObjectTeardown.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/Value.h"
 #include "ValueTestSupport.h"
@@ -339,6 +340,44 @@ TEST_F(ConversionTest, ArrayOfTwoStringsRoundTripsIntoNewRecords)
     EXPECT_NE(back.arr->items[0].str, a.v.str);
     // The collector owns new arrays; without it the test frees the node.
     back.arr->owner->FreeObject(false);
+}
+
+TEST_F(ConversionTest, ArraysNestedPastTheLimitFailTheRead)
+{
+    // Each level: kind 2 (array), length 1; a real 1.5 at the bottom.
+    auto nested = [](int32_t levels, IBuffer& buffer) {
+        RValue field{};
+        field.kind = VALUE_INT32;
+        for (int32_t level = 0; level < levels; ++level) {
+            field.v32 = VALUE_ARRAY;
+            buffer.Write(buffer_s32, &field);
+            field.v32 = 1;
+            buffer.Write(buffer_s32, &field);
+        }
+        RValue bottom = Real(1.5);
+        RValue_WriteToBuffer(&bottom, &buffer);
+        buffer.Seek(buffer_seek_start, 0);
+    };
+    {
+        IBuffer buffer(0, buffer_grow, 1);
+        nested(VALUE_NESTING_LIMIT, buffer);
+        TestValue back;
+        ASSERT_TRUE(RValue_ReadFromBuffer(&back.v, &buffer));
+        const RValue* at = &back.v;
+        for (int32_t level = 0; level < VALUE_NESTING_LIMIT; ++level) {
+            ASSERT_EQ(RValue_Kind(at), uint32_t(VALUE_ARRAY));
+            at = &at->arr->items[0];
+        }
+        EXPECT_EQ(at->real, 1.5);
+    }
+    // One level more, and 20,000 levels (160 KB, which once ran the stack out).
+    for (int32_t levels : {VALUE_NESTING_LIMIT + 1, 20000}) {
+        IBuffer buffer(0, buffer_grow, 1);
+        nested(levels, buffer);
+        TestValue back;
+        EXPECT_FALSE(RValue_ReadFromBuffer(&back.v, &buffer)) << levels;
+    }
+    Objects_DestroyAllForTests();
 }
 
 TEST_F(ConversionTest, NullArrayWritesOnlyItsKind)

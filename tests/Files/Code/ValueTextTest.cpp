@@ -100,6 +100,27 @@ TEST_F(ValueTextTest, TextsOfTheOtherKinds)
     EXPECT_EQ(TextOf(text.v), "plain");  // not quoted at the top level
 }
 
+TEST_F(ValueTextTest, ArraysNestedPastTheLimitAreCutShort)
+{
+    // [[[...[1]...]]] with one level more than values are read with.
+    RValue value{};
+    RValue_InitReal(&value, 1);
+    for (int32_t level = 0; level <= VALUE_NESTING_LIMIT; ++level) {
+        ArrayRef* array = ArrayRef_Create();
+        RValueArray_Resize(array, 1);
+        array->items[0] = value;
+        value = RValue{};
+        value.arr = array;
+        value.kind = VALUE_ARRAY;
+    }
+    const std::string text = TextOf(value);
+    std::string expected;
+    for (int32_t level = 0; level < VALUE_NESTING_LIMIT; ++level) expected += "[ ";
+    expected += "\"Warning: array nesting too deep\"";
+    for (int32_t level = 0; level < VALUE_NESTING_LIMIT; ++level) expected += " ]";
+    EXPECT_EQ(text, expected);
+}
+
 TEST_F(ValueTextTest, UnsetRaisesAndAppendsNothing)
 {
     RuntimeError_ClearLast();

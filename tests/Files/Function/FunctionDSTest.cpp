@@ -188,6 +188,13 @@ TEST_F(DsBuiltinTest, LoadCsvReadsQuotedFieldsIntoAGridOfStrings)
     Call("load_csv", &result.v, {empty.v});
     EXPECT_EQ(int32_t(uint32_t(result.v.bits)), -1);
 
+    // A long first line over many empty ones: 20,001 x 20,000 cells from 40 KB.
+    FileTestSandbox::Write(sandbox.bundle + "wide.csv", std::string(20000, ',') + std::string(20000, '\n'));
+    TestString wide("wide.csv");
+    Call("load_csv", &result.v, {wide.v});
+    EXPECT_EQ(int32_t(uint32_t(result.v.bits)), -1);
+    EXPECT_NE(TakeConsole().find("load_csv - wide.csv would make a grid of 20001 x 20000 cells"), std::string::npos);
+
     Call("load_csv", &result.v, {Real(3)});
     EXPECT_EQ(TakeError(), "load_csv - parameter should be a filename");
     EXPECT_EQ(result.v.bits, (uint64_t(DS_TAG_GRID) << 32) | 0xFFFFFFFFu);

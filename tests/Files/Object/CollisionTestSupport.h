@@ -14,6 +14,8 @@
 #include "Files/Object/Object.h"
 #include "Files/Object/RoomLink.h"
 #include "Files/Option/Options.h"
+#include "Files/Room/Room_Class.h"
+#include "Files/Room/Room_Main.h"
 #include "Files/Script/Code.h"
 #include "Files/Script/CompiledGame.h"
 #include "Files/Sprite/Sprite_Class.h"
@@ -106,6 +108,18 @@ protected:
         sprite->collisionKind = collisionKind;
         sprite->frameCount = frames;
         return Sprite_Add(sprite);
+    }
+
+    // Deletes a room made current by the test; the room gives the instances
+    // back empty-handed, so that the fixture frees them.
+    static void DeleteCurrentRoom(CRoom* room)
+    {
+        CInstance* head = g_RoomLink.activeHead;
+        g_RoomLink.activeHead = nullptr;
+        RoomTable_SetCurrent(nullptr);
+        delete room;
+        g_RoomLink.exists = true;
+        g_RoomLink.activeHead = head;
     }
 
     // A new instance at the tail of the room's active list.

@@ -12,6 +12,7 @@
 #include "Files/Code/String.h"
 #include "Files/Graphics/Graphics_Support/Camera.h"
 #include "Files/Graphics/Graphics_Support/CameraManager.h"
+#include "Files/IO/HTTP_Req.h"
 #include "Files/Network/Network_Variables.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
@@ -56,18 +57,12 @@ protected:
     void TearDown() override
     {
         g_onEvent = nullptr;
-        AsyncRequests_Clear();
+        HTTP_ClearContexts();
         TimeLine_Free();
         Joystick_SetQuery(nullptr);
         Joystick_Reset();
         g_RunOptions.noDirectInput = false;
-        // The room gives the instances back empty-handed: the fixture frees them.
-        CInstance* head = g_RoomLink.activeHead;
-        g_RoomLink.activeHead = nullptr;
-        RoomTable_SetCurrent(nullptr);
-        delete m_room;
-        g_RoomLink.exists = true;
-        g_RoomLink.activeHead = head;
+        DeleteCurrentRoom(m_room);
         CollisionRoomTest::TearDown();
     }
 
@@ -539,29 +534,27 @@ TEST_F(EventPassesTest, AsyncEventsAndRequests)
     g_onEvent = [&](CInstance*) { mapSeenInEvent = g_AsyncLoadMapIndex; };
     for (int32_t returned : {50, 63}) {
         SCOPED_TRACE(returned);
-        auto* request = new AsyncRequest;
-        request->ready = true;
-        request->status = ASYNC_STATUS_FINISHED;
-        request->data = reinterpret_cast<void*>(intptr_t(returned));
-        request->handler = [](AsyncRequest*, void* data) {
-            handlerMap = CreateDsMap(0);
-            g_AsyncLoadMapIndex = handlerMap;
-            return int32_t(reinterpret_cast<intptr_t>(data));
-        };
-        request->cleanUp = [](AsyncRequest*) { ++cleanedUp; };
-        AsyncRequests_Post(request);
+        auto* request = new HTTP_REQ_CONTEXT(
+            nullptr, 0,
+            [](HTTP_REQ_CONTEXT*, void* data, int32_t* asyncLoad) {
+                handlerMap = CreateDsMap(0);
+                *asyncLoad = handlerMap;
+                return int32_t(reinterpret_cast<intptr_t>(data));
+            },
+            [](HTTP_REQ_CONTEXT*) { ++cleanedUp; }, reinterpret_cast<void*>(intptr_t(returned)), true);
+        request->status = HTTP_STATUS_FINISHED;
         mapSeenInEvent = -2;
         HandleAsyncEvents();
         EXPECT_EQ(Take(EVENT_OTHER), returned >= 60 ? id + ":63 " : "");
         EXPECT_EQ(mapSeenInEvent, returned >= 60 ? handlerMap : -2);
         EXPECT_EQ(DS_MapAt(handlerMap), nullptr);
         EXPECT_EQ(g_AsyncLoadMapIndex, -1);
-        EXPECT_EQ(AsyncRequests_Count(), 0);
+        EXPECT_EQ(HTTP_ContextCount(), 0);
     }
     EXPECT_EQ(cleanedUp, 2);
 
-    // A request in progress with a handler raises 62 with a map of its
-    // progress and stays; one not ready is passed over.
+    // A context receiving a body with a process callback raises 62 with a map
+    // of its progress and stays; one not enabled is passed over.
     double seenId = -1.0;
     g_onEvent = [&](CInstance*) {
         CDS_Map* map = DS_MapAt(g_AsyncLoadMapIndex);
@@ -572,21 +565,17 @@ TEST_F(EventPassesTest, AsyncEventsAndRequests)
         if (MapEntry* entry = map->Find(&key)) seenId = RValue_ToReal(&entry->value);
         RValue_Release(&key);
     };
-    auto* progress = new AsyncRequest;
-    progress->ready = true;
-    progress->status = ASYNC_STATUS_IN_PROGRESS;
-    progress->id = 7;
-    progress->url = "http://example.invalid/";
-    progress->handler = [](AsyncRequest*, void*) { return 0; };
-    auto* waiting = new AsyncRequest;
-    waiting->status = ASYNC_STATUS_FINISHED;
-    AsyncRequests_Post(progress);
-    AsyncRequests_Post(waiting);
+    auto* progress = new HTTP_REQ_CONTEXT(
+        "http://example.invalid/", 0, [](HTTP_REQ_CONTEXT*, void*, int32_t*) { return 0; }, nullptr, nullptr, true);
+    progress->status = HTTP_STATUS_RECEIVING;
+    auto* waiting = new HTTP_REQ_CONTEXT(nullptr, 0, nullptr, nullptr, nullptr, true);
+    waiting->enabled = false;
+    waiting->status = HTTP_STATUS_FINISHED;
     HandleAsyncEvents();
     EXPECT_EQ(Take(EVENT_OTHER), id + ":62 ");
-    EXPECT_EQ(seenId, 7.0);
+    EXPECT_EQ(seenId, double(progress->id));
     EXPECT_EQ(g_AsyncLoadMapIndex, -1);
-    EXPECT_EQ(AsyncRequests_Count(), 2);
+    EXPECT_EQ(HTTP_ContextCount(), 2);
 }
 
 TEST_F(EventPassesTest, LegacyJoysticks)

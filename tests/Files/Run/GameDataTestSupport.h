@@ -22,6 +22,7 @@
 #include "Files/Runner/GameData.h"
 #include "Files/Runner/GameHeader.h"
 #include "Files/Variable/VariableNames.h"
+#include "GameDataReset.h"
 #include "tools/datafile/DataFileWriter.h"
 
 class GameDataTest : public ::testing::Test {
@@ -40,19 +41,7 @@ protected:
     }
     void TearDown() override
     {
-        GameData_Free();
-        GameHeader_Reset();
-        g_GameOptions = GameOptions();
-        Function_FreeTable();
-        Builtin_SetCallableServices(nullptr, nullptr);
-        GC_StopThreadForTests();
-        Objects_DestroyAllForTests();
-        VariableNames_Free();
-        ScriptError_ResetForTests();
-        PendingRoom = -1;
-        g_QuitMessagePosted = false;
-        ErrorReport_ResetForTests();
-        CommandLine_ResetForTests();
+        GameData_ResetLoadForTests();
         RunConsoles_SetCapture(nullptr);
     }
 

@@ -407,4 +407,32 @@ TEST_F(VariableTest, DamagedSavedGlobalsAreRefused)
     EXPECT_EQ(TextOf(*g_GlobalObject->FindSlot(0)), "[ 1,undefined ]");
 }
 
+TEST_F(VariableTest, StringsUnderStrayKindBitsReadBackUndefinedAndAreReleased)
+{
+    // The string is made before its kind word is judged; the leak check of
+    // the sanitizer build sees it when it is dropped instead of released.
+    Variable_CreateGlobalObject(4);
+    g_GlobalVariableCount = 2;
+    IBuffer buffer;
+    auto word = [&buffer](uint32_t n) {
+        RValue v{};
+        v.v32 = int32_t(n);
+        v.kind = VALUE_INT32;
+        buffer.Write(buffer_s32, &v);
+    };
+    word(2);
+    word(0xFF000001u);  // a string, at top level
+    buffer.WriteString("top");
+    word(VALUE_ARRAY);  // and inside an array
+    word(1);
+    word(0xFF000001u);
+    buffer.WriteString("inside");
+    word(0);
+    word(0);
+    buffer.Seek(buffer_seek_start, 0);
+    EXPECT_TRUE(Variable_LoadGlobals(&buffer));
+    EXPECT_EQ(RValue_Kind(g_GlobalObject->FindSlot(0)), uint32_t(VALUE_UNDEFINED));
+    EXPECT_EQ(TextOf(*g_GlobalObject->FindSlot(1)), "[ undefined ]");
+}
+
 }  // namespace

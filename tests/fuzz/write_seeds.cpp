@@ -1,0 +1,129 @@
+// Writes the binary seeds of the fuzz corpora with the runtime's own writers:
+// serialised values (every kind, strings, nested arrays), a saved globals
+// block, and short Ogg Vorbis sounds from the tests' encoder. Run once when
+// the forms change; its output is checked in.
+//
+//   fuzz_write_seeds <corpus folder>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "FuzzSupport.h"
+#include "Files/Buffer/IBuffer.h"
+#include "Files/Code/Array.h"
+#include "Files/Code/Conversion.h"
+#include "Files/Code/ObjectBase.h"
+#include "Files/Code/ObjectTeardown.h"
+#include "Files/Code/String.h"
+#include "Files/Code/Value.h"
+#include "Files/Variable/GlobalObject.h"
+#include "Files/Variable/VariableAccess.h"
+#include "Files/Variable/VariableNames.h"
+#include "support/OggVorbis.h"
+
+namespace {
+
+bool SaveBytes(const std::string& path, const void* bytes, size_t size)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    const bool ok = std::fwrite(bytes, 1, size, file) == size;
+    return std::fclose(file) == 0 && ok;
+}
+
+bool Save(const std::string& path, const IBuffer& buffer)
+{
+    return SaveBytes(path, buffer.data, size_t(buffer.usedSize));
+}
+
+RValue Number(double real)
+{
+    RValue v{};
+    RValue_InitReal(&v, real);
+    return v;
+}
+
+// [1, "text", [true, int64, ref], undefined]
+void MakeNested(RValue* out)
+{
+    ArrayRef* inner = ArrayRef_Create();
+    RValueArray_Resize(inner, 3);
+    inner->items[0].kind = VALUE_BOOL;
+    inner->items[0].real = 1;
+    inner->items[1].kind = VALUE_INT64;
+    inner->items[1].v64 = 0x123456789;
+    inner->items[2].kind = VALUE_REF;
+    inner->items[2].v64 = (int64_t(0x2000002) << 32) | 3;
+    ArrayRef* outer = ArrayRef_Create();
+    RValueArray_Resize(outer, 4);
+    outer->items[0] = Number(1);
+    RValue_InitString(&outer->items[1], "text");
+    outer->items[2].arr = inner;
+    outer->items[2].kind = VALUE_ARRAY;
+    outer->items[3].kind = VALUE_UNDEFINED;
+    out->arr = outer;
+    out->flags = 0;
+    out->kind = VALUE_ARRAY;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_write_seeds <corpus folder>\n");
+        return 2;
+    }
+    const std::string root = std::string(argv[1]) + "/";
+    Fuzz_QuietRuntime();
+    bool ok = true;
+
+    {
+        IBuffer scalars;
+        RValue values[6]{};
+        values[0] = Number(-2.5);
+        RValue_InitString(&values[1], "h\xC3\xA9llo");
+        values[2].kind = VALUE_INT32;
+        values[2].v32 = -7;
+        values[3].kind = VALUE_UNSET;
+        values[4].kind = VALUE_NULL;
+        values[5].kind = VALUE_OBJECT;
+        for (const RValue& v : values) RValue_WriteToBuffer(&v, &scalars);
+        ok &= Save(root + "value/scalars", scalars);
+        RValue_ReleaseIfRef(&values[1]);
+
+        IBuffer nested;
+        RValue array{};
+        MakeNested(&array);
+        RValue_WriteToBuffer(&array, &nested);
+        ok &= Save(root + "value/nested-array", nested);
+    }
+
+    {
+        VariableNames_Resize(0, 8);
+        Variable_CreateGlobalObject(4);
+        Variable_InitGlobalFlags();
+        g_GlobalVariableCount = 3;
+        VQObjectBase* global = g_GlobalObject;
+        global->SetSlotReal(0, 11, 7);
+        RValue array{};
+        MakeNested(&array);
+        global->SetPropertyValue("build", &array, 7);
+        global->SetPropertyString("title", "Star", 7);
+        global->SetPropertyReal("score", 120, 7);
+        IBuffer saved;
+        Variable_SaveGlobals(&saved);
+        ok &= Save(root + "globals/saved-globals", saved);
+        g_GlobalVariableCount = 0;
+    }
+    Objects_DestroyAllForTests();
+    VariableNames_Free();
+
+    // A tenth of a second, mono and stereo, at the lowest quality: small pages.
+    for (int channels : {1, 2}) {
+        const std::vector<uint8_t> ogg = EncodeOgg(TonePcm(2205, channels, 22050), channels, 22050, {-0.1f});
+        ok &= SaveBytes(root + "ogg/tone-" + std::to_string(channels) + "ch", ogg.data(), ogg.size());
+    }
+    if (!ok) std::fprintf(stderr, "fuzz_write_seeds: could not write into %s\n", root.c_str());
+    return ok ? 0 : 1;
+}
