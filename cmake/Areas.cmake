@@ -1,8 +1,8 @@
-# pkx_area(name FOLDERS dir... [EXCLUDE file...] [LIBS lib...])
+# pkx_area(name FOLDERS dir... [EXCLUDE file...] [EXCLUDE_DIRS dir...] [LIBS lib...])
 # A static library built from every .cpp/.c below the given folders.
 # A folder with no sources yet gives an empty library (one generated stub).
 function(pkx_area name)
-  cmake_parse_arguments(A "" "" "FOLDERS;EXCLUDE;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "" "FOLDERS;EXCLUDE;EXCLUDE_DIRS;LIBS" ${ARGN})
   set(srcs "")
   foreach(dir ${A_FOLDERS})
     file(GLOB_RECURSE found CONFIGURE_DEPENDS
@@ -11,6 +11,9 @@ function(pkx_area name)
   endforeach()
   foreach(ex ${A_EXCLUDE})
     list(REMOVE_ITEM srcs ${CMAKE_SOURCE_DIR}/${ex})
+  endforeach()
+  foreach(ex ${A_EXCLUDE_DIRS})
+    list(FILTER srcs EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${ex}/")
   endforeach()
   if(NOT srcs)
     set(stub ${CMAKE_BINARY_DIR}/stubs/${name}_stub.cpp)

@@ -1,6 +1,7 @@
 #include "Files/Function/RegisterBuiltins.h"
 
 #include "Files/Function/Function_Array.h"
+#include "Files/Function/Function_Graphics.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/Function/Function_Resource.h"
 #include "Files/Function/Function_String.h"
@@ -14,4 +15,5 @@ void RegisterBuiltinFunctions()
     String_RegisterBuiltins();
     StringFormat_RegisterBuiltins();
     Resource_RegisterBuiltins();
+    Graphics_RegisterBuiltins();
 }

@@ -12,13 +12,10 @@ namespace Graphics {
 bool ResetAfterResize();
 }  // namespace Graphics
 
-// Least forms of the drawing side until drawing is built: text drawing (font,
-// alignment) back to its defaults, the draw colour, the depth of drawing done
-// outside an instance's own depth (16000), the playing video's draw and the
-// effects manager (start, per-step layer effects, reset at the end of a game).
-inline void Draw_ResetTextDefaults() {}
-inline float GetDrawDepth() { return 16000.0f; }
-inline void Draw_SetColour(int32_t /*colour*/) {}
+// The current draw depth (kept by the room and depth code).
+float GetDrawDepth();
+// Least forms until they are built: the playing video's draw and the effects
+// manager (start, per-step layer effects, reset at the end of a game).
 inline void Video_Draw() {}
 inline void EffectsManager_Init() {}
 inline void EffectsManager_Step() {}

@@ -13,6 +13,9 @@ inline int32_t ParticleSystemAsset_Count() { return 0; }
 inline bool ParticleSystemAsset_Exists(int32_t /*index*/) { return false; }
 inline int32_t ParticleSystemAsset_CreateInstance(int32_t /*index*/, void* /*element*/) { return -1; }
 inline void Particle_CreateTextures() {}
+// After the embedded images are read the particle system looks up its shape
+// images among them; least form: it has none to look up.
+inline void Particle_FindShapeImages() {}
 inline void Particle_Free() {}
 // The particle systems' step of every frame, and the destruction of one system.
 inline void ParticleSystems_Step() {}

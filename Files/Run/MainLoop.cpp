@@ -12,6 +12,7 @@
 #include "Files/Debug/MemoryStats.h"
 #include "Files/Debug/Profiler.h"
 #include "Files/Extension/Extension.h"
+#include "Files/Graphics/DrawState.h"
 #include "Files/Graphics_API/Graphics_Main.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Object/Object.h"
@@ -432,7 +433,10 @@ bool StartGame(bool restarting)
 
 void Game_Prepare()
 {
-    Draw_SetColour(g_GameOptions.drawColour);
+    // "@@DrawColour" sets both the colour and the default; without it the
+    // game starts drawing in opaque white.
+    if (g_GameOptions.drawColourSet) DrawState_SetOptionColour(uint32_t(g_GameOptions.drawColour));
+    DrawState_PrepareGame();
     FrameTimer_SetFPS(double(g_GameHeader.gameSpeed));
     LegacyGlobals_ResetForGamePrepare();
     g_DrawnFrameCount = 0;

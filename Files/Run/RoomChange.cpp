@@ -1,3 +1,4 @@
+#include "Files/Graphics/DrawState.h"
 #include "Files/Run/RoomChange.h"
 
 #include <cstring>
@@ -502,7 +503,7 @@ void EndGame()
             // The next game (a restart) starts from the defaults.
             Window_SetCursorKind(0);
             Audio_SoundStopAll();
-            Draw_ResetTextDefaults();
+            Text_ResetState();
             RenderStateManager::Init();
             Collision_ResetTrees();
             EffectsManager_Reset();

@@ -1,3 +1,4 @@
+#include "Files/Graphics/DrawState.h"
 #include "Files/Run/Startup.h"
 
 #include <clocale>
@@ -221,6 +222,7 @@ bool PreInitRunner()
         RunState_Init();
         BuiltinVariables_Init();
         Particle_Init();
+        DrawState_StartUp();
         Object_Init();
         Instances_InstallServices();
         Asset_SetNameProvider(&LoadedAssetName);
@@ -348,6 +350,7 @@ void ShutdownRunner()
         Profiler_Shutdown();
         Audio_Quit();
         Graphics::Shutdown();
+        DrawState_ResetAtShutdown();
         Window_Destroy();
         DeleteTempDirectory();
         GC_ClearRoots();

@@ -1,3 +1,4 @@
+#include "Files/Graphics/TexturePage.h"
 #include "Files/Runner/GameData.h"
 
 #include <cstdio>
@@ -389,9 +390,9 @@ const ChunkRoute kSecondPass[] = {
     {ChunkTag("LANG"), &Language_Load},
     {ChunkTag("OPTN"), &ReadOptions},
     {ChunkTag("NINE"), &ReportNineSlice},
-    {ChunkTag("TPAG"), nullptr}, {ChunkTag("TXTR"), nullptr}, {ChunkTag("BGND"), nullptr},
+    {ChunkTag("TPAG"), &TexturePages_NoteEntries}, {ChunkTag("TXTR"), &Texture_LoadChunk}, {ChunkTag("BGND"), nullptr},
     {ChunkTag("ROOM"), &Room_LoadChunk}, {ChunkTag("SPRT"), nullptr}, {ChunkTag("TGIN"), nullptr},
-    {ChunkTag("EMBI"), nullptr}, {ChunkTag("FONT"), nullptr}, {ChunkTag("SHDR"), nullptr},
+    {ChunkTag("EMBI"), &EmbeddedImage_LoadChunk}, {ChunkTag("FONT"), nullptr}, {ChunkTag("SHDR"), nullptr},
     {ChunkTag("FEDS"), nullptr}, {ChunkTag("SCPT"), &ReadScripts}, {ChunkTag("OBJT"), &ReadObjects},
     {ChunkTag("PATH"), &Path_Load}, {ChunkTag("TMLN"), &TimeLine_LoadChunk}, {ChunkTag("SOND"), nullptr},
     {ChunkTag("AUDO"), nullptr}, {ChunkTag("AGRP"), nullptr}, {ChunkTag("SEQN"), nullptr},
@@ -422,6 +423,7 @@ bool LoadGameDataChunks(uint8_t* image, uint32_t size)
     Script_Init();
     Script_SetGlobalInitCode(nullptr, 0);
     Font_Init();
+    Texture_ResetDataFile();
     TimeLine_Init();
     Object_Init();
     Room_Init();
@@ -465,6 +467,7 @@ bool LoadGameDataChunks(uint8_t* image, uint32_t size)
         if (!GameData_LoadError().empty()) ReportDamage();
         return false;
     }
+    Texture_ChooseFallback();
     // The names the compiled code uses: variables, built-ins, scripts.
     CompiledGame_BindReferences(&g_loadInfo);
     pkx::AssetName::BindAll();

@@ -413,7 +413,9 @@ bool GR_D3D_Init(void* window, int32_t width, int32_t height, uint32_t flags)
     Graphics::InitDebugOverlay();
     if (g_solidColourTexture < 0 || Texture_GetForDraw(g_solidColourTexture) == nullptr) {
         const uint32_t white = 0xFFFFFFFFu;
-        g_solidColourTexture = Texture_CreateFromPixels(1, 1, &white, 4, 6, 0);
+        // The first texture of the table: nothing else exists yet.
+        if (g_solidColourTexture < 0) Texture_ClearTable();
+        g_solidColourTexture = Texture_CreateFromPixels(1, 1, &white, 4, 6);
     }
     return result;
 }
@@ -472,7 +474,7 @@ void Graphics::ReleaseDevice()
 
 void Graphics::Shutdown()
 {
-    if (g_solidColourTexture >= 0) Texture_Unload(g_solidColourTexture);
+    Texture_FreeAll();
     g_solidColourTexture = -1;
     Surface_FreeAll();
     ReleaseDevice();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Files/Room/Room_Class.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/InstanceImage.h"
@@ -140,6 +141,7 @@ TEST_F(InstanceMotionTest, DrawDepthIsTheInstancesOrTheDrawingDepth)
 {
     CInstance* a = Make();
     a->i_depth = -12.0f;
+    SetDrawDepth(16000.0f);
     EXPECT_EQ(CInstance_DrawDepthOf(a), -12.0f);
     EXPECT_EQ(CInstance_DrawDepthOf(AsInstance(NewStruct())), 16000.0f);
     EXPECT_EQ(CInstance_DrawDepthOf(nullptr), 16000.0f);

@@ -1,0 +1,15 @@
+#pragma once
+// The graphics built-ins of the draw state and colours, shapes, user
+// primitives and textures, and the array result builders graphics built-ins
+// share.
+#include <cstdint>
+
+struct RValue;
+struct ArrayRef;
+
+void Graphics_RegisterBuiltins();
+
+// out (released first) = a new array of the reals, in order.
+void RValueArray_CreateReals(RValue* out, int32_t count, const double* reals);
+// The array's length, or 0xFFFFFFFF when the value is no array.
+uint32_t RValueArray_Length(const RValue* value);

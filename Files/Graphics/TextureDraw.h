@@ -1,0 +1,43 @@
+#pragma once
+// Textured quads into the renderer's vertex batch: whole textures (by id) and
+// texture page entries (with their trimming). Angles are in radians; a
+// positive angle turns the quad counter-clockwise on screen. Every primitive
+// answers false when there is nothing to draw with.
+#include <cstdint>
+
+#include "Files/Graphics/TexturePage.h"
+
+// The 24-byte textured vertex of the renderer's built-in format.
+struct TexturedVertex {
+    float u, v;
+    uint32_t colour;
+    float x, y, z;
+};
+static_assert(sizeof(TexturedVertex) == 24);
+
+bool Texture_Draw(int32_t id, float xOrigin, float yOrigin, float x, float y, float xScale, float yScale, float angle,
+                  uint32_t colour, float alpha);
+bool TPE_Draw(TPE* entry, float xOrigin, float yOrigin, float x, float y, float xScale, float yScale, float angle,
+              uint32_t colour, float alpha);
+bool Texture_DrawPart(int32_t id, float left, float top, float width, float height, float x, float y, float xScale,
+                      float yScale, float angle, uint32_t colour, float alpha);
+bool TPE_DrawPart(TPE* entry, float left, float top, float width, float height, float x, float y, float xScale,
+                  float yScale, float angle, uint32_t colour, float alpha);
+bool Texture_DrawGeneral(int32_t id, float left, float top, float width, float height, float x, float y, float xScale,
+                         float yScale, float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float alpha);
+bool TPE_DrawGeneral(TPE* entry, float left, float top, float width, float height, float x, float y, float xScale,
+                     float yScale, float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float alpha);
+bool TPE_DrawPos(TPE* entry, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+                 uint32_t colour, float alpha);
+bool Texture_DrawSimple(int32_t id, float x, float y);
+bool TPE_DrawSimple(TPE* entry, float x, float y);
+bool Texture_DrawTiled(int32_t id, float xOrigin, float yOrigin, float x, float y, float xScale, float yScale,
+                       bool tileAcross, bool tileDown, float regionLeft, float regionTop, float regionWidth,
+                       float regionHeight, uint32_t colour, float alpha);
+bool TPE_DrawTiled(TPE* entry, float xOrigin, float yOrigin, float x, float y, float xScale, float yScale,
+                   bool tileAcross, bool tileDown, float regionLeft, float regionTop, float regionWidth,
+                   float regionHeight, uint32_t colour, float alpha);
+// One standard quad (six vertices TL, TR, BR, BR, BL, TL) at the current draw
+// depth; corners are x, y pairs TL, TR, BR, BL, colours likewise.
+void Texture_WriteQuad(GPUTexture* texture, const float corners[8], float uL, float vT, float uR, float vB,
+                       const uint32_t colours[4]);

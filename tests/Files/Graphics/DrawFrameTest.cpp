@@ -1,0 +1,109 @@
+// One frame on OpenGL under the offscreen driver: a texture page entry drawn
+// scaled and turned, a filled rectangle and a circle at half alpha over a
+// white clear, read back from the frame target.
+#include <SDL2/SDL.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "Files/Graphics/DrawTestSupport.h"
+#include "support/PinGLDriver.h"
+
+namespace {
+
+class DrawFrameTest : public rendertest::RendererFixture {
+protected:
+    DrawFrameTest() : RendererFixture(d3d11test::GLConfig()) {}
+
+    void SetUp() override
+    {
+        PinGLDriver();
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video";
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        m_window = SDL_CreateWindow("", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!m_window) GTEST_SKIP() << "no window";
+        g_DrawState = DrawStateRecord{};
+        DrawState_StartUp();
+        SetDrawDepth(0.0f);
+    }
+    void TearDown() override
+    {
+        g_DrawState = DrawStateRecord{};
+        RendererFixture::TearDown();
+    }
+
+    // The frame target's pixels through a staging copy, rows top first.
+    std::vector<uint32_t> ReadFrame()
+    {
+        d3d11::Texture2D* texture = Graphics::GetFrameTarget()->resources->texture;
+        d3d11::Texture2DDesc d;
+        texture->GetDesc(&d);
+        d.Usage = d3d11::Usage::STAGING;
+        d.BindFlags = 0;
+        d.CPUAccessFlags = d3d11::CPU_ACCESS_READ;
+        d.MipLevels = 1;
+        d3d11::Texture2D* staging = nullptr;
+        std::vector<uint32_t> out;
+        if (d3d11::Failed(g_Display.device->CreateTexture2D(&d, nullptr, &staging))) return out;
+        g_Display.context->CopyResource(staging, texture);
+        d3d11::MappedSubresource m;
+        if (d3d11::Succeeded(g_Display.context->Map(staging, 0, d3d11::MapType::READ, 0, &m))) {
+            out.resize(size_t(d.Width) * d.Height);
+            for (uint32_t y = 0; y < d.Height; ++y)
+                std::memcpy(out.data() + size_t(y) * d.Width, static_cast<uint8_t*>(m.pData) + size_t(y) * m.RowPitch,
+                            size_t(d.Width) * 4);
+            g_Display.context->Unmap(staging, 0);
+        }
+        staging->Release();
+        return out;
+    }
+};
+
+void ExpectColour(uint32_t actual, int32_t r, int32_t g, int32_t b, const char* what)
+{
+    const int32_t ar = int32_t(actual & 0xFF), ag = int32_t((actual >> 8) & 0xFF), ab = int32_t((actual >> 16) & 0xFF);
+    EXPECT_LE(std::abs(ar - r), 1) << what << " red " << ar;
+    EXPECT_LE(std::abs(ag - g), 1) << what << " green " << ag;
+    EXPECT_LE(std::abs(ab - b), 1) << what << " blue " << ab;
+}
+
+TEST_F(DrawFrameTest, QuadsAndShapesBlendOverTheClear)
+{
+    ASSERT_TRUE(Start());
+    ASSERT_NE(g_Display.device, nullptr);
+    Graphics::SetTextureInterpolation(false);
+    const uint32_t blue = 0xFFFF0000u;
+    const uint32_t pixels[4] = {blue, blue, blue, blue};
+    const int32_t id = Texture_CreateFromPixels(2, 2, pixels, 16, 6);
+    ASSERT_GE(id, 0);
+    TPE entry{0, 0, 2, 2, 0, 0, 2, 2, 2, 2, int16_t(id)};
+
+    ASSERT_TRUE(Graphics::BeginFrame());
+    Graphics::SetViewport(0, 0, 64, 64);
+    Graphics::Clear(0xFFFFFFFFu, 1.0f, 0, 7);
+    // 16 x 8 turned a quarter counter-clockwise about (40, 20): x 40..48, y 4..20.
+    ASSERT_TRUE(TPE_Draw(&entry, 0, 0, 40, 20, 8, 4, float(M_PI / 2), 0xFFFFFF, 1));
+    DrawSetColour(0x0000FF);
+    DrawSetAlpha(0.5f);
+    DrawRectangle(2, 2, 20, 20, false);
+    DrawSetColour(0x00FF00);
+    DrawCircle(40, 48, 10, false);
+    Graphics::EndScene();
+    Graphics::BlitFrameTarget();
+
+    const std::vector<uint32_t> frame = ReadFrame();
+    ASSERT_EQ(frame.size(), 64u * 64u);
+    auto at = [&frame](int32_t x, int32_t y) { return frame[size_t(y) * 64 + size_t(x)]; };
+    ExpectColour(at(44, 12), 0, 0, 255, "turned quad");
+    ExpectColour(at(50, 12), 255, 255, 255, "right of the quad");
+    ExpectColour(at(44, 2), 255, 255, 255, "above the quad");
+    // Half alpha (127 / 255) over white.
+    ExpectColour(at(10, 10), 255, 128, 128, "rectangle");
+    ExpectColour(at(40, 48), 128, 255, 128, "circle");
+    ExpectColour(at(60, 60), 255, 255, 255, "clear");
+    Texture_Unload(id);
+}
+
+}  // namespace
