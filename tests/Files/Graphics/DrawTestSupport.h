@@ -60,6 +60,15 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Start());
+        // A batch extends only within the scratch block, which grows when a new
+        // batch starts: grow it first so that each case sees its shapes batched
+        // as a running game would, whatever ran before it in this process.
+        for (int i = 0; i < 2; ++i) {
+            Graphics::AllocVerts(4, nullptr, 16, 4096);
+            Graphics::AllocVerts(4, nullptr, 24, 4096);
+            Graphics::Flush();
+        }
+        Recording()->Clear();
         g_DrawState = DrawStateRecord{};
         DrawState_StartUp();
         DrawSetColour(0xFFFFFF);
