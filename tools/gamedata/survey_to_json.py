@@ -70,12 +70,13 @@ for i in range(max(taken) + 1):
         o['parent'] = parent
     elif parent == 'OPEN':
         o['note'] = 'parent left open: none chosen yet'
-    if r['default_depth(13.101)']:
-        o['depth'] = int(float(r['default_depth(13.101)']))
+    depth = next((v for k, v in r.items() if k.startswith('default_depth')), '')
+    if depth:
+        o['depth'] = int(float(depth))
     if r['flags'].startswith('persistent'):
         o['persistent'] = True
     src = r['index_source']
-    if not src.startswith('spec'):
+    if not src.startswith('spec'):   # the survey's word for an index it states outright
         o['index_rule'] = 'alphabetical' if '..' in r['index'] or src.startswith('derived') else 'after the named objects'
     o['events'] = []
     objects.append(o)
