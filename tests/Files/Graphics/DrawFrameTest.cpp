@@ -11,19 +11,12 @@
 
 namespace {
 
-class DrawFrameTest : public rendertest::RendererFixture {
+class DrawFrameTest : public rendertest::RendererGLFixture {
 protected:
-    DrawFrameTest() : RendererFixture(d3d11test::GLConfig()) {}
-
     void SetUp() override
     {
-        PinGLDriver();
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video";
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        m_window = SDL_CreateWindow("", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!m_window) GTEST_SKIP() << "no window";
+        RendererGLFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         g_DrawState = DrawStateRecord{};
         DrawState_StartUp();
         SetDrawDepth(0.0f);
@@ -31,7 +24,7 @@ protected:
     void TearDown() override
     {
         g_DrawState = DrawStateRecord{};
-        RendererFixture::TearDown();
+        RendererGLFixture::TearDown();
     }
 
     // The frame target's pixels through a staging copy, rows top first.
