@@ -1,6 +1,6 @@
 // Writes the binary seeds of the fuzz corpora with the runtime's own writers:
 // serialised values (every kind, strings, nested arrays), a saved globals
-// block, and short Ogg Vorbis sounds from the tests' encoder. Run once when
+// block, short Ogg Vorbis sounds from the tests' encoder and tiny images. Run once when
 // the forms change; its output is checked in.
 //
 //   fuzz_write_seeds <corpus folder>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "ImageSeeds.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Array.h"
 #include "Files/Code/Conversion.h"
@@ -124,6 +125,7 @@ int main(int argc, char** argv)
         const std::vector<uint8_t> ogg = EncodeOgg(TonePcm(2205, channels, 22050), channels, 22050, {-0.1f});
         ok &= SaveBytes(root + "ogg/tone-" + std::to_string(channels) + "ch", ogg.data(), ogg.size());
     }
+    ok &= Fuzz_WriteImageSeeds(root + "image");
     if (!ok) std::fprintf(stderr, "fuzz_write_seeds: could not write into %s\n", root.c_str());
     return ok ? 0 : 1;
 }
