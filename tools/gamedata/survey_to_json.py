@@ -56,7 +56,7 @@ for name, i in index_of.items():
 objects = []
 for i in range(max(taken) + 1):
     if i not in taken:
-        objects.append({'index': i, 'name': f'oPlaceholder{i}', 'note': 'event-less placeholder: no Part names this index'})
+        objects.append({'index': i, 'name': f'oPlaceholder{i}', 'note': 'event-less placeholder: nothing in the game names this index'})
         continue
     name = taken[i]
     r = by_name[name]
