@@ -21,7 +21,7 @@
 #include "Files/Run/FrameStats.h"
 #include "Files/Run/FrameTimer.h"
 #include "Files/Run/GameWindow.h"
-#include "Files/Run/GameSave.h"
+#include "Files/Object/SaveGame.h"
 #include "Files/Run/RoomChange.h"
 #include "Files/Run/RunnerState.h"
 #include "Files/Sequence/Sequence_Main.h"

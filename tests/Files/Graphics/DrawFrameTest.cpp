@@ -27,31 +27,8 @@ protected:
         RendererGLFixture::TearDown();
     }
 
-    // The frame target's pixels through a staging copy, rows top first.
-    std::vector<uint32_t> ReadFrame()
-    {
-        d3d11::Texture2D* texture = Graphics::GetFrameTarget()->resources->texture;
-        d3d11::Texture2DDesc d;
-        texture->GetDesc(&d);
-        d.Usage = d3d11::Usage::STAGING;
-        d.BindFlags = 0;
-        d.CPUAccessFlags = d3d11::CPU_ACCESS_READ;
-        d.MipLevels = 1;
-        d3d11::Texture2D* staging = nullptr;
-        std::vector<uint32_t> out;
-        if (d3d11::Failed(g_Display.device->CreateTexture2D(&d, nullptr, &staging))) return out;
-        g_Display.context->CopyResource(staging, texture);
-        d3d11::MappedSubresource m;
-        if (d3d11::Succeeded(g_Display.context->Map(staging, 0, d3d11::MapType::READ, 0, &m))) {
-            out.resize(size_t(d.Width) * d.Height);
-            for (uint32_t y = 0; y < d.Height; ++y)
-                std::memcpy(out.data() + size_t(y) * d.Width, static_cast<uint8_t*>(m.pData) + size_t(y) * m.RowPitch,
-                            size_t(d.Width) * 4);
-            g_Display.context->Unmap(staging, 0);
-        }
-        staging->Release();
-        return out;
-    }
+    // The frame target's pixels, rows top first.
+    std::vector<uint32_t> ReadFrame() { return Read(Graphics::GetFrameTarget()->resources->texture); }
 };
 
 void ExpectColour(uint32_t actual, int32_t r, int32_t g, int32_t b, const char* what)
