@@ -125,6 +125,19 @@ int32_t QueueOrSubmit(bool isSave, AsyncFileRequest* file, ProcessCallback resul
     return Buffer_AsyncSubmit(isSave, file, groupName, result, areaContext, false);
 }
 
+// The buffer of a new request; null after the error when the group already
+// holds the other direction or the index names no buffer.
+IBuffer* RequestBuffer(bool mixing, int32_t bufferIndex)
+{
+    if (mixing) {
+        RuntimeError("mixing async save and loads in the same group");
+        return nullptr;
+    }
+    IBuffer* buffer = GetIBuffer(bufferIndex);
+    if (buffer == nullptr) RuntimeError("Illegal Buffer Index %d", bufferIndex);
+    return buffer;
+}
+
 }  // namespace
 
 ASYNC_SAVE_LOAD_REQ_CONTEXT::ASYNC_SAVE_LOAD_REQ_CONTEXT(bool save, AsyncFileRequest* fileList, const char* group,
@@ -151,15 +164,8 @@ int32_t Buffer_SaveAsyncRequest(int32_t bufferIndex, const char* fileName, int32
                                 ProcessCallback result, void* userData, void* areaContext, bool grouped,
                                 const char* groupName)
 {
-    if (grouped && g_group.pendingLoads != nullptr) {
-        RuntimeError("mixing async save and loads in the same group");
-        return -1;
-    }
-    IBuffer* buffer = GetIBuffer(bufferIndex);
-    if (buffer == nullptr) {
-        RuntimeError("Illegal Buffer Index %d", bufferIndex);
-        return -1;
-    }
+    IBuffer* buffer = RequestBuffer(grouped && g_group.pendingLoads != nullptr, bufferIndex);
+    if (buffer == nullptr) return -1;
     // The bytes are copied now: later changes to the buffer do not reach the file.
     const int64_t used = buffer->usedSize;
     int64_t from = offset < 0 ? 0 : offset;
@@ -177,15 +183,8 @@ int32_t Buffer_LoadAsyncRequest(int32_t bufferIndex, const char* fileName, int32
                                 ProcessCallback result, void* userData, void* areaContext, bool grouped,
                                 const char* groupName)
 {
-    if (grouped && g_group.pendingSaves != nullptr) {
-        RuntimeError("mixing async save and loads in the same group");
-        return -1;
-    }
-    IBuffer* buffer = GetIBuffer(bufferIndex);
-    if (buffer == nullptr) {
-        RuntimeError("Illegal Buffer Index %d", bufferIndex);
-        return -1;
-    }
+    IBuffer* buffer = RequestBuffer(grouped && g_group.pendingSaves != nullptr, bufferIndex);
+    if (buffer == nullptr) return -1;
     // Held until the event is delivered: the script cannot delete it meanwhile.
     ++buffer->useCount;
     AsyncFileRequest* file = NewFile(bufferIndex, fileName, offset, size, userData);

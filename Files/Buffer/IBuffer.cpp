@@ -30,6 +30,15 @@ uint64_t LoadLittleEndian(const uint8_t* bytes, int32_t length)
     return value;
 }
 
+// A float or double stored as its IEEE bits, little-endian.
+template <typename Float>
+void StoreFloat(uint8_t* bytes, Float number)
+{
+    uint64_t bits = 0;
+    std::memcpy(&bits, &number, sizeof(Float));
+    StoreLittleEndian(bytes, bits, int32_t(sizeof(Float)));
+}
+
 void ClearScratch(RValue* value)
 {
     value->bits = 0;
@@ -117,20 +126,12 @@ int32_t Buffer_EncodeValue(int32_t dataType, const RValue* value, EncodedValue* 
     case buffer_f16:
         StoreLittleEndian(out->fixed, FloatToHalf(ArgAsReal(value, 0)), 2);
         return BUFFER_OK;
-    case buffer_f32: {
-        const float single = ArgAsFloat(value, 0);
-        uint32_t bits;
-        std::memcpy(&bits, &single, 4);
-        StoreLittleEndian(out->fixed, bits, 4);
+    case buffer_f32:
+        StoreFloat(out->fixed, ArgAsFloat(value, 0));
         return BUFFER_OK;
-    }
-    case buffer_f64: {
-        const double real = ArgAsReal(value, 0);
-        uint64_t bits;
-        std::memcpy(&bits, &real, 8);
-        StoreLittleEndian(out->fixed, bits, 8);
+    case buffer_f64:
+        StoreFloat(out->fixed, ArgAsReal(value, 0));
         return BUFFER_OK;
-    }
     case buffer_bool:
         out->fixed[0] = ArgAsBool(value, 0) ? 1 : 0;
         return BUFFER_OK;

@@ -347,34 +347,34 @@ void AdoptBlock(RValue& result, const IBuffer* source, uint8_t* block, int32_t l
     Buffer_InitRef(&result, index);
 }
 
-BUF(F_Compress)
+// buffer_compress and buffer_decompress: the source, then a new buffer over
+// the block the operation makes.
+template <typename Make>
+void NewBlockBuffer(RValue& result, RValue* a, const char* badIndex, Make make)
 {
     NoBuffer(result);
     const int32_t index =
         ArgAsRefIndexBounded(a, 0, REFTYPE_TAG_BUFFER, Buffer_TableSize(), Buffer_TableSlots(), false, false);
     IBuffer* buffer = GetIBuffer(index);
     if (buffer == nullptr) {
-        RuntimeError("Error in buffer_compress(): Illegal Buffer Index");
+        RuntimeError("%s", badIndex);
         return;
     }
     int32_t length = 0;
-    uint8_t* block = buffer->Compress(I(a, 1), I(a, 2), &length);
+    uint8_t* block = make(buffer, &length);
     AdoptBlock(result, buffer, block, length);
+}
+
+BUF(F_Compress)
+{
+    NewBlockBuffer(result, a, "Error in buffer_compress(): Illegal Buffer Index",
+                   [a](IBuffer* buffer, int32_t* length) { return buffer->Compress(I(a, 1), I(a, 2), length); });
 }
 
 BUF(F_Decompress)
 {
-    NoBuffer(result);
-    const int32_t index =
-        ArgAsRefIndexBounded(a, 0, REFTYPE_TAG_BUFFER, Buffer_TableSize(), Buffer_TableSlots(), false, false);
-    IBuffer* buffer = GetIBuffer(index);
-    if (buffer == nullptr) {
-        RuntimeError("Error in buffer_decompress(): Illegal Buffer Index");
-        return;
-    }
-    int32_t length = 0;
-    uint8_t* block = buffer->Decompress(&length);
-    AdoptBlock(result, buffer, block, length);
+    NewBlockBuffer(result, a, "Error in buffer_decompress(): Illegal Buffer Index",
+                   [](IBuffer* buffer, int32_t* length) { return buffer->Decompress(length); });
 }
 
 #undef BUF

@@ -10,26 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "../Code/ValueTestSupport.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Value.h"
 #include "support/TestFiles.h"
 
 namespace {
-
-RValue Int(int32_t n)
-{
-    RValue v{};
-    v.v32 = n;
-    v.kind = VALUE_INT32;
-    return v;
-}
-
-RValue Number(double d)
-{
-    RValue v{};
-    RValue_InitReal(&v, d);
-    return v;
-}
 
 std::vector<int> Bytes(const IBuffer& buffer, int from, int count)
 {
@@ -61,7 +47,7 @@ TEST(BufferValueTest, HalfFloatConversions)
     EXPECT_TRUE(std::isnan(HalfToFloat(0x7E00)));
 
     Buffer_Standard buffer(4, buffer_fixed, 1);
-    RValue value = Number(-1.5);
+    RValue value = Real(-1.5);
     ASSERT_EQ(buffer.Write(buffer_f16, &value), BUFFER_OK);
     buffer.Seek(buffer_seek_start, 0);
     RValue out{0, 0, VALUE_UNDEFINED};
@@ -72,7 +58,7 @@ TEST(BufferValueTest, HalfFloatConversions)
 
 TEST(BufferValueTest, PeekAndPokePerKind)
 {
-    RValue word = Int(0x04030201);
+    RValue word = Int32(0x04030201);
     RValue out{0, 0, VALUE_UNDEFINED};
     // Fixed: out of range does nothing, neither moves the position.
     Buffer_Standard fixed(6, buffer_fixed, 4);
@@ -100,7 +86,7 @@ TEST(BufferValueTest, PeekAndPokePerKind)
     wrap.Peek(11, buffer_u16, &out);
     EXPECT_EQ(out.v32, 0x0201);
     Buffer_Standard emptyWrap(0, buffer_wrap, 1);
-    RValue untouched = Int(7);
+    RValue untouched = Int32(7);
     emptyWrap.Peek(0, buffer_u8, &untouched);
     EXPECT_EQ(untouched.v32, 7);
     EXPECT_EQ(emptyWrap.Write(buffer_u8, &word), BUFFER_NO_ROOM);
@@ -110,7 +96,7 @@ TEST(BufferValueTest, PeekAndPokePerKind)
 TEST(BufferValueTest, FastKindTakesOnlyBytes)
 {
     Buffer_Fast fast(2, buffer_fast, 8);
-    RValue byte = Int(0x1FF), out{0, 0, VALUE_UNDEFINED};
+    RValue byte = Int32(0x1FF), out{0, 0, VALUE_UNDEFINED};
     EXPECT_EQ(fast.Write(buffer_u16, &byte), BUFFER_U8_ONLY);
     EXPECT_EQ(fast.Write(buffer_u8, &byte), BUFFER_OK);
     EXPECT_EQ(fast.Write(buffer_u8, &byte), BUFFER_OK);  // no alignment
@@ -248,7 +234,7 @@ TEST(BufferBlockTest, FillsAlignedItemsAndZeroesGaps)
         std::vector<int> expected;
     };
     const Case cases[] = {{0, {7, 0, 0, 0, 7, 0, 0, 0, 7, 0, 9, 9}}, {1, {9, 0, 0, 0, 7, 0, 0, 0, 7, 0, 0, 9}}};
-    RValue seven = Int(7);
+    RValue seven = Int32(7);
     for (const Case& c : cases) {
         Buffer_Standard buffer(12, buffer_fixed, 4);
         std::memset(buffer.data, 9, 12);
@@ -258,7 +244,7 @@ TEST(BufferBlockTest, FillsAlignedItemsAndZeroesGaps)
     }
     // A stride places items from the offset; a wrap buffer continues at its start.
     Buffer_Standard wrap(6, buffer_wrap, 1);
-    RValue word = Int(0x0201);
+    RValue word = Int32(0x0201);
     wrap.Fill(4, 6, buffer_u16, &word, 3, true);
     EXPECT_EQ(Bytes(wrap, 0, 6), (std::vector<int>{0, 1, 2, 0, 1, 2}));
     RValue text{};
@@ -287,7 +273,7 @@ TEST(BufferBlockTest, ResizeMovesThePositionAndRefusesNegativeSizes)
     // Growth that would leave the int32 range fails as a write that does not fit.
     Buffer_Standard grow(4, buffer_grow, 1);
     grow.Seek(buffer_seek_start, INT32_MAX - 2);
-    RValue real = Number(1.0);
+    RValue real = Real(1.0);
     EXPECT_EQ(grow.Write(buffer_f64, &real), BUFFER_NO_ROOM);
     EXPECT_EQ(grow.size, 4);
     EXPECT_EQ(grow.WriteArray(buffer_u8, reinterpret_cast<const uint8_t*>("abcdef"), 6), BUFFER_NO_ROOM);
