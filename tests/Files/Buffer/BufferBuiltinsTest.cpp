@@ -156,6 +156,27 @@ TEST_F(BufferBuiltinsTest, ReadWriteAndQueries)
     EXPECT_EQ(TakeError(), "Illegal Buffer Index 99");
 }
 
+TEST_F(BufferBuiltinsTest, MemoryTheAudioEnginePlaysIsNeitherMovedNorFreed)
+{
+    const int32_t b = Create(8, buffer_fixed, 1);
+    IBuffer* buffer = GetIBuffer(b);
+    const uint8_t* memory = buffer->data;
+    buffer->audioUseCount = 1;
+    TestValue ignored;
+    Call(ignored, "buffer_resize", {Ref(b), N(64)});
+    EXPECT_EQ(buffer->data, memory);
+    EXPECT_EQ(buffer->size, 8);
+    EXPECT_NE(console.text().find("buffer_resize: Cannot resize buffer, it's in use by 1 others"), std::string::npos);
+    Call(ignored, "buffer_delete", {Ref(b)});
+    EXPECT_EQ(TakeError(), "Cannot delete buffer, it's in use by 1 others");
+    ASSERT_EQ(GetIBuffer(b), buffer);
+    buffer->audioUseCount = 0;
+    Call(ignored, "buffer_resize", {Ref(b), N(64)});
+    EXPECT_EQ(buffer->size, 64);
+    Call(ignored, "buffer_delete", {Ref(b)});
+    EXPECT_EQ(GetIBuffer(b), nullptr);
+}
+
 TEST_F(BufferBuiltinsTest, ExistsLooksOnlyAtPlainValues)
 {
     const int32_t b = Create(1, buffer_fixed, 1);
