@@ -253,11 +253,11 @@ protected:
             std::error_code ec;
             std::filesystem::remove_all(made, ec);
         });
-        auto* box = new CSprite();
+        CSprite* box = Sprite_Get(Sprite_AddEmpty());
+        box->collisionKind = COLLISION_KIND_BOX;
         box->width = box->height = 16;
         box->bboxRight = box->bboxBottom = 15.0f;
         box->frameCount = 1;
-        Sprite_Add(box);
         ErrorDialog_SetFunction([](const char* text, bool) {
             std::fprintf(stderr, "DIALOG %s\n", text);
             return false;
