@@ -107,8 +107,8 @@ bool CSprite::PreciseCollisionCompat(const CSprite* s1, int32_t f1, const float*
             for (int32_t k = 0; k < 2 && pass; ++k) {
                 int32_t sx, sy;
                 if (nearUnit && !rotated) {
-                    sx = i - Trunc(std::rint(X[k])) + S[k]->xorigin;
-                    sy = j - Trunc(std::rint(Y[k])) + S[k]->yorigin;
+                    sx = Trunc(double(i) - std::rint(double(X[k])) + S[k]->xorigin);
+                    sy = Trunc(double(j) - std::rint(double(Y[k])) + S[k]->yorigin);
                 } else {
                     const float ix = 1.0f / XS[k], iy = 1.0f / YS[k];
                     const float xk = ix < 0.0f ? X[k] - 1.0f : X[k], yk = iy < 0.0f ? Y[k] - 1.0f : Y[k];
@@ -363,8 +363,8 @@ bool CSprite::EllipseCollision(const CSprite* s, int32_t f, const float* box, in
             if (!(u * u + v * v <= 1.0f)) continue;
             int32_t sx, sy;
             if (plain) {
-                sx = i - x + s->xorigin;
-                sy = j - y + s->yorigin;
+                sx = Trunc(double(i) - x + s->xorigin);
+                sy = Trunc(double(j) - y + s->yorigin);
             } else {
                 const float dx = float(i) - (float(x) - 0.5f), dy = float(j) - (float(y) - 0.5f);
                 sx = Floor(double(r.X(dx, dy) / xs + ox));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Files/Graphics/Graphics_Bitmap32.h"
+#include "Files/Graphics/TexturePage.h"
 #include "Files/Runner/ChunkReader.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "tools/datafile/DataFileWriter.h"
