@@ -15,7 +15,7 @@
 #include "Files/Graphics/TextureDraw.h"
 #include "Files/Graphics_API/Graphics_Main.h"
 #include "Files/Sprite/Sprite_Class.h"
-#include "QuadFrame.h"
+#include "RunnerQuads.h"
 
 namespace {
 
@@ -30,14 +30,8 @@ struct Scene {
 
     bool Start()
     {
-        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        window = SDL_CreateWindow("", 0, 0, int32_t(kWidth), int32_t(kHeight), SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!window || !GR_D3D_Init(window, int32_t(kWidth), int32_t(kHeight), 8) || !Graphics::DeviceExists()) return false;
-        DrawState_StartUp();
+        window = OpenRunnerWindow(kWidth, kHeight);
+        if (window == nullptr) return false;
         const std::vector<uint32_t> p = QuadPattern(kSize, 7);
         texture = Texture_CreateFromPixels(int32_t(kSize), int32_t(kSize), p.data(), uint32_t(p.size() * 4), 6);
         for (TPE& e : entries)
@@ -91,15 +85,7 @@ void BM_SpriteQuadsIntoTheBatch(benchmark::State& state)
         return;
     }
     GPUTexture* texture = Texture_GetForDraw(scene.texture)->texture;
-    for (auto _ : state) {
-        Graphics::BeginFrame();
-        for (uint32_t i = 0; i < kQuads; ++i) {
-            void* v = Graphics::AllocVerts(4, texture, 24, 6);
-            std::memcpy(v, &scene.quads[size_t(i) * 6], 6 * sizeof(QuadVertex));
-        }
-        Graphics::Flush();
-        Graphics::EndScene();
-    }
+    for (auto _ : state) DrawQuadsIntoBatch(texture, scene.quads, kQuads);
     state.SetItemsProcessed(int64_t(state.iterations()) * kQuads);
 }
 BENCHMARK(BM_SpriteQuadsIntoTheBatch)->Unit(benchmark::kMillisecond);

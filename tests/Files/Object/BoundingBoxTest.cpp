@@ -221,7 +221,8 @@ TEST_F(BoundingBoxTest, PreciseMasksDecidePixelByPixel)
         EXPECT_TRUE(a->CollisionPoint(3.5f, 3.5f, false));
         EXPECT_TRUE(a->CollisionPoint(0.5f, 3.5f, true));
         EXPECT_FALSE(a->CollisionRectangle(2, 2, 5, 5, true));
-        EXPECT_TRUE(a->CollisionRectangle(2, 2, 7, 5, true));
+        // A rectangle reaching x = 8 covers the centres of column 7.
+        EXPECT_TRUE(a->CollisionRectangle(2, 2, 8, 5, true));
         EXPECT_FALSE(a->CollisionLine(2, 3, 5, 4, true));
         EXPECT_TRUE(a->CollisionLine(2, 3, 9, 4, true));
         EXPECT_FALSE(a->CollisionEllipse(2, 2, 6, 6, true));

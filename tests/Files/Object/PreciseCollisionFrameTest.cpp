@@ -69,3 +69,4 @@ TEST_F(PreciseCollisionFrameTest, InstancesMeetWhereTheirOpaquePixelsOverlap)
 }
 
 }  // namespace
+

@@ -45,7 +45,9 @@ TEST_F(SpriteCollisionTest, TouchingBoxesMeetOnlyInTheCompatibilityFamily)
     const float far[4] = {-3e30f, -3e30f, 3e30f, 3e30f};
     EXPECT_FALSE(CSprite::PreciseCollision(a, 0, far, 0, 0, 1, 1, 0, b, 0, far, 0, 0, 1, 1, 0));
     EXPECT_FALSE(CSprite::PreciseCollisionCompat(a, 0, boxA, 1e20f, 0, 1, 1, 0, b, 0, boxA, 0, 0, 1, 1, 0));
-    EXPECT_FALSE(CSprite::RectCollision(a, 0, boxA, 0, 0, 1, 1, 0, far));
+    const CSprite* masked = Sprite_Get(MakeBitmapSprite(1, 1, 0, 0, {[](int32_t, int32_t) { return true; }}));
+    EXPECT_FALSE(CSprite::RectCollision(masked, 0, boxA, 0, 0, 1, 1, 0, far));
+    EXPECT_FALSE(CSprite::EllipseCollision(masked, 0, boxA, INT32_MIN, 0, 1, 1, 0, boxA));
 }
 
 TEST_F(SpriteCollisionTest, MissingMasksAreSolidOverTheBox)
@@ -103,7 +105,8 @@ TEST_F(SpriteCollisionTest, PointsLinesAndEllipsesSampleTheMask)
     EXPECT_FALSE(CSprite::PointCollisionCompat(s, 0, box, 100, 100, 1, 1, 0, 100, 100));
     EXPECT_TRUE(CSprite::PointCollisionCompat(s, 0, box, 100, 100, 1, 1, 0, 102, 101));
     // Turned a quarter, the ring is still a ring.
-    EXPECT_TRUE(CSprite::PointCollision(s, 0, box, 100, 100, 1, 1, 90, 100.5f, 98.5f));
+    EXPECT_TRUE(CSprite::PointCollision(s, 0, box, 100, 100, 1, 1, 90, 98.5f, 100.5f));
+    EXPECT_FALSE(CSprite::PointCollision(s, 0, box, 100, 100, 1, 1, 90, 100.5f, 98.5f));
 
     // A horizontal compatibility line is a rectangle one pixel high.
     for (int32_t y = 98; y <= 102; ++y) {

@@ -5,9 +5,11 @@
 
 #include <cmath>
 
+#include "Files/Code/FunctionTypes.h"
 #include "Files/Function/Function_Sprite.h"
 #include "Files/Graphics/DrawTestSupport.h"
 #include "Files/Object/Instance.h"
+#include "Files/Run/RunnerState.h"
 #include "support/ConsoleCapture.h"
 #include "support/PinGLDriver.h"
 #include "tests/Files/Sprite/SpriteTestSupport.h"
@@ -44,6 +46,9 @@ protected:
         Sprite_Get(m_index)->pageEntries.clear();
         Sprite_FreeAll();
         Texture_Unload(m_page);
+        // The errors raised here, with no game running, asked it to end.
+        PendingRoom = -1;
+        g_QuitMessagePosted = false;
         DrawFixture::TearDown();
     }
 
@@ -72,14 +77,15 @@ TEST_F(SpriteDrawTest, ImageIndicesPickFramesAndSequencesRefuseNegativeOnes)
         EXPECT_EQ(DrawnFrame(), frame) << index;
     }
     // The untransformed instance draw truncates: -0.5 is frame 0.
-    CInstance instance(100, 100, 100001, 0, false);
-    instance.i_spriteindex = m_index;
-    instance.i_imageindex = -0.5f;
-    S()->DrawInstancePlain(&instance);
+    auto* instance = new CInstance(100, 100, 100001, 0, false);
+    instance->i_spriteindex = m_index;
+    instance->i_imageindex = -0.5f;
+    S()->DrawInstancePlain(instance);
     EXPECT_EQ(DrawnFrame(), 0);
-    instance.i_imageindex = 2.5f;
-    S()->DrawInstance(&instance);
+    instance->i_imageindex = 2.5f;
+    S()->DrawInstance(instance);
     EXPECT_EQ(DrawnFrame(), 2);
+    AsObject(instance)->FreeObject(false);
 
     const uint8_t block[4] = {};
     S()->sequenceBlock = block;
