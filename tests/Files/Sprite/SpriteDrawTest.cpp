@@ -227,4 +227,38 @@ TEST_F(SpriteFrameTest, DrawSpriteExtScalesTurnsAndBlendsTheSecondFrame)
     Texture_Unload(id);
 }
 
+TEST_F(SpriteFrameTest, FramesReadBackFromTheirPagesWithTheirTrimming)
+{
+    ASSERT_TRUE(Start());
+    ASSERT_NE(g_Display.device, nullptr);
+    // A 10 x 10 image trimmed out of a 16 x 16 frame at (4, 2).
+    const std::vector<uint32_t> red(100, 0xFF0000FFu);
+    const int32_t id = Texture_CreateFromPixels(10, 10, red.data(), 400, 6);
+    ASSERT_GE(id, 0);
+    TPE entry{0, 0, 10, 10, 4, 2, 10, 10, 16, 16, int16_t(id)};
+    const int32_t index = Sprite_AddEmpty();
+    CSprite* s = Sprite_Get(index);
+    s->width = s->height = 16;
+    s->frameCount = 1;
+    s->pageEntries = {&entry};
+    CBitmap32* bitmap = s->GenerateBitmapDataForFrame(0);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->GetWidth(), 16);
+    EXPECT_EQ(bitmap->GetHeight(), 16);
+    auto alpha = [bitmap](int32_t x, int32_t y) { return bitmap->Pixels()[size_t(y) * 16 + size_t(x)] >> 24; };
+    EXPECT_EQ(alpha(4, 2), 0xFFu);
+    EXPECT_EQ(alpha(13, 11), 0xFFu);
+    EXPECT_EQ(alpha(3, 2), 0u);
+    EXPECT_EQ(alpha(14, 11), 0u);
+    EXPECT_EQ(alpha(4, 12), 0u);
+    delete bitmap;
+    // The automatic box comes from the read-back frame.
+    s->ComputeBoundingBox();
+    EXPECT_EQ(s->bboxLeft, 4.0f);
+    EXPECT_EQ(s->bboxBottom, 11.0f);
+    EXPECT_TRUE(s->bitmaps.empty());
+    s->pageEntries.clear();
+    Texture_Unload(id);
+}
+
 }  // namespace
