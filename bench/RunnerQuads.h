@@ -32,14 +32,22 @@ inline SDL_Window* OpenRunnerWindow(uint32_t width, uint32_t height)
     return window;
 }
 
+// One frame that calls draw(quad's first vertex, quad number) for each of
+// the first `count` quads.
+template <typename Draw>
+void DrawQuadFrame(const std::vector<QuadVertex>& quads, uint32_t count, Draw draw)
+{
+    Graphics::BeginFrame();
+    for (uint32_t i = 0; i < count; ++i) draw(quads[size_t(i) * 6], i);
+    Graphics::Flush();
+    Graphics::EndScene();
+}
+
 // One frame of `count` quads written straight into the batch.
 inline void DrawQuadsIntoBatch(GPUTexture* texture, const std::vector<QuadVertex>& quads, uint32_t count)
 {
-    Graphics::BeginFrame();
-    for (uint32_t i = 0; i < count; ++i) {
+    DrawQuadFrame(quads, count, [texture](const QuadVertex& q, uint32_t) {
         void* v = Graphics::AllocVerts(4, texture, 24, 6);
-        std::memcpy(v, &quads[size_t(i) * 6], 6 * sizeof(QuadVertex));
-    }
-    Graphics::Flush();
-    Graphics::EndScene();
+        std::memcpy(v, &q, 6 * sizeof(QuadVertex));
+    });
 }

@@ -50,15 +50,10 @@ void BM_TPEDrawQuads(benchmark::State& state)
         return;
     }
     const float angle = float(state.range(0)) * 0.01f;
-    for (auto _ : state) {
-        Graphics::BeginFrame();
-        for (uint32_t i = 0; i < kQuads; ++i) {
-            const QuadVertex& q = scene.quads[size_t(i) * 6];
+    for (auto _ : state)
+        DrawQuadFrame(scene.quads, kQuads, [&](const QuadVertex& q, uint32_t) {
             TPE_Draw(&scene.entry, 0, 0, q.x, q.y, 1, 1, angle, 0xFFFFFF, 0.75f);
-        }
-        Graphics::Flush();
-        Graphics::EndScene();
-    }
+        });
     state.SetItemsProcessed(int64_t(state.iterations()) * kQuads);
 }
 BENCHMARK(BM_TPEDrawQuads)->Arg(0)->Arg(50)->Unit(benchmark::kMillisecond);
