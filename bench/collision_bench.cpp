@@ -29,12 +29,12 @@ public:
     explicit BenchRoom(int32_t n) : m_size(std::sqrt(float(n)) * 40.0f), m_rng(12345)
     {
         MainThread_Register();
-        auto* sprite = new CSprite();
+        CSprite* sprite = Sprite_Get(Sprite_AddEmpty());
+        sprite->collisionKind = COLLISION_KIND_BOX;
         sprite->width = sprite->height = 16;
         sprite->bboxRight = sprite->bboxBottom = 15;
         sprite->xorigin = sprite->yorigin = 8;
         sprite->frameCount = 1;
-        Sprite_Add(sprite);
         ObjectImageEntry entry;
         entry.name = "oBench";
         entry.sprite = 0;
@@ -61,7 +61,7 @@ public:
         Collision_DestroyTrees();
         g_RoomLink = RoomLink{};
         Object_FreeAll();
-        Sprite_ClearTable();
+        Sprite_FreeAll();
     }
     BenchRoom(const BenchRoom&) = delete;
     BenchRoom& operator=(const BenchRoom&) = delete;

@@ -12,7 +12,7 @@
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/TextureDraw.h"
 #include "Files/Graphics_API/Graphics_Main.h"
-#include "QuadFrame.h"
+#include "RunnerQuads.h"
 
 namespace {
 
@@ -26,14 +26,8 @@ struct Scene {
 
     bool Start()
     {
-        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        window = SDL_CreateWindow("", 0, 0, int32_t(kWidth), int32_t(kHeight), SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!window || !GR_D3D_Init(window, int32_t(kWidth), int32_t(kHeight), 8) || !Graphics::DeviceExists()) return false;
-        DrawState_StartUp();
+        window = OpenRunnerWindow(kWidth, kHeight);
+        if (window == nullptr) return false;
         const std::vector<uint32_t> p = QuadPattern(kSize, 7);
         texture = Texture_CreateFromPixels(int32_t(kSize), int32_t(kSize), p.data(), uint32_t(p.size() * 4), 6);
         entry = TPE{0, 0, int16_t(kSize), int16_t(kSize), 0, 0, int16_t(kSize), int16_t(kSize), int16_t(kSize),
@@ -56,15 +50,10 @@ void BM_TPEDrawQuads(benchmark::State& state)
         return;
     }
     const float angle = float(state.range(0)) * 0.01f;
-    for (auto _ : state) {
-        Graphics::BeginFrame();
-        for (uint32_t i = 0; i < kQuads; ++i) {
-            const QuadVertex& q = scene.quads[size_t(i) * 6];
+    for (auto _ : state)
+        DrawQuadFrame(scene.quads, kQuads, [&](const QuadVertex& q, uint32_t) {
             TPE_Draw(&scene.entry, 0, 0, q.x, q.y, 1, 1, angle, 0xFFFFFF, 0.75f);
-        }
-        Graphics::Flush();
-        Graphics::EndScene();
-    }
+        });
     state.SetItemsProcessed(int64_t(state.iterations()) * kQuads);
 }
 BENCHMARK(BM_TPEDrawQuads)->Arg(0)->Arg(50)->Unit(benchmark::kMillisecond);
@@ -77,15 +66,7 @@ void BM_AllocVertsQuads(benchmark::State& state)
         return;
     }
     GPUTexture* texture = Texture_GetForDraw(scene.texture)->texture;
-    for (auto _ : state) {
-        Graphics::BeginFrame();
-        for (uint32_t i = 0; i < kQuads; ++i) {
-            void* v = Graphics::AllocVerts(4, texture, 24, 6);
-            std::memcpy(v, &scene.quads[size_t(i) * 6], 6 * sizeof(QuadVertex));
-        }
-        Graphics::Flush();
-        Graphics::EndScene();
-    }
+    for (auto _ : state) DrawQuadsIntoBatch(texture, scene.quads, kQuads);
     state.SetItemsProcessed(int64_t(state.iterations()) * kQuads);
 }
 BENCHMARK(BM_AllocVertsQuads)->Unit(benchmark::kMillisecond);

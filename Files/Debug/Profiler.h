@@ -147,3 +147,21 @@ void Profiler_SetSavePathResolver(ProfilerPathResolver resolver);
 // The clock (microseconds); null goes back to Timing_NowMicros.
 using ProfilerClock = int64_t (*)();
 void Profiler_SetClock(ProfilerClock clock);
+
+// Times a runner section (category 6) for its scope while the profiler runs.
+class ProfileSectionScope {
+public:
+    explicit ProfileSectionScope(int32_t id) : m_on(g_profilerRunning)
+    {
+        if (m_on) Profiler_PushNode(PROFILER_CATEGORY_SECTION, id);
+    }
+    ~ProfileSectionScope()
+    {
+        if (m_on) Profiler_PopNode();
+    }
+    ProfileSectionScope(const ProfileSectionScope&) = delete;
+    ProfileSectionScope& operator=(const ProfileSectionScope&) = delete;
+
+private:
+    bool m_on;
+};

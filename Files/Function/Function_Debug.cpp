@@ -238,7 +238,7 @@ void ReportResourceCounts(const DebugEventContext& c)
         {"surfaceCount", "Surfaces: %d\n", surfaces},
         {"partEmitterCount", "Particle Emitters: %d\n", emitters},
         {"timeSourceCount", "Time Sources: %d\n", TimeSource_Count()},
-        {"spriteCount", "Sprites: %d\n", Sprite_Count()},
+        {"spriteCount", "Sprites: %d\n", Sprite_CountExisting()},
         {"pathCount", "Paths: %d\n", Path_CountExisting()},
         {"fontCount", "Fonts: %d\n", Font_Count()},
         {"roomCount", "Rooms: %d\n", Room_Count()},

@@ -4,6 +4,7 @@
 #include "Files/Function/Function_Graphics.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/Function/Function_Resource.h"
+#include "Files/Function/Function_Sprite.h"
 #include "Files/Function/Function_String.h"
 
 // Least form: the families built so far; the others join in their place in the order.
@@ -16,4 +17,5 @@ void RegisterBuiltinFunctions()
     StringFormat_RegisterBuiltins();
     Resource_RegisterBuiltins();
     Graphics_RegisterBuiltins();
+    Sprite_RegisterBuiltins();
 }

@@ -22,23 +22,18 @@ constexpr float kPi = 3.1415927f;
 
 float Round(float v) { return std::nearbyint(v); }
 
-// Times a runner section while the profiler runs.
-class ProfileSection {
-public:
-    explicit ProfileSection(int32_t id) : m_on(g_profilerRunning)
-    {
-        if (m_on) Profiler_PushNode(PROFILER_CATEGORY_SECTION, id);
-    }
-    ~ProfileSection()
-    {
-        if (m_on) Profiler_PopNode();
-    }
-    ProfileSection(const ProfileSection&) = delete;
-    ProfileSection& operator=(const ProfileSection&) = delete;
+// Whole numbers of positions; a position far outside the int range gives the
+// range's end, which no box reaches.
+int32_t ToIntClamped(double v)
+{
+    if (!(v > -2147483520.0)) return INT32_MIN;
+    if (!(v < 2147483520.0)) return INT32_MAX;
+    return int32_t(v);
+}
+int32_t RoundToInt(float v) { return ToIntClamped(std::nearbyint(double(v))); }
+int32_t TruncToInt(float v) { return ToIntClamped(double(v)); }
 
-private:
-    bool m_on;
-};
+using ProfileSection = ProfileSectionScope;
 
 bool HasFrames(const CSprite* sprite) { return sprite != nullptr && sprite->frameCount > 0; }
 
@@ -63,6 +58,9 @@ MaskPose PoseOf(const CInstance* instance, bool rounded)
                     instance->i_imagescaley,
                     instance->i_imageangle};
 }
+
+// The frame a mask test reads: the image index truncated.
+int32_t FrameOf(const CInstance* instance) { return TruncToInt(instance->i_imageindex); }
 
 }  // namespace
 
@@ -132,7 +130,7 @@ void CInstance::ComputeBoundingBox(bool updateTree)
     } else if (i_imageangle == 0.0f) {
         if (S->UsesNineSlice()) {
             float box[4];
-            S->GetScaledBBox(i_imagescalex, i_imagescaley, box);
+            S->GetScaledBBox(box, i_imagescalex, i_imagescaley);
             i_bbox[0] = box[0] + i_x;
             i_bbox[1] = box[1] + i_y;
             i_bbox[2] = box[2] + i_x;
@@ -163,7 +161,7 @@ void CInstance::ComputeBoundingBox(bool updateTree)
         float l, r, t, b;
         if (S->UsesNineSlice()) {
             float box[4];
-            S->GetScaledBBox(i_imagescalex, i_imagescaley, box);
+            S->GetScaledBBox(box, i_imagescalex, i_imagescaley);
             l = box[0];
             t = box[1];
             r = box[2] + (option ? 1.0f : 0.0f);
@@ -278,9 +276,9 @@ bool CInstance::Collides(CInstance* a, CInstance* b, bool refreshBoxes)
         if (!ra.Overlaps(rb)) return false;
     }
     if (precise) {
-        ProfileSection maskSection(PROFILE_PreciseCollision);
-        if (option) return sa->MaskCollideInt(PoseOf(a, true), sb, PoseOf(b, true));
-        return sa->MaskCollide(PoseOf(a, false), sb, PoseOf(b, false));
+        auto test = option ? &CSprite::PreciseCollisionCompat : &CSprite::PreciseCollision;
+        return test(sa, FrameOf(a), a->i_bbox, a->i_x, a->i_y, a->i_imagescalex, a->i_imagescaley, a->i_imageangle,
+                    sb, FrameOf(b), b->i_bbox, b->i_x, b->i_y, b->i_imagescalex, b->i_imagescaley, b->i_imageangle);
     }
     if (option) return true;
     // Real-valued boxes collide only when their overlap covers a pixel centre.
@@ -303,8 +301,14 @@ bool CInstance::CollisionPoint(float px, float py, bool precise)
     }
     if (!precise) return true;
     if (UsesSkeletonCollision()) return Skeleton_HitsPoint(CInstance_GetActiveSkeleton(this), px, py);
-    if (sprite->collisionKind == COLLISION_KIND_PRECISE)
-        return option ? sprite->MaskPointInt(PoseOf(this, true), px, py) : sprite->MaskPoint(PoseOf(this, false), px, py);
+    if (sprite->collisionKind == COLLISION_KIND_PRECISE) {
+        if (option)
+            return CSprite::PointCollisionCompat(sprite, FrameOf(this), i_bbox, RoundToInt(i_x), RoundToInt(i_y),
+                                                 i_imagescalex, i_imagescaley, i_imageangle, RoundToInt(px),
+                                                 RoundToInt(py));
+        return CSprite::PointCollision(sprite, FrameOf(this), i_bbox, TruncToInt(i_x), TruncToInt(i_y), i_imagescalex,
+                                       i_imagescaley, i_imageangle, px, py);
+    }
     return true;
 }
 
@@ -327,9 +331,14 @@ bool CInstance::CollisionRectangle(float x1, float y1, float x2, float y2, bool 
     }
     if (precise && (m_Instflags & INSTANCE_PRECISE_BBOX) != 0) {
         if (UsesSkeletonCollision()) return Skeleton_HitsRect(CInstance_GetActiveSkeleton(this), x1, y1, x2, y2);
-        if (option)
-            return sprite->MaskRectInt(PoseOf(this, true), Round(minX), Round(minY), Round(maxX), Round(maxY));
-        return sprite->MaskRect(PoseOf(this, false), minX, minY, maxX, maxY);
+        if (option) {
+            const float rect[4] = {Round(minX), Round(minY), Round(maxX), Round(maxY)};
+            return CSprite::RectCollisionCompat(sprite, FrameOf(this), i_bbox, RoundToInt(i_x), RoundToInt(i_y),
+                                                i_imagescalex, i_imagescaley, i_imageangle, rect);
+        }
+        const float rect[4] = {minX, minY, maxX, maxY};
+        return CSprite::RectCollision(sprite, FrameOf(this), i_bbox, i_x, i_y, i_imagescalex, i_imagescaley,
+                                      i_imageangle, rect);
     }
     if (option) return true;
     return std::floor(std::fmax(minX, i_bbox[0]) + 0.5f) != std::floor(std::fmin(maxX, i_bbox[2]) + 0.5f) &&
@@ -375,8 +384,11 @@ bool CInstance::CollisionLine(float x1, float y1, float x2, float y2, bool preci
     if (!precise || (m_Instflags & INSTANCE_PRECISE_BBOX) == 0) return true;
     if (UsesSkeletonCollision()) return Skeleton_HitsLine(CInstance_GetActiveSkeleton(this), x1, y1, x2, y2);
     if (option)
-        return sprite->MaskLineInt(PoseOf(this, true), Round(x1), Round(y1), Round(x2), Round(y2));
-    return sprite->MaskLine(PoseOf(this, false), x1, y1, x2, y2);
+        return CSprite::LineCollisionCompat(sprite, FrameOf(this), i_bbox, RoundToInt(i_x), RoundToInt(i_y),
+                                            i_imagescalex, i_imagescaley, i_imageangle, RoundToInt(x1),
+                                            RoundToInt(y1), RoundToInt(x2), RoundToInt(y2));
+    return CSprite::LineCollision(sprite, FrameOf(this), i_bbox, i_x, i_y, i_imagescalex, i_imagescaley,
+                                  i_imageangle, x1, y1, x2, y2);
 }
 
 bool CInstance::CollisionEllipse(float x1, float y1, float x2, float y2, bool precise)
@@ -411,7 +423,9 @@ bool CInstance::CollisionEllipse(float x1, float y1, float x2, float y2, bool pr
     }
     if (!precise || (m_Instflags & INSTANCE_PRECISE_BBOX) == 0) return true;
     if (UsesSkeletonCollision()) return Skeleton_HitsEllipse(CInstance_GetActiveSkeleton(this), rx1, ry1, rx2, ry2);
-    return sprite->MaskEllipse(PoseOf(this, option), rx1, ry1, rx2, ry2);
+    const float ellipse[4] = {std::fmin(rx1, rx2), std::fmin(ry1, ry2), std::fmax(rx1, rx2), std::fmax(ry1, ry2)};
+    return CSprite::EllipseCollision(sprite, FrameOf(this), i_bbox, RoundToInt(i_x), RoundToInt(i_y), i_imagescalex,
+                                     i_imagescaley, i_imageangle, ellipse);
 }
 
 void InvalidateInstanceMasksForSprite(int32_t spriteIndex)

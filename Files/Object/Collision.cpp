@@ -165,21 +165,9 @@ void ResolvePair(CInstance* e, CInstance* w)
 }
 
 // Times the step while the profiler runs.
-class StepSection {
+class StepSection : public ProfileSectionScope {
 public:
-    StepSection() : m_on(g_profilerRunning)
-    {
-        if (m_on) Profiler_PushNode(PROFILER_CATEGORY_SECTION, PROFILE_HandleCollision);
-    }
-    ~StepSection()
-    {
-        if (m_on) Profiler_PopNode();
-    }
-    StepSection(const StepSection&) = delete;
-    StepSection& operator=(const StepSection&) = delete;
-
-private:
-    bool m_on;
+    StepSection() : ProfileSectionScope(PROFILE_HandleCollision) {}
 };
 
 bool LiveInstance(const CInstance* instance) { return (instance->m_Instflags & INSTANCE_GONE) == 0; }

@@ -127,7 +127,7 @@ void CInstance::GetRotatedBox(RotatedBox& out) const
     if (sprite != nullptr) {
         if (sprite->UsesNineSlice()) {
             float box[4];
-            sprite->GetScaledBBox(i_imagescalex, i_imagescaley, box);
+            sprite->GetScaledBBox(box, i_imagescalex, i_imagescaley);
             left = box[0];
             top = box[1];
             right = box[2];

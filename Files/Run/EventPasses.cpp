@@ -35,23 +35,7 @@ namespace {
 // and view passes.
 constexpr uint32_t INSTANCE_ON_NON_ROOM_LAYER = 0x2000000;
 
-// Brackets a pass in a profiler node when the profiler runs.
-class ProfileScope {
-public:
-    explicit ProfileScope(int32_t id) : m_on(g_profilerRunning)
-    {
-        if (m_on) Profiler_PushNode(PROFILER_CATEGORY_SECTION, id);
-    }
-    ~ProfileScope()
-    {
-        if (m_on) Profiler_PopNode();
-    }
-    ProfileScope(const ProfileScope&) = delete;
-    ProfileScope& operator=(const ProfileScope&) = delete;
-
-private:
-    bool m_on;
-};
+using ProfileScope = ProfileSectionScope;
 
 // Takes a pass value: the counter's value, which then rises by one.
 int64_t TakePassValue() { return g_InstancePassCounter++; }

@@ -340,7 +340,7 @@ void ShutdownRunner()
         PersistentList_Free();
         Object_Free();
         Particle_Free();
-        Sprite_Free();
+        Sprite_FreeAll();
         TextFile_CloseAll();
         BinaryFile_CloseAll();
         Background_Free();

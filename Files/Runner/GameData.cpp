@@ -391,7 +391,7 @@ const ChunkRoute kSecondPass[] = {
     {ChunkTag("OPTN"), &ReadOptions},
     {ChunkTag("NINE"), &ReportNineSlice},
     {ChunkTag("TPAG"), &TexturePages_NoteEntries}, {ChunkTag("TXTR"), &Texture_LoadChunk}, {ChunkTag("BGND"), nullptr},
-    {ChunkTag("ROOM"), &Room_LoadChunk}, {ChunkTag("SPRT"), nullptr}, {ChunkTag("TGIN"), nullptr},
+    {ChunkTag("ROOM"), &Room_LoadChunk}, {ChunkTag("SPRT"), &Sprite_LoadChunk}, {ChunkTag("TGIN"), nullptr},
     {ChunkTag("EMBI"), &EmbeddedImage_LoadChunk}, {ChunkTag("FONT"), nullptr}, {ChunkTag("SHDR"), nullptr},
     {ChunkTag("FEDS"), nullptr}, {ChunkTag("SCPT"), &ReadScripts}, {ChunkTag("OBJT"), &ReadObjects},
     {ChunkTag("PATH"), &Path_Load}, {ChunkTag("TMLN"), &TimeLine_LoadChunk}, {ChunkTag("SOND"), nullptr},

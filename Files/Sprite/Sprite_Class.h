@@ -1,34 +1,47 @@
 #pragma once
-// Sprite assets as the collision code sees them: size, origin, bounding box,
-// frame count, kind and collision kind, nine-slice borders and the per-frame
-// collision masks, plus the sprite table that indices name.
-//
-// Least form until sprites are loaded from the game data: the table starts
-// empty and is filled by whoever makes sprites (tests, later the loader). The
-// whole module is header-only so that it needs no build area of its own yet.
-#include <cmath>
+// The sprite asset: a named list of frames with an origin, a bounding box,
+// collision masks and optional nine-slice settings, and the operations that
+// draw it, build and read its masks and test it pixel by pixel against other
+// shapes. The table of sprites lives in Sprite_Main.h.
 #include <cstdint>
 #include <vector>
 
+class CBitmap32;
+class CInstance;
+class ChunkReader;
+struct TPE;
+
 // Sprite kinds.
 constexpr int32_t SPRITE_KIND_BITMAP = 0;
+constexpr int32_t SPRITE_KIND_SWF = 1;
 constexpr int32_t SPRITE_KIND_SKELETON = 2;
+constexpr int32_t SPRITE_KIND_SVG = 3;
 // Collision kinds.
 constexpr int32_t COLLISION_KIND_BOX = 0;
 constexpr int32_t COLLISION_KIND_PRECISE = 1;
 constexpr int32_t COLLISION_KIND_ROTATED = 2;
 constexpr int32_t COLLISION_KIND_SKELETON = 3;
+// Mask shapes of CSprite::SetCollisionMask.
+constexpr int32_t MASK_SHAPE_PRECISE = 0;
+constexpr int32_t MASK_SHAPE_RECTANGLE = 1;
+constexpr int32_t MASK_SHAPE_ELLIPSE = 2;
+constexpr int32_t MASK_SHAPE_DIAMOND = 3;
+// The frame count of a skeleton sprite: its frames are animation positions.
+constexpr int32_t SPRITE_SKELETON_FRAMES = 2147483647;
 
+// Nine-slice settings as the sprite record stores them; drawing by slices and
+// the tile cache come with the nine-slice drawing itself.
 struct CNineSliceData {
-    bool enabled = false;
-    // Border widths in sprite pixels; they keep their size when scaled.
     int32_t left = 0;
     int32_t top = 0;
     int32_t right = 0;
     int32_t bottom = 0;
+    bool enabled = false;
+    int32_t tileMode[5] = {};
+    bool cacheDirty = true;
 };
 
-// Where and how an instance shows a sprite frame: the input of every mask test.
+// Where and how an instance shows a sprite frame (the skeleton tests' input).
 struct MaskPose {
     float imageIndex;
     const float* bbox;  // the instance's box: left, top, right, bottom
@@ -39,228 +52,223 @@ struct MaskPose {
     float angle;  // degrees, counter-clockwise on screen
 };
 
+// One collision mask: one bit per pixel over the box it was built for, rows
+// of rowBytes bytes, the leftmost pixel of a group of eight in the most
+// significant bit. A mask is always read with its own box, never with a box
+// the sprite took later, so no read leaves its bytes.
+struct SpriteMask {
+    bool present = false;  // false: the sprite has no mask for the frame
+    const uint8_t* bytes = nullptr;
+    uint32_t size = 0;
+    int32_t left = 0;  // frame pixel of the first bit
+    int32_t top = 0;
+    int32_t width = 0;  // in pixels
+    int32_t height = 0;
+    int32_t rowBytes = 0;
+
+    // The bit of frame pixel (x, y); pixels outside the mask are clear.
+    bool Bit(int32_t x, int32_t y) const
+    {
+        const int64_t dx = int64_t(x) - left, dy = int64_t(y) - top;
+        if (dx < 0 || dy < 0 || dx >= width || dy >= height) return false;
+        const uint64_t at = uint64_t(dx >> 3) + uint64_t(dy) * uint64_t(rowBytes);
+        return at < size && (bytes[at] & (0x80u >> (dx & 7))) != 0;
+    }
+};
+
+// A tile's corners, top-left, top-right, bottom-right, bottom-left, as x, y.
+struct TileQuad {
+    float x0, y0, x1, y1, x2, y2, x3, y3;
+};
+
+// Where a skeleton sprite's payload lies in the loaded file: it is kept until
+// skeletal animation reads it (skeleton sprites neither draw nor collide yet).
+struct SkeletonRecord {
+    int32_t version = 0;
+    uint32_t jsonLength = 0;
+    uint32_t atlasLength = 0;
+    const uint8_t* json = nullptr;
+    const uint8_t* atlas = nullptr;
+    int32_t pageCount = 0;
+};
+
+// Holds a real value wrapped into [0, range): unchanged when range <= 0 or the
+// value already lies inside.
+float FloatWrap(float value, float range);
+
 class CSprite {
 public:
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t xorigin = 0;
-    int32_t yorigin = 0;
-    // Bounding box in sprite pixels, right and bottom inclusive.
+    struct OwnedMask {
+        std::vector<uint8_t> bytes;
+        int32_t left = 0, top = 0, width = 0, height = 0, rowBytes = 0;
+    };
+
+    CSprite();
+    virtual ~CSprite();
+    CSprite(const CSprite&) = delete;
+    CSprite& operator=(const CSprite&) = delete;
+
+    // ---- Fields (the table's order of the record).
+    std::vector<OwnedMask> runtimeMasks;
+    std::vector<CBitmap32*> bitmaps;  // owned, one per frame when present
+    std::vector<int32_t> textures;    // texture ids of run-time frames; -1 released
+    // One per frame: into the loaded file (not owned) or made at run time
+    // (owned, pageEntriesOwned). A null entry is a frame that is not loaded.
+    std::vector<TPE*> pageEntries;
+    SkeletonRecord* skeleton = nullptr;
+    const uint8_t* fileMasks = nullptr;
+    const char* name = nullptr;  // the table's string
+    // Kinds 1 and 3: the vector payload in the loaded file, read by the
+    // vector shapes when they come.
+    const uint8_t* vectorPayload = nullptr;
+    uint32_t vectorPayloadSize = 0;
+    int32_t vectorFormat = 0;
+    // The frame-sequence block in the loaded file (after its first 4 bytes),
+    // kept until sequences read it; a sprite with one has a frame sequence.
+    const uint8_t* sequenceBlock = nullptr;
+    uint32_t sequenceBlockSize = 0;
+    CNineSliceData* nineSlice = nullptr;
+    int32_t bboxMode = 0;
     float bboxLeft = 0.0f;
     float bboxTop = 0.0f;
     float bboxRight = 0.0f;
     float bboxBottom = 0.0f;
     int32_t frameCount = 0;
+    int32_t width = 1;
+    int32_t height = 1;
+    int32_t xorigin = 0;
+    int32_t yorigin = 0;
+    int32_t cullRadius = 0;
+    int32_t index = 0;
+    int32_t fileMaskCount = 0;
+    // The box the file masks were stored for.
+    int32_t fileMaskLeft = 0, fileMaskTop = 0, fileMaskWidth = 0, fileMaskHeight = 0;
+    float playbackSpeed = 30.0f;
+    int32_t playbackSpeedType = 0;
     int32_t kind = SPRITE_KIND_BITMAP;
-    int32_t collisionKind = COLLISION_KIND_BOX;
-    CNineSliceData nineSlice;
-    void* skeletonData = nullptr;
-    // Collision masks, width × height bytes (non-zero: solid pixel); one mask
-    // per frame, or a single mask shared by every frame. Without masks a
-    // precise sprite is solid over its bounding box.
-    std::vector<std::vector<uint8_t>> masks;
+    uint8_t fromDataFile = 0;
+    int32_t collisionKind = COLLISION_KIND_PRECISE;
+    uint8_t runtimeMasksOwned = 0;
+    uint8_t transparent = 1;
+    uint8_t smooth = 0;
+    uint8_t preload = 1;
+    uint8_t masksPerFrame = 1;
+    uint8_t pageEntriesOwned = 0;
 
-    bool UsesNineSlice() const { return nineSlice.enabled; }
+    bool UsesNineSlice() const { return nineSlice != nullptr && nineSlice->enabled; }
+    bool HasFrameSequence() const { return sequenceBlock != nullptr; }
 
-    // The bounding box relative to the origin for the given scales, far edges
-    // exclusive (left, top, right, bottom), left <= right and top <= bottom.
-    // Nine-slice borders keep their size; only the middle stretches.
-    void GetScaledBBox(float xscale, float yscale, float out[4]) const
-    {
-        float x0 = ScaleAxis(std::fmin(bboxLeft, bboxRight), float(width), float(xorigin), xscale,
-                             float(nineSlice.left), float(nineSlice.right));
-        float x1 = ScaleAxis(std::fmax(bboxLeft, bboxRight) + 1.0f, float(width), float(xorigin), xscale,
-                             float(nineSlice.left), float(nineSlice.right));
-        float y0 = ScaleAxis(std::fmin(bboxTop, bboxBottom), float(height), float(yorigin), yscale,
-                             float(nineSlice.top), float(nineSlice.bottom));
-        float y1 = ScaleAxis(std::fmax(bboxTop, bboxBottom) + 1.0f, float(height), float(yorigin), yscale,
-                             float(nineSlice.top), float(nineSlice.bottom));
-        out[0] = std::fmin(x0, x1);
-        out[2] = std::fmax(x0, x1);
-        out[1] = std::fmin(y0, y1);
-        out[3] = std::fmax(y0, y1);
-    }
+    // ---- Life cycle and loading.
+    void Clear();
+    // Fills the sprite from the "SPRT" record at the absolute offset; false
+    // (the reader holds the message) when the record reaches past the file.
+    bool LoadFromChunk(ChunkReader& chunk, uint32_t recordOffset);
+    void SetNineSlice(CNineSliceData* data);
+    bool GenerateBitmaps();
+    void FreeTextures();
+    void FreeMasks();
+    // A new bitmap of the whole frame read back from its page, or null.
+    CBitmap32* GenerateBitmapDataForFrame(int32_t frame) const;
+    // The frame's page entry address, else its texture id, else -1.
+    intptr_t GetTexture(int32_t frame) const;
+    void CreateTexturesFromBitmaps(bool raw);
+    void CreatePageEntriesFromBitmaps();
 
-    // Whether sprite pixel (u, v) of the frame is solid for collisions.
-    bool SolidAt(int32_t frame, int32_t u, int32_t v) const
-    {
-        if (float(u) < std::fmin(bboxLeft, bboxRight) || float(u) > std::fmax(bboxLeft, bboxRight)) return false;
-        if (float(v) < std::fmin(bboxTop, bboxBottom) || float(v) > std::fmax(bboxTop, bboxBottom)) return false;
-        if (collisionKind != COLLISION_KIND_PRECISE || masks.empty()) return true;
-        if (u < 0 || v < 0 || u >= width || v >= height) return false;
-        const std::vector<uint8_t>& mask = masks[size_t(frame) % masks.size()];
-        size_t at = size_t(v) * size_t(width) + size_t(u);
-        return at < mask.size() && mask[at] != 0;
-    }
+    // ---- Masks and boxes.
+    // The mask for a frame (not present when the sprite has none); its bytes
+    // stay valid until the masks change.
+    SpriteMask GetMask(int32_t imageIndex) const;
+    static bool MaskPointTest(const CSprite* sprite, int32_t x, int32_t y, const SpriteMask* mask);
+    void ComputeBoundingBox();
+    void ComputeCullRadius();
+    void BuildPreciseMasks();
+    void SetCollisionMask(bool separate, int32_t bboxModeArg, const float box[4], int32_t shape, uint32_t threshold);
+    void BuildFrameMask(const OwnedMask* accumulated, OwnedMask& target, const CBitmap32* bitmap, int32_t shape,
+                        uint32_t threshold) const;
+    void LoadRunLengthMasks(const uint8_t* const* streams, const uint32_t* sizes, int32_t count);
+    void SetBBoxMode(uint32_t mode);
+    void SetManualBBox(const float box[4]);
+    float* GetScaledBBox(float out[4], float xscale, float yscale) const;
+    float* GetFrameBounds(float out[4], int32_t imageIndex) const;
 
-    // Whether the solid pixel under room point (px, py) is set, with the
-    // sprite shown as the pose says.
-    bool SolidAtRoomPoint(const MaskPose& pose, float px, float py) const
-    {
-        if (pose.xscale == 0.0f || pose.yscale == 0.0f) return false;
-        float a = -pose.angle * 3.1415927f / 180.0f;
-        float c = std::cos(a);
-        float s = std::sin(a);
-        float dx = px - pose.x;
-        float dy = py - pose.y;
-        float lx = (c * dx + s * dy) / pose.xscale + float(xorigin);
-        float ly = (-s * dx + c * dy) / pose.yscale + float(yorigin);
-        if (!(lx > -1.0e9f && lx < 1.0e9f && ly > -1.0e9f && ly < 1.0e9f)) return false;
-        return SolidAt(FrameOf(pose.imageIndex), int32_t(std::floor(lx)), int32_t(std::floor(ly)));
-    }
+    // ---- Precise collision tests (callers have already found that the
+    // boxes overlap). box is the instance's box in room space; f the frame.
+    static bool PreciseCollisionCompat(const CSprite* s1, int32_t f1, const float* box1, float x1, float y1, float xs1,
+                                       float ys1, float a1, const CSprite* s2, int32_t f2, const float* box2, float x2,
+                                       float y2, float xs2, float ys2, float a2);
+    static bool PreciseCollision(const CSprite* s1, int32_t f1, const float* box1, float x1, float y1, float xs1,
+                                 float ys1, float a1, const CSprite* s2, int32_t f2, const float* box2, float x2,
+                                 float y2, float xs2, float ys2, float a2);
+    static bool PointCollisionCompat(const CSprite* s, int32_t f, const float* box, int32_t x, int32_t y, float xs,
+                                     float ys, float a, int32_t px, int32_t py);
+    static bool PointCollision(const CSprite* s, int32_t f, const float* box, int32_t x, int32_t y, float xs, float ys,
+                               float a, float px, float py);
+    static bool RectCollisionCompat(const CSprite* s, int32_t f, const float* box, int32_t x, int32_t y, float xs,
+                                    float ys, float a, const float rect[4]);
+    static bool RectCollision(const CSprite* s, int32_t f, const float* box, float x, float y, float xs, float ys,
+                              float a, const float rect[4]);
+    static bool LineCollisionCompat(const CSprite* s, int32_t f, const float* box, int32_t x, int32_t y, float xs,
+                                    float ys, float a, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+    static bool LineCollision(const CSprite* s, int32_t f, const float* box, float x, float y, float xs, float ys,
+                              float a, float x1, float y1, float x2, float y2);
+    static bool EllipseCollision(const CSprite* s, int32_t f, const float* box, int32_t x, int32_t y, float xs,
+                                 float ys, float a, const float ellipse[4]);
+    static bool TileCollision(const CSprite* s, int32_t f, const float* box, float x, float y, float xs, float ys,
+                              float a, const TileQuad& q, const TileQuad& t, const SpriteMask* tileMask,
+                              const CSprite* tileSprite);
+    static bool TileMaskEllipseCollision(const CSprite* tileSprite, const SpriteMask* tileMask, const TileQuad& q,
+                                         const TileQuad& t, float left, float top, float right, float bottom);
+    static bool TileMaskLineCollision(const CSprite* tileSprite, const SpriteMask* tileMask, const TileQuad& q,
+                                      const TileQuad& t, float x1, float y1, float x2, float y2);
+    static bool TileMaskRectCollision(const CSprite* tileSprite, const SpriteMask* tileMask, const TileQuad& q,
+                                      const TileQuad& t, float left, float top, float right, float bottom);
 
-    int32_t FrameOf(float imageIndex) const
-    {
-        int32_t count = frameCount > 0 ? frameCount : 1;
-        float f = std::floor(imageIndex);
-        if (!(f > -2.0e9f && f < 2.0e9f)) return 0;
-        int32_t i = int32_t(f) % count;
-        return i < 0 ? i + count : i;
-    }
+    // ---- Drawing.
+    void Draw(float imageIndex, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
+              float alpha);
+    void DrawInstance(CInstance* instance);
+    void DrawPlain(float imageIndex, float x, float y);
+    void DrawInstancePlain(CInstance* instance);
+    void DrawGeneral(float imageIndex, float left, float top, float width, float height, float x, float y,
+                     float xscale, float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
+                     float alpha);
+    void DrawPart(float imageIndex, float left, float top, float width, float height, float x, float y, float xscale,
+                  float yscale, uint32_t colour, float alpha);
+    void DrawPos(float imageIndex, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+                 uint32_t colour, float alpha);
+    void DrawStretched(float imageIndex, float x, float y, float width, float height, uint32_t colour, float alpha);
+    void DrawTiled(float imageIndex, float x, float y, float xscale, float yscale, bool tileAcross, bool tileDown,
+                   float regionX, float regionY, float regionWidth, float regionHeight, uint32_t colour, float alpha);
 
-    // ---- The per-pixel tests. The real-valued variants sample room pixel
-    // centres; the integer variants take positions already rounded by the
-    // caller and sample whole room pixels.
-
-    // Instance against instance over the overlap of both boxes.
-    bool MaskCollide(const MaskPose& pose, const CSprite* other, const MaskPose& otherPose) const
-    {
-        return CollideOver(pose, other, otherPose, 0.5f);
-    }
-    bool MaskCollideInt(const MaskPose& pose, const CSprite* other, const MaskPose& otherPose) const
-    {
-        return CollideOver(pose, other, otherPose, 0.0f);
-    }
-    bool MaskPoint(const MaskPose& pose, float px, float py) const { return SolidAtRoomPoint(pose, px, py); }
-    bool MaskPointInt(const MaskPose& pose, float px, float py) const
-    {
-        return SolidAtRoomPoint(pose, std::nearbyint(px), std::nearbyint(py));
-    }
-    // The rectangle is normalised (x1 <= x2, y1 <= y2), far edges inclusive.
-    bool MaskRect(const MaskPose& pose, float x1, float y1, float x2, float y2) const
-    {
-        return RectOver(pose, x1, y1, x2, y2, 0.5f, nullptr);
-    }
-    bool MaskRectInt(const MaskPose& pose, float x1, float y1, float x2, float y2) const
-    {
-        return RectOver(pose, x1, y1, x2, y2, 0.0f, nullptr);
-    }
-    // The segment is sampled at steps of at most half a pixel.
-    bool MaskLine(const MaskPose& pose, float x1, float y1, float x2, float y2) const
-    {
-        float dx = x2 - x1;
-        float dy = y2 - y1;
-        float length = std::sqrt(dx * dx + dy * dy);
-        if (!(length < 1.0e6f)) return false;
-        int32_t steps = int32_t(std::ceil(length * 2.0f));
-        for (int32_t i = 0; i <= steps; ++i) {
-            float t = steps == 0 ? 0.0f : float(i) / float(steps);
-            if (SolidAtRoomPoint(pose, x1 + dx * t, y1 + dy * t)) return true;
-        }
-        return false;
-    }
-    bool MaskLineInt(const MaskPose& pose, float x1, float y1, float x2, float y2) const
-    {
-        return MaskLine(pose, std::nearbyint(x1), std::nearbyint(y1), std::nearbyint(x2), std::nearbyint(y2));
-    }
-    // The ellipse inscribed in the rounded rectangle (x1, y1)-(x2, y2).
-    bool MaskEllipse(const MaskPose& pose, float x1, float y1, float x2, float y2) const
-    {
-        float e[4] = {(x1 + x2) * 0.5f, (y1 + y2) * 0.5f, std::fabs(x2 - x1) * 0.5f, std::fabs(y2 - y1) * 0.5f};
-        return RectOver(pose, std::fmin(x1, x2), std::fmin(y1, y2), std::fmax(x1, x2), std::fmax(y1, y2), 0.5f, e);
-    }
+    // Sample(S, M, sx, sy): inside the sprite's box and set in the mask.
+    static bool Sample(const CSprite* sprite, const SpriteMask* mask, int32_t sx, int32_t sy);
 
 private:
-    static float ScaleAxis(float u, float size, float origin, float scale, float border0, float border1)
-    {
-        float mapped = u * std::fabs(scale);
-        float mappedOrigin = origin * std::fabs(scale);
-        float middle = size - border0 - border1;
-        if (border0 + border1 > 0.0f && middle > 0.0f) {
-            float stretched = size * std::fabs(scale) - border0 - border1;
-            auto map = [&](float p) {
-                if (p <= border0) return p;
-                if (p >= size - border1) return size * std::fabs(scale) - (size - p);
-                return border0 + (p - border0) * stretched / middle;
-            };
-            mapped = map(u);
-            mappedOrigin = map(origin);
-        }
-        float r = mapped - mappedOrigin;
-        return scale < 0.0f ? -r : r;
-    }
-
-    static bool Finite4(float a, float b, float c, float d)
-    {
-        return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
-    }
-
-    bool CollideOver(const MaskPose& pose, const CSprite* other, const MaskPose& otherPose, float centre) const
-    {
-        float l = std::fmax(pose.bbox[0], otherPose.bbox[0]);
-        float t = std::fmax(pose.bbox[1], otherPose.bbox[1]);
-        float r = std::fmin(pose.bbox[2], otherPose.bbox[2]);
-        float b = std::fmin(pose.bbox[3], otherPose.bbox[3]);
-        if (!Finite4(l, t, r, b)) return false;
-        for (double j = std::floor(double(t)); j <= double(b); j += 1.0)
-            for (double i = std::floor(double(l)); i <= double(r); i += 1.0) {
-                float px = float(i + double(centre));
-                float py = float(j + double(centre));
-                if (SolidAtRoomPoint(pose, px, py) && other->SolidAtRoomPoint(otherPose, px, py)) return true;
-            }
-        return false;
-    }
-
-    // Pixels of the rectangle within the pose's box; with an ellipse
-    // (centre x, centre y, radius x, radius y) only the pixels inside it.
-    bool RectOver(const MaskPose& pose, float x1, float y1, float x2, float y2, float centre,
-                  const float* ellipse) const
-    {
-        float l = std::fmax(pose.bbox[0], x1);
-        float t = std::fmax(pose.bbox[1], y1);
-        float r = std::fmin(pose.bbox[2], x2);
-        float b = std::fmin(pose.bbox[3], y2);
-        if (!Finite4(l, t, r, b)) return false;
-        for (double j = std::floor(double(t)); j <= double(b); j += 1.0)
-            for (double i = std::floor(double(l)); i <= double(r); i += 1.0) {
-                float px = float(i + double(centre));
-                float py = float(j + double(centre));
-                if (ellipse != nullptr) {
-                    if (ellipse[2] <= 0.0f || ellipse[3] <= 0.0f) return false;
-                    float ex = (px - ellipse[0]) / ellipse[2];
-                    float ey = (py - ellipse[1]) / ellipse[3];
-                    if (ex * ex + ey * ey > 1.0f) continue;
-                }
-                if (SolidAtRoomPoint(pose, px, py)) return true;
-            }
-        return false;
-    }
+    // The frame a draw shows for an image index (floor, then wrapped).
+    int32_t FrameOf(float imageIndex) const;
+    // Draws one bitmap frame as the dispatch of Draw does, printing the
+    // message when the primitive cannot draw.
+    void DrawBitmapFrame(int32_t frame, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
+                         float alpha, const char* entryMessage, const char* textureMessage);
+    void DrawPlainFrame(int32_t frame, float x, float y, const char* entryMessage, const char* textureMessage);
+    bool RefuseNineSlice() const;
+    // A frame's owned mask from the sprite's current box.
+    OwnedMask NewMask() const;
 };
 
-// ---- The sprite table.
+// A shape against one tile's rectangle, for tilesets without a precise mask.
+bool Tile_EllipseCollision(const TileQuad& q, float left, float top, float right, float bottom);
+bool Tile_LineCollision(const TileQuad& q, float x1, float y1, float x2, float y2);
 
-inline std::vector<CSprite*> g_SpriteTable;
-
-inline CSprite* Sprite_Get(int32_t index)
-{
-    if (index < 0 || size_t(index) >= g_SpriteTable.size()) return nullptr;
-    return g_SpriteTable[size_t(index)];
-}
-inline bool Sprite_Exists(int32_t index) { return Sprite_Get(index) != nullptr; }
-// Adds a sprite the table then owns; returns its index.
-inline int32_t Sprite_Add(CSprite* sprite)
-{
-    g_SpriteTable.push_back(sprite);
-    return int32_t(g_SpriteTable.size()) - 1;
-}
-// Deletes every sprite and empties the table.
-inline void Sprite_ClearTable()
-{
-    for (CSprite* sprite : g_SpriteTable) delete sprite;
-    g_SpriteTable.clear();
-}
+// Sprite culling against the view: off while the switch holds 1.
+extern uint8_t g_SpriteCullOff;
+// The instance whose sprite is being drawn (skeleton drawing reads it).
+extern CInstance* g_DrawingInstance;
+bool Sprite_InView(float x, float y, float radius);
 
 // Called after a sprite's collision mask, origin or box changed; every
 // instance of the current room showing it recomputes its box (defined with
 // the bounding-box code).
 void InvalidateInstanceMasksForSprite(int32_t spriteIndex);
+
+#include "Files/Sprite/Sprite_Main.h"

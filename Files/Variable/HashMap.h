@@ -52,6 +52,29 @@ public:
         Place(key, value, HashOf(key));
     }
 
+    // Removes the key's entry (the entries after it move back); false when absent.
+    bool Remove(const K& key)
+    {
+        int32_t hash = HashOf(key);
+        int32_t slot = hash & m_mask;
+        for (int32_t distance = 0;; ++distance) {
+            Entry& entry = m_entries[slot];
+            if (entry.hash == 0 || Distance(entry.hash, slot) < distance) return false;
+            if (entry.hash == hash && Traits::Equal(entry.key, key)) break;
+            slot = (slot + 1) & m_mask;
+        }
+        for (;;) {
+            int32_t next = (slot + 1) & m_mask;
+            Entry& following = m_entries[next];
+            if (following.hash == 0 || Distance(following.hash, next) == 0) break;
+            m_entries[slot] = following;
+            slot = next;
+        }
+        m_entries[slot].hash = 0;
+        --m_count;
+        return true;
+    }
+
     // Forgets every entry, keeping the capacity.
     void Clear()
     {

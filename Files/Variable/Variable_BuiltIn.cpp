@@ -233,7 +233,7 @@ bool GetBBoxBottom(CInstance* self, int32_t, RValue* out) { return ReadBoxEdge(s
 
 int32_t SpriteArgument(RValue* value)
 {
-    return ArgAsRefIndexBounded(value, 0, TAG_SPRITE, int32_t(g_SpriteTable.size()), nullptr, true, false);
+    return ArgAsRefIndexBounded(value, 0, TAG_SPRITE, Sprite_SlotCount(), nullptr, true, false);
 }
 
 bool GetSpriteIndex(CInstance* self, int32_t, RValue* out)

@@ -198,9 +198,12 @@ TEST_F(BoundingBoxTest, PreciseMasksDecidePixelByPixel)
 {
     // An 8 x 8 ring: only the outer pixels are solid.
     const int32_t ring = AddSprite(0, 0, 7, 7, 0, 0, COLLISION_KIND_PRECISE);
-    std::vector<uint8_t> mask(64, 0);
-    for (int i = 0; i < 8; ++i) mask[size_t(i)] = mask[size_t(56 + i)] = mask[size_t(i * 8)] = mask[size_t(i * 8 + 7)] = 1;
-    Sprite_Get(ring)->masks.push_back(mask);
+    CSprite::OwnedMask mask;
+    mask.width = mask.height = 8;
+    mask.rowBytes = 1;
+    mask.bytes = {0xFF, 0x81, 0x81, 0x81, 0x81, 0x81, 0x81, 0xFF};
+    Sprite_Get(ring)->runtimeMasks.push_back(mask);
+    Sprite_Get(ring)->runtimeMasksOwned = 1;
     const int32_t dot = AddSprite(0, 0, 0, 0, 0, 0);
     CInstance* a = MakeWith(ring, 0, 0);
     CInstance* b = MakeWith(dot, 3, 3);
@@ -218,7 +221,8 @@ TEST_F(BoundingBoxTest, PreciseMasksDecidePixelByPixel)
         EXPECT_TRUE(a->CollisionPoint(3.5f, 3.5f, false));
         EXPECT_TRUE(a->CollisionPoint(0.5f, 3.5f, true));
         EXPECT_FALSE(a->CollisionRectangle(2, 2, 5, 5, true));
-        EXPECT_TRUE(a->CollisionRectangle(2, 2, 7, 5, true));
+        // A rectangle reaching x = 8 covers the centres of column 7.
+        EXPECT_TRUE(a->CollisionRectangle(2, 2, 8, 5, true));
         EXPECT_FALSE(a->CollisionLine(2, 3, 5, 4, true));
         EXPECT_TRUE(a->CollisionLine(2, 3, 9, 4, true));
         EXPECT_FALSE(a->CollisionEllipse(2, 2, 6, 6, true));

@@ -72,7 +72,7 @@ protected:
         g_GameOptions.collisionRules = false;
         g_CollisionQueriedAll = false;
         ManagedObjectMode = 0;
-        Sprite_ClearTable();
+        Sprite_FreeAll();
         Instance_ClearPendingLists();
         EventObjectLists_Free();
         Object_FreeAll();
@@ -96,7 +96,8 @@ protected:
     static int32_t AddSprite(float left, float top, float right, float bottom, int32_t xorigin, int32_t yorigin,
                              int32_t collisionKind = COLLISION_KIND_BOX, int32_t frames = 1)
     {
-        auto* sprite = new CSprite();
+        const int32_t index = Sprite_AddEmpty();
+        CSprite* sprite = Sprite_Get(index);
         sprite->width = int32_t(right) + 1;
         sprite->height = int32_t(bottom) + 1;
         sprite->bboxLeft = left;
@@ -107,7 +108,7 @@ protected:
         sprite->yorigin = yorigin;
         sprite->collisionKind = collisionKind;
         sprite->frameCount = frames;
-        return Sprite_Add(sprite);
+        return index;
     }
 
     // Deletes a room made current by the test; the room gives the instances

@@ -14,11 +14,14 @@
 #include "Files/Run/RunnerState.h"
 #include "Files/Runner/GameData.h"
 #include "Files/Runner/GameHeader.h"
+#include "Files/Sprite/Sprite_Main.h"
 #include "Files/Variable/VariableNames.h"
 
 inline void GameData_ResetLoadForTests()
 {
     GameData_Free();
+    // Sprites read from the file point into its image.
+    Sprite_FreeAll();
     GameHeader_Reset();
     g_GameOptions = GameOptions();
     Function_FreeTable();

@@ -24,6 +24,7 @@
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Variable/VariableNames.h"
 #include "tools/datafile/DataFileWriter.h"
+#include "tools/datafile/SpriteChunkWriter.h"
 
 using namespace pkx;
 
@@ -242,8 +243,7 @@ protected:
         w.rooms = std::vector<std::optional<DataFileWriter::Room>>{room};
     }
 
-    // In the child: a 16 x 16 box sprite as sprite 0 (sprites are not read
-    // from data files yet), the run, then the result line.
+    // In the child: the run, then the result line.
     [[noreturn]] void RunAndReport()
     {
         // The child's own copy of the game goes with it, however the run ends.
@@ -253,11 +253,6 @@ protected:
             std::error_code ec;
             std::filesystem::remove_all(made, ec);
         });
-        auto* box = new CSprite();
-        box->width = box->height = 16;
-        box->bboxRight = box->bboxBottom = 15.0f;
-        box->frameCount = 1;
-        Sprite_Add(box);
         ErrorDialog_SetFunction([](const char* text, bool) {
             std::fprintf(stderr, "DIALOG %s\n", text);
             return false;
@@ -269,8 +264,18 @@ protected:
         std::exit(code);
     }
 
+    // Sprite 0: a 16 x 16 box sprite of one frame.
     void Run(const std::string& expected)
     {
+        SpriteDescription box;
+        box.name = "sBox";
+        box.width = box.height = 16;
+        box.bboxRight = box.bboxBottom = 15;
+        box.collisionKind = COLLISION_KIND_BOX;
+        box.frames = {-1};
+        SpriteChunk sprites;
+        sprites.sprites = {box};
+        sprites.AddTo(w);
         ASSERT_TRUE(w.WriteTo((dir / "game.win").string()));
         EXPECT_EXIT(RunAndReport(), ::testing::ExitedWithCode(0), "RESULT " + expected + "\n");
     }

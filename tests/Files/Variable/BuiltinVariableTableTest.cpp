@@ -111,7 +111,7 @@ protected:
     {
         BuiltinVariable_Clear();
         Instance_SetSpriteFrameCount(nullptr);
-        Sprite_ClearTable();
+        Sprite_FreeAll();
         ObjectRuntimeTest::TearDown();
         Instance_ClearPendingLists();
         RoomVariables_ResetForTests();
@@ -451,7 +451,9 @@ TEST_F(BuiltinVariableTableTest, IdentityReadsAsReferences)
 TEST_F(BuiltinVariableTableTest, SpriteVariablesUseTheSpriteFigures)
 {
     // A 32 x 16 sprite of 3 frames with its origin at (8, 4), solid everywhere.
-    auto* sprite = new CSprite;
+    Sprite_AddEmpty();
+    const int32_t index = Sprite_AddEmpty();
+    CSprite* sprite = Sprite_Get(index);
     sprite->width = 32;
     sprite->height = 16;
     sprite->xorigin = 8;
@@ -459,8 +461,6 @@ TEST_F(BuiltinVariableTableTest, SpriteVariablesUseTheSpriteFigures)
     sprite->bboxRight = 31.0f;
     sprite->bboxBottom = 15.0f;
     sprite->frameCount = 3;
-    Sprite_Add(new CSprite);
-    const int32_t index = Sprite_Add(sprite);
 
     EXPECT_EQ(ReadReal("sprite_width"), 0.0);  // no sprite
     m_self->i_imageindex = 5.0f;
@@ -489,18 +489,18 @@ TEST_F(BuiltinVariableTableTest, SpriteVariablesUseTheSpriteFigures)
 
 TEST_F(BuiltinVariableTableTest, SpriteChangeResizesTheBoundingBox)
 {
-    auto* small = new CSprite;
+    const int32_t smallIndex = Sprite_AddEmpty();
+    const int32_t largeIndex = Sprite_AddEmpty();
+    CSprite* small = Sprite_Get(smallIndex);
     small->width = small->height = 4;
     small->bboxRight = small->bboxBottom = 3.0f;
-    auto* large = new CSprite;
+    CSprite* large = Sprite_Get(largeIndex);
     large->width = 32;
     large->height = 16;
     large->xorigin = 8;
     large->yorigin = 4;
     large->bboxRight = 31.0f;
     large->bboxBottom = 15.0f;
-    const int32_t smallIndex = Sprite_Add(small);
-    const int32_t largeIndex = Sprite_Add(large);
 
     // The instance stands at (10, 20); the box is recomputed on the first read after each change.
     EXPECT_TRUE(WriteReal("sprite_index", smallIndex));
