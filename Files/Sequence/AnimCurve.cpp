@@ -181,9 +181,10 @@ void CAnimCurveChannel::BuildSamples()
 
 void CAnimCurveChannel::UpdateSamples()
 {
-    if (!NeedsRebuild()) return;
-    BuildSamples();
-    changeStamp = SequenceChangeCounter_Current();
+    // The rebuilt cache takes the stamps of the points it was built from (not
+    // the counter's current value, which the next change of a point would
+    // receive too, and so go unseen).
+    if (NeedsRebuild()) BuildSamples();
 }
 
 float CAnimCurveChannel::Evaluate(float x)

@@ -40,7 +40,7 @@ public:
     // The cache is empty, or a point changed since the channel's stamp.
     bool NeedsRebuild();
     void BuildSamples();
-    // NeedsRebuild, then BuildSamples with the stamp set to the counter.
+    // BuildSamples when NeedsRebuild says so.
     void UpdateSamples();
     AnimCurveSample& AddSample();
     // The value at x (clamped to 0 .. 1). With fewer than two samples: 0 for
