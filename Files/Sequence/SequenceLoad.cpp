@@ -215,6 +215,15 @@ bool ReadTrack(SequenceCursor& c, int32_t depth, CSequence* sequence, CSequenceB
     return ReadKeyframes(c, track);
 }
 
+// The function a sequence names: as the function table knows it, else a
+// script by its name without the compiled code's prefix.
+bool LookupFunction(const char* name, int32_t* id)
+{
+    if (Function_Lookup(name, id)) return true;
+    *id = Script_FindByName(name);
+    return *id >= 0;
+}
+
 // A frame just below the sequence's end lands on it.
 float SnapEventFrame(float frame, float length)
 {
@@ -303,7 +312,7 @@ bool ReadSequenceRecord(SequenceCursor& c, CSequence* s)
         if (function == nullptr || function[0] == '\0') continue;
         ++s->eventFunctionCount;
         int32_t id = -1;
-        if (event != -1 && Function_Lookup(function, &id)) s->eventFunctions.Insert(event, reinterpret_cast<void*>(intptr_t(id)));
+        if (event != -1 && LookupFunction(function, &id)) s->eventFunctions.Insert(event, reinterpret_cast<void*>(intptr_t(id)));
     }
     return ReadMomentKeyframes(c, s);
 }
@@ -373,7 +382,7 @@ bool Sequence_Prepare()
             auto* key = static_cast<CMomentEventKey*>(moments->At(k)->FirstKey());
             if (key == nullptr || key->event == nullptr) continue;
             int32_t function = -1;
-            if (Function_Lookup(key->event, &function)) {
+            if (LookupFunction(key->event, &function)) {
                 RValue* property = key->GetOrCreateProperty("event");
                 RValue_Release(property);
                 RValue_InitReal(property, -1.0);

@@ -34,6 +34,7 @@ void Unregister(CSequenceBaseTrack* track)
 namespace TrackRegistry {
 CSequenceBaseTrack* Find(int32_t id) { return Registry().GetAs<CSequenceBaseTrack>(id); }
 int32_t Count() { return Registry().count; }
+int32_t NextId() { return g_trackCounter; }
 }  // namespace TrackRegistry
 
 const char* const SequenceEventNames[7] = {"event_create",    "event_destroy",    "event_clean_up",    "event_step",

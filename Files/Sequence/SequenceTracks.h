@@ -67,6 +67,8 @@ public:
 namespace TrackRegistry {
 CSequenceBaseTrack* Find(int32_t id);
 int32_t Count();
+// The id the next constructed track gets.
+int32_t NextId();
 }  // namespace TrackRegistry
 
 class CSequenceBaseTrack : public CSequenceBaseClass {
