@@ -112,6 +112,61 @@ bool ReadKeyFields(SequenceCursor& c, CTextTrackKey* k)
     return true;
 }
 
+bool ReadKeyFields(SequenceCursor& c, CMessageEventKey* k)
+{
+    int32_t messages = 0;
+    if (!c.Count(messages, 4, "message count runs past the chunk")) return false;
+    if (messages == 0) return true;
+    auto** texts =
+        static_cast<char**>(MemoryManager_Allocate(sizeof(char*) * size_t(messages), __FILE__, __LINE__, true));
+    k->SetEvents(texts, messages);
+    for (int32_t m = 0; m < messages; ++m)
+        if (!c.Text(k->events[m], "message text lies outside the file")) return false;
+    return true;
+}
+// A moment names one function whatever its count says.
+bool ReadKeyFields(SequenceCursor& c, CMomentEventKey* k)
+{
+    int32_t names = 0;
+    if (!c.I32(names, "moment key runs past the chunk")) return false;
+    return names <= 0 || c.Text(k->event, "moment function name lies outside the file");
+}
+
+// A frame just below the sequence's end lands on it.
+float SnapEventFrame(float frame, float length)
+{
+    return length - 0.0002f < frame && frame < length ? length : frame;
+}
+
+// A keyframe list into the store. The two event lists of a sequence
+// (`eventList`) take no lengths and move frames just below the sequence's
+// length onto it.
+template <typename K>
+bool ReadKeyframeList(SequenceCursor& c, IKeyframeStore* store, bool eventList, float sequenceLength)
+{
+    int32_t count = 0;
+    if (!c.Count(count, 20, "keyframe count runs past the chunk")) return false;
+    for (int32_t i = 0; i < count; ++i) {
+        KeyframeHeader k;
+        if (!ReadKeyframeHeader(c, k)) return false;
+        if (eventList) {
+            k.frame = SnapEventFrame(k.frame, sequenceLength);
+            k.length = 0.0f;
+        }
+        PendingChannels pending;
+        for (int32_t ch = 0; ch < k.channels; ++ch) {
+            int32_t channel = 0;
+            if (!c.I32(channel, "keyframe channel runs past the chunk")) return false;
+            auto* key = new K();
+            key->channel = channel;
+            pending.Add(key);
+            if (!ReadKeyFields(c, key)) return false;
+        }
+        AddKeyframe<K>(store, k, k.length, pending);
+    }
+    return true;
+}
+
 // One track's keyframe list into the store at the end of its link chain (its
 // own store when the link does not resolve, ends at a track without a store
 // or at one of another key class).
@@ -125,23 +180,7 @@ bool ReadTrackKeyframes(SequenceCursor& c, CSequenceBaseTrack* track)
         if (!c.I32(static_cast<CSequenceParameterTrack*>(track)->interpolation, "track keyframes run past the chunk"))
             return false;
     }
-    int32_t count = 0;
-    if (!c.Count(count, 20, "keyframe count runs past the chunk")) return false;
-    for (int32_t i = 0; i < count; ++i) {
-        KeyframeHeader k;
-        if (!ReadKeyframeHeader(c, k)) return false;
-        PendingChannels pending;
-        for (int32_t ch = 0; ch < k.channels; ++ch) {
-            int32_t channel = 0;
-            if (!c.I32(channel, "keyframe channel runs past the chunk")) return false;
-            auto* key = new K();
-            key->channel = channel;
-            pending.Add(key);
-            if (!ReadKeyFields(c, key)) return false;
-        }
-        AddKeyframe<K>(store, k, k.length, pending);
-    }
-    return true;
+    return ReadKeyframeList<K>(c, store, false, 0.0f);
 }
 
 bool ReadKeyframes(SequenceCursor& c, CSequenceBaseTrack* track)
@@ -224,64 +263,6 @@ bool LookupFunction(const char* name, int32_t* id)
     return *id >= 0;
 }
 
-// A frame just below the sequence's end lands on it.
-float SnapEventFrame(float frame, float length)
-{
-    return length - 0.0002f < frame && frame < length ? length : frame;
-}
-
-bool ReadMessageKeyframes(SequenceCursor& c, CSequence* s)
-{
-    int32_t count = 0;
-    if (!c.Count(count, 20, "message keyframe count runs past the chunk")) return false;
-    for (int32_t i = 0; i < count; ++i) {
-        KeyframeHeader k;
-        if (!ReadKeyframeHeader(c, k)) return false;
-        k.frame = SnapEventFrame(k.frame, s->length);
-        PendingChannels pending;
-        for (int32_t ch = 0; ch < k.channels; ++ch) {
-            int32_t channel = 0, messages = 0;
-            if (!c.I32(channel, "message key runs past the chunk") ||
-                !c.Count(messages, 4, "message count runs past the chunk"))
-                return false;
-            auto* key = new CMessageEventKey();
-            key->channel = channel;
-            pending.Add(key);
-            if (messages > 0) {
-                auto** texts = static_cast<char**>(
-                    MemoryManager_Allocate(sizeof(char*) * size_t(messages), __FILE__, __LINE__, true));
-                key->SetEvents(texts, messages);
-                for (int32_t m = 0; m < messages; ++m)
-                    if (!c.Text(key->events[m], "message text lies outside the file")) return false;
-            }
-        }
-        AddKeyframe<CMessageEventKey>(s->messageEventKeyframes, k, 0.0f, pending);
-    }
-    return true;
-}
-
-bool ReadMomentKeyframes(SequenceCursor& c, CSequence* s)
-{
-    int32_t count = 0;
-    if (!c.Count(count, 20, "moment keyframe count runs past the chunk")) return false;
-    for (int32_t i = 0; i < count; ++i) {
-        KeyframeHeader k;
-        if (!ReadKeyframeHeader(c, k)) return false;
-        k.frame = SnapEventFrame(k.frame, s->length);
-        PendingChannels pending;
-        for (int32_t ch = 0; ch < k.channels; ++ch) {
-            int32_t channel = 0, names = 0;
-            if (!c.I32(channel, "moment key runs past the chunk") || !c.I32(names, "moment key runs past the chunk"))
-                return false;
-            auto* key = new CMomentEventKey();
-            key->channel = channel;
-            pending.Add(key);
-            if (names > 0 && !c.Text(key->event, "moment function name lies outside the file")) return false;
-        }
-        AddKeyframe<CMomentEventKey>(s->momentKeyframes, k, 0.0f, pending);
-    }
-    return true;
-}
 
 bool ReadSequenceRecord(SequenceCursor& c, CSequence* s)
 {
@@ -295,7 +276,7 @@ bool ReadSequenceRecord(SequenceCursor& c, CSequence* s)
         return false;
     s->xorigin = float(xorigin);
     s->yorigin = float(yorigin);
-    if (!ReadMessageKeyframes(c, s)) return false;
+    if (!ReadKeyframeList<CMessageEventKey>(c, s->messageEventKeyframes, true, s->length)) return false;
     int32_t trackCount = 0;
     if (!c.Count(trackCount, 32, "track count runs past the chunk")) return false;
     for (int32_t i = 0; i < trackCount; ++i)
@@ -314,7 +295,7 @@ bool ReadSequenceRecord(SequenceCursor& c, CSequence* s)
         int32_t id = -1;
         if (event != -1 && LookupFunction(function, &id)) s->eventFunctions.Insert(event, reinterpret_cast<void*>(intptr_t(id)));
     }
-    return ReadMomentKeyframes(c, s);
+    return ReadKeyframeList<CMomentEventKey>(c, s->momentKeyframes, true, s->length);
 }
 
 // A method value of a function index with no bound self; false for an index
