@@ -185,3 +185,36 @@ TEST_F(SequenceModelTest, InstanceTrackObjectsAreListedOnceAndNestedLoopsEnd)
 }
 
 }  // namespace
+
+#include "Files/Room/Room_Class.h"
+#include "Files/Room/Room_Layers.h"
+
+namespace {
+
+TEST_F(SequenceModelTest, ARoomsListedSequencesBecomeElementsOfASequenceLayer)
+{
+    SequenceManager::CreateSequence();
+    auto* room = new CRoom();
+    const int32_t none[] = {0};
+    SequenceManager::AddRoomSequences(room, 0, reinterpret_cast<const uint8_t*>(none));
+    EXPECT_EQ(room->layers.count, 0);
+    // Index 0 exists; 7 lies beyond the table and -1 before it.
+    const int32_t listed[] = {0, 7, -1};
+    SequenceManager::AddRoomSequences(room, 3, reinterpret_cast<const uint8_t*>(listed));
+    ASSERT_EQ(room->layers.count, 1);
+    CLayer* layer = CRoom_FindLayerByName(room, "Sequence");
+    ASSERT_NE(layer, nullptr);
+    int32_t elements = 0;
+    for (CLayerElement* e = layer->elements.head; e != nullptr; e = e->next) {
+        ++elements;
+        ASSERT_EQ(e->type, uint32_t(LAYER_ELEMENT_SEQUENCE));
+        EXPECT_EQ(static_cast<CLayerSequenceElement*>(e)->seq_id, 0);
+        EXPECT_EQ(static_cast<CLayerSequenceElement*>(e)->sequenceInstance, -1);
+    }
+    EXPECT_EQ(elements, 1);
+    CRoom_ReleaseLayers(room);
+    delete room;
+    LayerPools_Shutdown();
+}
+
+}  // namespace
