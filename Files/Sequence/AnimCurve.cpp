@@ -102,14 +102,14 @@ void SampleBezier(CAnimCurveChannel& c)
 CCurvePoint::CCurvePoint()
 {
     m_kind = OBJECT_KIND_CURVE_POINT;
-    InitPrototype(nullptr, "CurvePoint", "CurvePointPrototype", nullptr, 0);
+    AnimCurve_InitView(this);
 }
 
 CAnimCurveChannel::CAnimCurveChannel()
 {
     m_kind = OBJECT_KIND_ANIMCURVE_CHANNEL;
     samples.reserve(1);
-    InitPrototype(nullptr, "AnimationCurveChannel", "AnimationCurveChannelPrototype", nullptr, 0);
+    AnimCurve_InitView(this);
 }
 
 CAnimCurveChannel::~CAnimCurveChannel()
@@ -211,7 +211,7 @@ float CAnimCurveChannel::Evaluate(float x)
 CAnimCurve::CAnimCurve()
 {
     m_kind = OBJECT_KIND_ANIMCURVE;
-    InitPrototype(nullptr, "AnimationCurve", "AnimationCurvePrototype", nullptr, 0);
+    AnimCurve_InitView(this);
 }
 
 CAnimCurve::~CAnimCurve()

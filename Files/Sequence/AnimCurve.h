@@ -93,6 +93,14 @@ void FreeAll();
 // chunk) when a count, offset or record lies outside the chunk or the file.
 bool AnimCurve_LoadChunk(ChunkReader& chunk);
 
+// Attaches the script view ("AnimationCurve", "AnimationCurveChannel",
+// "CurvePoint"); each class's prototype is built on first use.
+void AnimCurve_InitView(CAnimCurve* curve);
+void AnimCurve_InitView(CAnimCurveChannel* channel);
+void AnimCurve_InitView(CCurvePoint* point);
+// Forgets the prototypes (a teardown that frees every object).
+void AnimCurve_DropPrototypeHolders();
+
 // The asset-name services over the curve table.
 bool AnimCurve_IndexExists(int32_t index);
 int32_t AnimCurve_FindByName(const char* name);

@@ -1,5 +1,6 @@
 // Animation curves: sampling (linear, Catmull-Rom, Bezier), evaluation with
 // clamping and extrapolation, rebuilds driven by change stamps, and the table.
+#include <functional>
 #include <string>
 
 #include "SequenceTestSupport.h"
@@ -95,6 +96,93 @@ TEST_F(AnimCurveTest, TheTableReusesSlotsAndForgetsFreedCurves)
     EXPECT_FALSE(AnimCurve_IndexExists(slot));
     EXPECT_EQ(AnimCurveManager::GetCurve(-1), nullptr);
     EXPECT_EQ(AnimCurveManager::GetCurve(99), nullptr);
+}
+
+}  // namespace
+
+#include "Files/Code/Array.h"
+#include "Files/Code/ScriptError.h"
+#include "Files/Debug/ErrorDialog.h"
+#include "Files/Code/String.h"
+
+namespace {
+
+// A property read or write through the object's view.
+RValue Get(VQObjectBase* o, const char* name, int32_t index = ARRAY_INDEX_NONE)
+{
+    RValue out;
+    RValue_InitUndefined(&out);
+    RValue_LoadViaAccessor(&out, o->m_prototype->FindProperty(name), AsInstance(o), index);
+    return out;
+}
+void Set(VQObjectBase* o, const char* name, RValue* value, int32_t index = ARRAY_INDEX_NONE)
+{
+    RValue_StoreViaAccessor(o->m_prototype->FindProperty(name), value, AsInstance(o), index);
+}
+
+// The script error the call reports (raised or not, by the error settings).
+std::string Reported(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const VQPKXException&) {
+    }
+    const char* message = RuntimeError_LastMessage();
+    return message != nullptr ? message : "";
+}
+
+TEST_F(AnimCurveTest, ScriptViewsReadAndWriteCurvesChannelsAndPoints)
+{
+    ConsoleCapture console;
+    ErrorDialog_SetFunction([](const char*, bool) { return true; });
+    CAnimCurve* curve = MakeCurve(0, {{0, 0}, {1, 10}});
+    EXPECT_STREQ(curve->m_className, "AnimationCurve");
+    RValue name = Get(curve, "name");
+    EXPECT_STREQ(RValue_StringText(&name), "");
+    RValue text;
+    RValue_InitUnset(&text);
+    RValue_AssignString(&text, "curveNew");
+    Set(curve, "name", &text);
+    RValue_Release(&text);
+    RValue_Release(&name);
+    EXPECT_STREQ(curve->name, "curveNew");
+
+    CAnimCurveChannel* channel = curve->channels[0];
+    RValue channels = Get(curve, "channels");
+    ASSERT_EQ(RValue_Kind(&channels), uint32_t(VALUE_ARRAY));
+    EXPECT_EQ(ArrayRef_Length(channels.arr), 1);
+    EXPECT_EQ(ArrayRef_ItemAt(channels.arr, 0)->obj, channel);
+    RValue first = Get(curve, "channels", 0);
+    EXPECT_EQ(first.obj, channel);
+
+    // A point's value through its view forces the channel to rebuild.
+    EXPECT_FLOAT_EQ(channel->Evaluate(0.5f), 5.0f);
+    RValue number;
+    RValue_InitReal(&number, 20);
+    Set(channel->points[1], "value", &number);
+    EXPECT_FLOAT_EQ(channel->Evaluate(0.5f), 10.0f);
+    RValue iterations = Get(channel, "iterations");
+    EXPECT_EQ(iterations.real, 16.0);
+    RValue_InitReal(&number, 1);
+    Set(channel, "type", &number);
+    EXPECT_TRUE(channel->samples.empty());
+
+    // Replacing the points keeps the kept ones and checks every entry.
+    RValue points = Get(channel, "points");
+    EXPECT_EQ(Reported([&] { Set(curve, "channels", &points); }),
+              "Entry 0 in array passed to channels property is not an animation curve channel");
+    EXPECT_EQ(Reported([&] { Set(channel, "points", &points, 0); }),
+              "Can't currently set an individual element of the points property");
+    EXPECT_EQ(Reported([&] { Get(channel, "type", 2); }), "trying to index a property which is not an array");
+    EXPECT_EQ(Reported([&] { Get(curve, "channels", 3); }), "Trying to access entry 3 in an array with 1 elements");
+    Set(channel, "points", &channels);  // not points: refused
+    EXPECT_EQ(channel->points.size(), 2u);
+    RValueArray_Resize(points.arr, 1);
+    Set(channel, "points", &points);
+    EXPECT_EQ(channel->points.size(), 1u);
+    RValue_Release(&points);
+    RValue_Release(&channels);
+    RValue_Release(&first);
 }
 
 }  // namespace
