@@ -15,6 +15,8 @@
 
 // The instances' shared prototype (Files/Object/Instance.h).
 void Instance_DropPrototypeHolder();
+// The curve views' prototypes (Files/Sequence/AnimCurve.h).
+void AnimCurve_DropPrototypeHolders();
 
 void Objects_DestroyAllForTests()
 {
@@ -41,6 +43,7 @@ void Objects_DestroyAllForTests()
     JS_DropRootPrototype();
     StructObject_DropPrototypeHolder();
     Instance_DropPrototypeHolder();
+    AnimCurve_DropPrototypeHolders();
     g_LastElementOwner = nullptr;
     g_PendingIndexError = PendingIndexError{0, 0, 0, 0, -1};
     g_ArrayCurrentOwnerStamp = 0;

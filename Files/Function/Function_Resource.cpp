@@ -10,6 +10,8 @@
 #include "Files/Object/Object.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Script/Script.h"
+#include "Files/Sequence/AnimCurve.h"
+#include "Files/Sequence/SequenceManager.h"
 #include "Files/Time/TimeLine.h"
 
 namespace {
@@ -84,12 +86,16 @@ int32_t Asset_FindInKind(int32_t kind, const char* name)
         return Room_FindByName(name);
     case ASSET_TIMELINE:
         return TimeLine_FindByName(name);
+    case ASSET_SEQUENCE:
+        return Sequence_FindByName(name);
+    case ASSET_ANIMATION_CURVE:
+        return AnimCurve_FindByName(name);
     case ASSET_SCRIPT: {
         int32_t id = Script_FindByName(name);
         return id >= 0 ? id : FindBuiltin(name);
     }
     default:
-        // Sprites, sounds, paths, fonts, shaders, sequences, curves, particle
+        // Sprites, sounds, paths, fonts, shaders, particle
         // systems and tile sets are not named in this runner yet.
         return -1;
     }

@@ -42,6 +42,7 @@
 #include "Files/Runner/GameHeader.h"
 #include "Files/Script/Code.h"
 #include "Files/Script/Script.h"
+#include "Files/Sequence/AnimCurve.h"
 #include "Files/Sequence/Sequence_Main.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sprite/Sprite_Main.h"
@@ -79,6 +80,8 @@ const char* LoadedAssetName(int index, int assetKind)
     switch (assetKind) {
         case 0: return Object_Exists(index) ? Object_GetName(index) : nullptr;
         case 3: return Room_Exists(index) ? Room_GetName(index) : nullptr;
+        case 9: return Sequence_GetName(index);
+        case 10: return AnimCurve_GetName(index);
         default: return nullptr;
     }
 }
@@ -333,7 +336,7 @@ void ShutdownRunner()
 {
     try {
         IO_Free();
-        Sequence_Free();
+        Sequence_FreeTables();
         Function_FreeTable();
         Code_FreeEntries();
         Room_Free();

@@ -35,7 +35,9 @@
 #include "Files/Script/Code.h"
 #include "Files/Script/CompiledGame.h"
 #include "Files/Script/Script.h"
+#include "Files/Sequence/AnimCurve.h"
 #include "Files/Sequence/Sequence_Main.h"
+#include "Files/Tags/TagManager.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Variable/BuiltinVariableState.h"
@@ -395,8 +397,8 @@ const ChunkRoute kSecondPass[] = {
     {ChunkTag("EMBI"), &EmbeddedImage_LoadChunk}, {ChunkTag("FONT"), nullptr}, {ChunkTag("SHDR"), nullptr},
     {ChunkTag("FEDS"), nullptr}, {ChunkTag("SCPT"), &ReadScripts}, {ChunkTag("OBJT"), &ReadObjects},
     {ChunkTag("PATH"), &Path_Load}, {ChunkTag("TMLN"), &TimeLine_LoadChunk}, {ChunkTag("SOND"), nullptr},
-    {ChunkTag("AUDO"), nullptr}, {ChunkTag("AGRP"), nullptr}, {ChunkTag("SEQN"), nullptr},
-    {ChunkTag("ACRV"), nullptr}, {ChunkTag("TAGS"), nullptr}, {ChunkTag("UILR"), nullptr},
+    {ChunkTag("AUDO"), nullptr}, {ChunkTag("AGRP"), nullptr}, {ChunkTag("SEQN"), &SequenceChunk_Load},
+    {ChunkTag("ACRV"), &AnimCurve_LoadChunk}, {ChunkTag("TAGS"), &TagManager_LoadChunk}, {ChunkTag("UILR"), nullptr},
     {ChunkTag("PSEM"), nullptr}, {ChunkTag("PSYS"), nullptr},
     // Read in the first pass.
     {ChunkTag("STRG"), nullptr}, {ChunkTag("VARI"), nullptr}, {ChunkTag("EXTN"), nullptr},
@@ -525,6 +527,8 @@ void GameData_Free()
     Path_Free();
     MotionGrid_DestroyAll();
     TimeLine_Free();
+    Sequence_FreeTables();
+    TagManager_Free();
     FreeImage();
     g_debug = DebugCompanion();
     g_optionsIni.reset();

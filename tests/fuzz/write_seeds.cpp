@@ -21,6 +21,7 @@
 #include "Files/Variable/VariableAccess.h"
 #include "Files/Variable/VariableNames.h"
 #include "support/OggVorbis.h"
+#include "tools/datafile/SequenceChunkWriter.h"
 
 namespace {
 
@@ -65,6 +66,52 @@ void MakeNested(RValue* out)
     out->arr = outer;
     out->flags = 0;
     out->kind = VALUE_ARRAY;
+}
+
+// Curves, two sequences (sub-tracks, a link, owned and embedded curves,
+// message and moment keys, event functions, every keyed model) and tags.
+std::vector<uint8_t> SequenceSeed()
+{
+    using Track = SequenceTrackDescription;
+    using Keyframe = SequenceKeyframeDescription;
+    using Key = SequenceKeyDescription;
+    CurveDescription line;
+    line.channels.push_back(CurveChannelDescription{std::string("y"), 1, 4, {{0, 0}, {0.5f, 3}, {1, 1}}});
+    Key plain;
+    plain.ints = {1, 2, 3};
+    plain.text = "text";
+    Key curved;
+    curved.embeddedCurve = line;
+    Key messages;
+    messages.messages = {std::string("go"), std::nullopt};
+    Key moment;
+    moment.moment = "seed_moment";
+    SequenceDescription s;
+    s.name = "seqSeed";
+    s.messageKeyframes = {Keyframe{59.9999f, 0, false, false, {messages}}};
+    s.momentKeyframes = {Keyframe{10, 0, false, false, {moment}}};
+    s.eventFunctions = {{3, std::string("seed_step")}, {-1, std::nullopt}};
+    Track group{"GroupTrack", std::string("group")};
+    group.tags = {{1, 0}, {2, 0}};
+    for (const char* model : {"GraphicTrack", "AudioTrack", "RealTrack", "ColourTrack", "BoolTrack", "StringTrack",
+                              "SequenceTrack", "SpriteFramesTrack", "InstanceTrack", "TextTrack", "ParticleTrack",
+                              "AudioEffectTrack", "ClipMaskTrack"}) {
+        Track t{model, std::string(model)};
+        t.keyframes = {Keyframe{0, 10, false, false, {plain}}, Keyframe{20, 0, true, false, {curved}}};
+        group.subTracks.push_back(t);
+    }
+    Track owner{"RealTrack", std::string("position"), 14};
+    owner.resources = {{"BXAnimCurve", line}, {"Other", std::nullopt}};
+    owner.tags = {{0, 1}};
+    s.tracks = {group, owner};
+    SequenceChunks chunks;
+    chunks.curves = std::vector<std::optional<CurveDescription>>{line, std::nullopt};
+    chunks.sequences = std::vector<std::optional<SequenceDescription>>{s, std::nullopt, SequenceDescription{}};
+    chunks.tags = TagsDescription{1, {"boss", "Boss"}, {{9 << 24, {"boss"}}, {1 << 24 | 5, {"boss", "Boss"}}}};
+    DataFileWriter w;
+    w.header.reset();
+    chunks.AddTo(w);
+    return w.Build();
 }
 
 }  // namespace
@@ -126,6 +173,8 @@ int main(int argc, char** argv)
         ok &= SaveBytes(root + "ogg/tone-" + std::to_string(channels) + "ch", ogg.data(), ogg.size());
     }
     ok &= Fuzz_WriteImageSeeds(root + "image");
+    const std::vector<uint8_t> sequences = SequenceSeed();
+    ok &= SaveBytes(root + "sequence/chunks", sequences.data(), sequences.size());
     if (!ok) std::fprintf(stderr, "fuzz_write_seeds: could not write into %s\n", root.c_str());
     return ok ? 0 : 1;
 }
