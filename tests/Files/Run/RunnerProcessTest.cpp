@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -32,8 +33,21 @@ RunResult RunProgram(const char* program, const std::vector<std::string>& args, 
     argv.push_back(const_cast<char*>(program));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    // LeakSanitizer's exit scan reads the dynamic thread-local blocks it saw
+    // handed out; under some memory layouts it follows a stale one left by a
+    // library the graphics driver loaded and crashes itself ("Tracer caught
+    // signal 11"), failing a child that did nothing wrong. The child runs
+    // without that tracking; the in-process tests still check for leaks.
+    std::string sanitizerOptions = "ASAN_OPTIONS=intercept_tls_get_addr=0";
     std::vector<char*> envp;
-    for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (std::strncmp(*e, "ASAN_OPTIONS=", 13) == 0) {
+            sanitizerOptions = std::string(*e) + ":intercept_tls_get_addr=0";
+            continue;
+        }
+        envp.push_back(*e);
+    }
+    envp.push_back(sanitizerOptions.data());
     for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
     const pid_t pid = fork();
