@@ -105,7 +105,7 @@ LIMIT(WindowSetMinWidth, minWidth)
 LIMIT(WindowSetMaxWidth, maxWidth)
 LIMIT(WindowSetMinHeight, minHeight)
 LIMIT(WindowSetMaxHeight, maxHeight)
-WFN(WindowGetShowborder) { Real(result, g_GraphicsWindow.bordered ? 1 : 0); }
+WFN(WindowGetShowborder) { Real(result, Window_GetShowBorder() ? 1 : 0); }
 WFN(WindowSetShowborder) { Window_SetShowBorder(ArgAsBool(a, 0)); }
 WFN(WindowMinimise)
 {

@@ -197,16 +197,34 @@ int32_t Window_GetY()
     return w == nullptr ? 0 : wnd::GetWindowPosition(w).y;
 }
 
-void Window_SetShowBorder(bool show)
+bool Window_GetShowBorder()
 {
-    if (show == g_GraphicsWindow.bordered) return;
-    g_GraphicsWindow.bordered = show;
-    if (Window_GetFullscreen()) return;
+    const WindowBlock b = WindowBlock_Load();
+    return b.currentStyle == b.windowedStyle;
+}
+
+namespace {
+
+// Makes the bordered or the borderless style the current windowed style and,
+// with apply, the window's style.
+void SetWindowedStyle(bool bordered, bool apply)
+{
+    WindowBlock b = WindowBlock_Load();
+    b.currentStyle = bordered ? b.windowedStyle : b.borderlessStyle;
+    WindowBlock_Store(b);
+    if (!apply) return;
     // The client area keeps its place: the window layer's rectangles are
     // client rectangles.
     g_WindowResizeCountdown = 10;
-    if (wnd::Window* w = TheWindow())
-        wnd::SetWindowStyle(w, (show ? wnd::WS_OVERLAPPEDWINDOW : (wnd::WS_POPUP | wnd::WS_SYSMENU)) | wnd::WS_VISIBLE);
+    if (wnd::Window* w = TheWindow()) wnd::SetWindowStyle(w, b.currentStyle | wnd::WS_VISIBLE);
+}
+
+}  // namespace
+
+void Window_SetShowBorder(bool show)
+{
+    if (show == Window_GetShowBorder()) return;
+    SetWindowedStyle(show, !Window_GetFullscreen());
 }
 
 void Window_SetFullscreen(bool full)
@@ -221,15 +239,10 @@ void Window_SetFullscreen(bool full)
     WindowBlock_Store(b);
     g_WindowResizeCountdown = 10;
     if (b.borderlessFullscreen == 0) g_Display.keepRect = 1;
+    if (wnd::Window* w = TheWindow()) wnd::SetWindowFullscreen(w, full);
     // Leaving borderless full screen gives the bordered style back, whatever
     // the windowed style was.
-    if (b.borderlessFullscreen != 0 && !full) g_GraphicsWindow.bordered = true;
-    if (wnd::Window* w = TheWindow()) {
-        wnd::SetWindowFullscreen(w, full);
-        if (!full) wnd::SetWindowStyle(w, (g_GraphicsWindow.bordered ? wnd::WS_OVERLAPPEDWINDOW
-                                                                     : (wnd::WS_POPUP | wnd::WS_SYSMENU)) |
-                                              wnd::WS_VISIBLE);
-    }
+    if (b.borderlessFullscreen != 0 && !full) SetWindowedStyle(true, true);
     g_DisplayFullscreenApplied = full;
 }
 

@@ -35,7 +35,6 @@ struct GraphicsWindowState {
     int32_t mouseDeltaX = 0, mouseDeltaY = 0;
     std::string caption;
     uint32_t colour = 0xFF000000u;  // top byte always 0xFF
-    bool bordered = true;  // the current windowed style is the bordered one
     ViewPortEntry ports[VIEW_PORT_COUNT];
     int32_t portCount = 0;
     float viewScaleX = 1.0f, viewScaleY = 1.0f;
@@ -57,6 +56,8 @@ void Window_ApplyCursor();
 
 bool Window_GetFullscreen();
 void Window_SetFullscreen(bool full);
+// Whether the current windowed style is the bordered one (the window block's styles).
+bool Window_GetShowBorder();
 void Window_SetShowBorder(bool show);
 int32_t Window_GetClientWidth();
 int32_t Window_GetClientHeight();
