@@ -3,10 +3,6 @@
 #include "Files/Graphics/Graphics_Support/CameraManager.h"
 #include "Files/Graphics_API/DirectX11/Graphics_DX11.h"
 
-namespace {
-CameraViewRect g_lastView;
-}
-
 bool g_GUIPassRunning = false;
 
 void Camera_SetView(float x, float y, float width, float height, float angle, CCamera* camera)
@@ -21,7 +17,7 @@ void Camera_SetView(float x, float y, float width, float height, float angle, CC
     // keeps its projection and follows the new centre.
     camera->Rebuild();
     camera->Apply();
-    g_lastView = CameraViewRect{x, y, width, height, angle};
+    Graphics::RecordViewRect(ViewRect{x, y, width, height, angle});
 }
 
 void Camera_ApplyDefaultView(float x, float y, float width, float height, float angle)
@@ -32,7 +28,11 @@ void Camera_ApplyDefaultView(float x, float y, float width, float height, float 
     g_CameraManager.activeCamera = camera;
 }
 
-CameraViewRect Camera_GetLastView() { return g_lastView; }
+CameraViewRect Camera_GetLastView()
+{
+    const ViewRect& v = Graphics::GetViewRect();
+    return CameraViewRect{v.x, v.y, v.width, v.height, v.angle};
+}
 
 void View_ApplyGUIView()
 {

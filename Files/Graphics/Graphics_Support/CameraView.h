@@ -19,7 +19,8 @@ void Camera_SetView(float x, float y, float width, float height, float angle, CC
 // Camera_SetView on the default camera (the camera with the default id, else
 // the manager's fallback camera), which then becomes the active camera.
 void Camera_ApplyDefaultView(float x, float y, float width, float height, float angle);
-// The rectangle and angle of the last Camera_SetView.
+// The last view rectangle and angle: of the last Camera_SetView or of the
+// renderer's own 2D view set-up, whichever came later.
 CameraViewRect Camera_GetLastView();
 
 // Whether the frame draw's GUI pass is running.

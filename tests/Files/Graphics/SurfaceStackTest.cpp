@@ -229,6 +229,21 @@ TEST_F(SurfaceStackTest, PopRestoresTheCameraOrTheSavedRectangleWhenItWasDestroy
     EXPECT_EQ(active->GetViewWidth(), 320.0f);
 }
 
+TEST_F(SurfaceStackTest, WithoutAnActiveCameraThePopSetsTheLastViewRectangle)
+{
+    Graphics::SetView2D(5, 6, 64, 48, 0);
+    g_CameraManager.activeCamera = nullptr;
+    const int32_t s = Surface_Create(16, 16, -1, 6);
+    ASSERT_TRUE(Surface_PushTarget(0, s, -1));
+    ASSERT_TRUE(Surface_PopTarget());
+    const CCamera* active = g_CameraManager.GetActiveCamera();
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(active->GetViewX(), 5.0f);
+    EXPECT_EQ(active->GetViewY(), 6.0f);
+    EXPECT_EQ(active->GetViewWidth(), 64.0f);
+    EXPECT_EQ(Graphics::GetViewRect().height, 48.0f);
+}
+
 TEST_F(SurfaceStackTest, TheGUIPassPopThatEmptiesTheStackAppliesTheGUIView)
 {
     const int32_t s = Surface_Create(16, 16, -1, 6);
