@@ -21,14 +21,16 @@ constexpr std::array<uint32_t, 256> kTable = BuildTable();
 
 void Crc32_InitTable() {}
 
-uint32_t Crc32_Compute(const void* bytes, size_t length)
+uint32_t Crc32_Update(uint32_t reg, const void* bytes, size_t length)
 {
     const auto* p = static_cast<const uint8_t*>(bytes);
-    uint32_t r = 0xFFFFFFFFu;
+    uint32_t r = reg;
     if (p == nullptr) return r;
     for (size_t i = 0; i < length; ++i) r = (r >> 8) ^ kTable[(r ^ p[i]) & 0xFF];
     return r;
 }
+
+uint32_t Crc32_Compute(const void* bytes, size_t length) { return Crc32_Update(0xFFFFFFFFu, bytes, length); }
 
 uint32_t Crc32_ComputeString(const char* text)
 {

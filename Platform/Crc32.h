@@ -8,5 +8,7 @@
 // that calls it before any checksum is taken.
 void Crc32_InitTable();
 uint32_t Crc32_Compute(const void* bytes, size_t length);
+// Carries a register on over more bytes (Crc32_Compute starts it at 0xFFFFFFFF).
+uint32_t Crc32_Update(uint32_t reg, const void* bytes, size_t length);
 // Over the text's bytes up to the terminator; a null text gives 0xFFFFFFFF.
 uint32_t Crc32_ComputeString(const char* text);

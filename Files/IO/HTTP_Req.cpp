@@ -1,9 +1,15 @@
 #include "Files/IO/HTTP_Req.h"
 
+#include <strings.h>
+
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "Files/Buffer/Buffer_Async.h"
 #include "Files/Buffer/IBuffer.h"
+#include "Files/Code/Conversion.h"
+#include "Files/Code/TextBuffer.h"
 #include "Files/Code/String.h"
 #include "Files/Debug/DebugConsole.h"
 #include "Files/IO/Http.h"
@@ -214,4 +220,84 @@ int32_t HttpResult_ToFile(HTTP_REQ_CONTEXT* context, void* userData, int32_t* as
     if (path != nullptr) MemoryManager_Free(path);
     context->userData = nullptr;
     return ASYNC_EVENT_HTTP;
+}
+
+int32_t HttpResult_ToBuffer(HTTP_REQ_CONTEXT* context, void* userData, int32_t* asyncLoad)
+{
+    const auto index = int32_t(reinterpret_cast<intptr_t>(userData));
+    const int64_t received = context->data != nullptr ? context->size.load() : 0;
+    IBuffer* buffer = GetIBuffer(index);
+    double position = -1.0;
+    if (buffer != nullptr) {
+        if (received > 0) {
+            const int32_t end = Buffer_CopyMemory(buffer, context->data, int32_t(received), 0, int32_t(received),
+                                                  buffer->position, true, buffer->kind == buffer_wrap, false);
+            if (end >= 0) buffer->position = end;
+        }
+        position = buffer->position;
+    }
+    Buffer_DropUse(index);
+    *asyncLoad = CreateDsMap(8, "id", double(context->id), nullptr, "url", 0.0,
+                             context->url != nullptr ? context->url : "", "result", position, nullptr, "http_status",
+                             double(context->httpStatus.load()), nullptr, "response_headers", double(context->map),
+                             nullptr, "contentLength", double(received), nullptr, "sizeDownloaded", double(received),
+                             nullptr, "status", context->complete ? 0.0 : -1.0, nullptr);
+    return ASYNC_EVENT_HTTP;
+}
+
+namespace {
+
+bool SameLetters(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
+
+std::string ValueText(const RValue* value)
+{
+    if (RValue_Kind(value) == VALUE_STRING) return RValue_StringTextOrEmpty(value);
+    TextBuffer text{};
+    TextBuffer_AppendValue(&text, value);
+    std::string out(text.data != nullptr ? text.data : "", text.data != nullptr ? size_t(text.length) : 0);
+    TextBuffer_Free(&text);
+    return out;
+}
+
+}  // namespace
+
+bool HttpHeaders_FromMap(int32_t mapIndex, int64_t bodyBytes, std::string* headers, int64_t* contentLength,
+                         bool* ownCookie)
+{
+    headers->clear();
+    DsLock lock;
+    CDS_Map* map = DS_MapAt(mapIndex);
+    if (map == nullptr) return true;
+    struct Line {
+        std::string key, value;
+        bool exactLength;
+    };
+    std::vector<Line> lines;
+    bool clean = true;
+    map->ForEach([&](const MapEntry* entry) {
+        Line line{ValueText(&entry->key), ValueText(&entry->value), false};
+        // Map text must never add header lines of its own.
+        if (line.key.find_first_of("\r\n") != std::string::npos ||
+            line.value.find_first_of("\r\n") != std::string::npos)
+            clean = false;
+        if (RValue_Kind(&entry->key) == VALUE_STRING) {
+            const char* key = RValue_StringTextOrEmpty(&entry->key);
+            if (SameLetters(key, "Content-Length")) {
+                const int64_t given = RValue_ToInt64(&entry->value);
+                if (given >= 0 && (*contentLength < 0 || given < *contentLength)) *contentLength = given;
+            }
+            if (SameLetters(key, "Cookie")) *ownCookie = true;
+            line.exactLength = std::strcmp(key, "Content-Length") == 0;
+        }
+        lines.push_back(std::move(line));
+    });
+    if (!clean) return false;
+    // An announced length never passes the bytes there are to send.
+    if (bodyBytes >= 0 && *contentLength > bodyBytes) *contentLength = bodyBytes;
+    for (const Line& line : lines) {
+        if (line.exactLength && *contentLength < 0) continue;
+        const std::string value = line.exactLength ? std::to_string(*contentLength) : line.value;
+        *headers += line.key + ": " + value + "\r\n";
+    }
+    return true;
 }

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 struct HTTP_REQ_CONTEXT;
 
@@ -119,3 +120,18 @@ int32_t HttpResult_ToString(HTTP_REQ_CONTEXT* context, void* userData, int32_t* 
 // userData: a memory-manager copy of a save-area path, freed here. The body is
 // written to it; "result" is the path, "status" 0 when written, else -1.
 int32_t HttpResult_ToFile(HTTP_REQ_CONTEXT* context, void* userData, int32_t* asyncLoad);
+// userData: a buffer index (intptr_t) holding one extra use for the request.
+// The body is copied in at the buffer's position (growing it), the position
+// moves to the end of the copy and the use is dropped. "result" is that
+// position; "contentLength" and "sizeDownloaded" the bytes received.
+int32_t HttpResult_ToBuffer(HTTP_REQ_CONTEXT* context, void* userData, int32_t* asyncLoad);
+
+// The request header text of a ds_map: "key: value\r\n" per entry in the
+// map's order. A "Content-Length" key (any case) lowers *contentLength to its
+// value (negative values ignored), and the length is cut to bodyBytes (when 0
+// or more); the exact key "Content-Length" is written with the resulting
+// length (left out while it is negative). A "Cookie" key (any case) sets *ownCookie. False,
+// with nothing to send, when a key or value holds CR or LF. An index that
+// names no map gives the empty text.
+bool HttpHeaders_FromMap(int32_t mapIndex, int64_t bodyBytes, std::string* headers, int64_t* contentLength,
+                         bool* ownCookie);

@@ -1,11 +1,13 @@
 #include "Files/Run/FunctionRegistry.h"
 
+#include "Files/Buffer/IBuffer.h"
 #include "Files/Code/ReservedBuiltins.h"
 #include "Files/Function/Function_BinaryFile.h"
 #include "Files/Function/Function_Core.h"
 #include "Files/Function/Function_Debug.h"
 #include "Files/Function/Function_DS.h"
 #include "Files/Function/Function_File.h"
+#include "Files/Function/Function_Http.h"
 #include "Files/Function/Function_Ini.h"
 #include "Files/Function/Function_Json.h"
 #include "Files/Function/Function_TextFile.h"
@@ -47,8 +49,8 @@ const Family kFamilies[] = {
     {"Sound..", {nullptr}},
     {"Physics..", {nullptr}},
     {"Gamepad..", {nullptr}},
-    {"Buffers..", {nullptr}},      // buffers, then vertex buffers
-    {"Networking..", {nullptr}},
+    {"Buffers..", {&RegisterBufferFunctions}},  // buffers, then vertex buffers
+    {"Networking..", {&Http_RegisterFunctions}},
     {"Shaders..", {nullptr}},      // shaders, then vertex formats
     {"Quillon..", {nullptr}},      // platform services, tile notifications, layers
     {"Multiplayer..", {nullptr}},  // rollback, then wallpaper

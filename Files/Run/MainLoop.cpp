@@ -4,6 +4,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Nursery.h"
 #include "Files/Code/ObjectBase.h"
 #include "Files/Code/ScriptError.h"
@@ -61,16 +62,9 @@ WallpaperState g_wallpaper;
 
 // The frame lock: the buffer lock, which threads filling buffers and extension
 // calls take too, so that none of them runs during a frame.
-RunnerMutex g_bufferMutex;
-std::once_flag g_bufferMutexMade;
-
 class FrameLock {
 public:
-    FrameLock()
-    {
-        std::call_once(g_bufferMutexMade, [] { RunnerMutex_Create(&g_bufferMutex, "g_pBufferMutex"); });
-        RunnerMutex_Lock(&g_bufferMutex);
-    }
+    FrameLock() { RunnerMutex_Lock(Buffer_FrameMutex()); }
     ~FrameLock() { Release(); }
     FrameLock(const FrameLock&) = delete;
     FrameLock& operator=(const FrameLock&) = delete;
@@ -78,7 +72,7 @@ public:
     {
         if (!m_held) return;
         m_held = false;
-        RunnerMutex_Unlock(&g_bufferMutex);
+        RunnerMutex_Unlock(Buffer_FrameMutex());
     }
 
 private:

@@ -7,6 +7,8 @@
 #include <ctime>
 
 #include "Files/Background/Background_Main.h"
+#include "Files/Buffer/Buffer_Async.h"
+#include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Collector.h"
 #include "Files/Code/Function.h"
 #include "Files/Code/ScriptError.h"
@@ -359,6 +361,8 @@ void ShutdownRunner()
         // Request threads are stopped and joined before their contexts go.
         Dialogs_CloseAll();
         HTTP_ClearContexts();
+        Buffer_AsyncReset();
+        Buffer_FreeAll();
         DS_Lock();
         DS_DestroyAll();
         DS_Unlock();

@@ -2,26 +2,12 @@
 
 #include <cstring>
 
+#include "../Code/ValueTestSupport.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Value.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
-
-RValue Int(int32_t n)
-{
-    RValue v{};
-    v.v32 = n;
-    v.kind = VALUE_INT32;
-    return v;
-}
-
-RValue Number(double d)
-{
-    RValue v{};
-    RValue_InitReal(&v, d);
-    return v;
-}
 
 struct Read {
     explicit Read(IBuffer& buffer, int32_t type) { status = buffer.Read(type, &value); }
@@ -44,7 +30,7 @@ TEST(IBufferTest, SequentialValuesAreAligned)
 {
     IBuffer buffer(16, buffer_fixed, 4);
     std::memset(buffer.data, 0xEE, 16);
-    RValue byte = Int(0x7F), word = Int(-1);
+    RValue byte = Int32(0x7F), word = Int32(-1);
     ASSERT_EQ(buffer.Write(buffer_u8, &byte), BUFFER_OK);
     ASSERT_EQ(buffer.Write(buffer_u32, &word), BUFFER_OK);
     EXPECT_EQ(buffer.data[0], 0x7F);
@@ -65,7 +51,7 @@ TEST(IBufferTest, FixedBufferRefusesWhatDoesNotFit)
 {
     IBuffer buffer(6, buffer_fixed, 1);
     buffer.Seek(buffer_seek_start, 4);
-    RValue word = Int(1);
+    RValue word = Int32(1);
     EXPECT_EQ(buffer.Write(buffer_u32, &word), BUFFER_NO_ROOM);
     EXPECT_EQ(buffer.position, 4);
     EXPECT_EQ(buffer.usedSize, 0);
@@ -82,7 +68,7 @@ TEST(IBufferTest, FixedBufferRefusesWhatDoesNotFit)
 TEST(IBufferTest, GrowBufferDoubles)
 {
     IBuffer buffer(1, buffer_grow, 1);
-    RValue byte = Int(9), real = Number(2.5);
+    RValue byte = Int32(9), real = Real(2.5);
     buffer.Write(buffer_u8, &byte);
     ASSERT_EQ(buffer.Write(buffer_f64, &real), BUFFER_OK);
     EXPECT_EQ(buffer.size, 16);
@@ -98,7 +84,7 @@ TEST(IBufferTest, WrapBufferWrapsValuesAndPhase)
 {
     IBuffer buffer(8, buffer_wrap, 1);
     buffer.Seek(buffer_seek_start, 6);
-    RValue word = Int(0x04030201);
+    RValue word = Int32(0x04030201);
     ASSERT_EQ(buffer.Write(buffer_u32, &word), BUFFER_OK);
     EXPECT_EQ(buffer.data[6], 1);
     EXPECT_EQ(buffer.data[7], 2);
@@ -124,7 +110,7 @@ TEST(IBufferTest, TextsBoolsAndUnsignedValues)
     ASSERT_EQ(buffer.WriteString("ab"), BUFFER_OK);
     EXPECT_EQ(buffer.position, 3);
     EXPECT_EQ(buffer.data[2], 0);
-    RValue five = Int(5);
+    RValue five = Int32(5);
     buffer.Write(buffer_bool, &five);
     EXPECT_EQ(buffer.data[3], 1);
 

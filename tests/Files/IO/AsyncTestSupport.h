@@ -1,5 +1,6 @@
 #pragma once
-// A room with one instance whose asynchronous events (HTTP 62, dialog 63)
+// A room with one instance whose asynchronous events (HTTP 62, dialog 63,
+// save and load 72)
 // record what async_load holds while they run: every key with its value as
 // text, and the "response_headers" map's entries as they are during the event
 // (the map is destroyed right after it).
@@ -75,7 +76,7 @@ protected:
         SeenAsyncEvents().clear();
         m_room = new CRoom();
         RoomTable_SetCurrent(m_room);
-        LoadObjects({CollisionObject("oAsync", -1, false, {{EVENT_OTHER, 62, 1}, {EVENT_OTHER, 63, 1}})});
+        LoadObjects({CollisionObject("oAsync", -1, false, {{EVENT_OTHER, 62, 1}, {EVENT_OTHER, 63, 1}, {EVENT_OTHER, 72, 1}})});
         Object_ForEach([](CObject* object) {
             for (int32_t i = 0; i < object->events.Capacity(); ++i) {
                 const auto& entry = object->events.At(i);

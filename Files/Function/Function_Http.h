@@ -1,0 +1,3 @@
+#pragma once
+// The http_* built-ins (request starters, connect time-out, cross-origin).
+void Http_RegisterFunctions();
