@@ -16,6 +16,7 @@
 #include "Files/Code/Value.h"
 #include "Files/Debug/DebugConsole.h"
 #include "Files/Graphics/DrawState.h"
+#include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics/Shapes.h"
 #include "Files/Graphics/TexturePage.h"
 #include "Files/Path/Path.h"
@@ -316,4 +317,7 @@ void Graphics_RegisterBuiltins()
     Register("texture_get_uvs", TextureGetUvs, 1);
     Register("tileset_get_uvs", TilesetGetUvs, 1);
     Register("tileset_get_texture", TilesetGetTexture, 1);
+
+    Surface_RegisterBuiltins();
+    GraphicsWindow_RegisterBuiltins();
 }

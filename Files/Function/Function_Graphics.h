@@ -8,6 +8,8 @@ struct RValue;
 struct ArrayRef;
 
 void Graphics_RegisterBuiltins();
+// The surface, clearing and read-back built-ins (Function_Surface.cpp).
+void Surface_RegisterBuiltins();
 
 // out (released first) = a new array of the reals, in order.
 void RValueArray_CreateReals(RValue* out, int32_t count, const double* reals);

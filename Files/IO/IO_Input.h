@@ -24,9 +24,9 @@ struct IOInputState {
 };
 inline IOInputState g_IOInputState{};
 
-// The mouse position in room coordinates (the window module's).
-inline int32_t IO_GetDeviceMouseRoomX(int32_t = 0) { return 0; }
-inline int32_t IO_GetDeviceMouseRoomY(int32_t = 0) { return 0; }
+// The mouse position in room coordinates (the window module's, Graphics_Window.h).
+int32_t IO_GetDeviceMouseRoomX(int32_t device = 0);
+int32_t IO_GetDeviceMouseRoomY(int32_t device = 0);
 
 inline int32_t IO_GetMouseButton(int32_t device = 0)
 {

@@ -10,6 +10,7 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/Value.h"
 #include "Files/Debug/Debugger_Main.h"
+#include "Files/Graphics/Graphics_Surface.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/RunConsoles.h"
 #include "Files/Run/RunnerState.h"
@@ -199,6 +200,7 @@ void RunState_Init()
 {
     Runtime_InitLegacyGlobals();
     g_RunState = RunState{};
+    ApplicationSurface_Reset();
 }
 
 void RunState_Free()

@@ -55,20 +55,13 @@ void RoomGotoNext();
 void GameControl_RegisterBuiltins();
 
 // ---- Run state. Score, lives, health, their show flags and captions and
-// the cursor sprite live with the built-in variables (g_LegacyGlobals); the
+// the cursor sprite live with the built-in variables (g_LegacyGlobals), the
+// application surface's state with the surfaces (g_ApplicationSurface); the
 // values below are the rest of what a run starts with.
-constexpr uint32_t APPLICATION_SURFACE_NONE = 0xFEEEDEAD;
-
 struct RunState {
     int32_t transitionKind = 0;
     int32_t currentView = 0;
     bool drawEventsEnabled = true;
-    bool applicationSurfaceDrawEnabled = true;
-    uint32_t applicationSurface = APPLICATION_SURFACE_NONE;
-    int32_t applicationSurfaceWidth = -1;
-    int32_t applicationSurfaceHeight = -1;
-    int32_t applicationSurfaceRequestedWidth = -1;
-    int32_t applicationSurfaceRequestedHeight = -1;
     // Counts the drawn frames; the frame of the cursor sprite.
     int32_t cursorFrame = 0;
     // Set while the game-end code runs (game_end does nothing meanwhile).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Files/Graphics/Graphics_Window.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Option/Options.h"
 #include "Files/Run/CommandLine.h"
@@ -21,7 +22,6 @@ namespace {
 
 using namespace wnd;
 
-constexpr int32_t kSystemCursorCount = 16;
 constexpr int32_t kMirroredTouchRecords = 10;
 
 wnd::Window* g_window = nullptr;
@@ -31,8 +31,6 @@ bool g_inSizeMove = false;
 bool g_ignoreNextSize = false;
 bool g_quitRequested = false;
 bool g_mouseHook = false;
-int32_t g_cursorKind = 0;
-wnd::Cursor* g_cursorTable[kSystemCursorCount] = {};
 TouchRecord g_touch[kTouchRecordCount];
 
 const WindowInputCalls kInputLayer = {
@@ -42,45 +40,6 @@ const WindowInputCalls kInputLayer = {
     &IO_EnumerateDevices,
 };
 const WindowInputCalls* g_input = &kInputLayer;
-
-// The system cursor table, in the order the cursor built-ins index it; the
-// entries without a shape are "none".
-constexpr int32_t kNoCursor = -1;
-constexpr int32_t kCursorShapes[kSystemCursorCount] = {
-    int32_t(SystemCursor::Arrow),    kNoCursor,
-    int32_t(SystemCursor::Cross),    int32_t(SystemCursor::IBeam),
-    int32_t(SystemCursor::SizeNESW), int32_t(SystemCursor::SizeNS),
-    int32_t(SystemCursor::SizeNWSE), int32_t(SystemCursor::SizeWE),
-    int32_t(SystemCursor::UpArrow),  int32_t(SystemCursor::Wait),
-    int32_t(SystemCursor::Hand),     int32_t(SystemCursor::No),
-    int32_t(SystemCursor::AppStarting), int32_t(SystemCursor::Help),
-    int32_t(SystemCursor::SizeAll),  kNoCursor,
-};
-
-void LoadCursorTable()
-{
-    for (int32_t i = 0; i < kSystemCursorCount; ++i)
-        if (g_cursorTable[i] == nullptr && kCursorShapes[i] != kNoCursor)
-            g_cursorTable[i] = LoadSystemCursor(SystemCursor(kCursorShapes[i]));
-}
-
-void FreeCursorTable()
-{
-    wnd::SetCursor(nullptr);
-    for (auto& cursor : g_cursorTable) {
-        DestroyCursor(cursor);
-        cursor = nullptr;
-    }
-}
-
-wnd::Cursor* CurrentCursor()
-{
-    if (g_cursorKind > 0 || g_cursorKind <= -kSystemCursorCount) return nullptr;
-    return g_cursorTable[-g_cursorKind];
-}
-
-// The cursor over the client area: the current one when the options show it.
-void ApplyCursor() { wnd::SetCursor(g_GameOptions.showCursor ? CurrentCursor() : nullptr); }
 
 int32_t Modifiers()
 {
@@ -304,13 +263,12 @@ bool Window_Create(int32_t width, int32_t height, uint32_t flags)
     b.threadId = 0;
     WindowBlock_Store(b);
 
-    Window_SetCaption(g_GameHeader.displayName.c_str(), true);
+    Window_SetCaption(g_GameHeader.displayName.c_str());
     if (b.fullScreen) wnd::SetWindowFullscreen(g_window, true);
     g_DisplayFullscreenApplied = b.fullScreen != 0;
 
-    LoadCursorTable();
-    g_cursorKind = ((flags & HEADER_FLAG_SHOW_CURSOR) != 0 && g_GameOptions.showCursor) ? 0 : -1;
-    ApplyCursor();
+    Window_LoadCursorTable();
+    Window_SetCursor(((flags & HEADER_FLAG_SHOW_CURSOR) != 0 && g_GameOptions.showCursor) ? 0 : -1);
     return true;
 }
 
@@ -326,7 +284,7 @@ void Window_Destroy()
         b.window = 0;
         WindowBlock_Store(b);
     }
-    FreeCursorTable();
+    Window_FreeCursorTable();
     for (auto& r : g_touch) r = TouchRecord{};
     g_captureCount = 0;
     g_inSizeMove = false;
@@ -397,7 +355,7 @@ intptr_t WindowProc(wnd::Window* window, uint32_t message, uintptr_t wParam, int
         break;
     case WM_SETCURSOR:
         if (LoWord(uintptr_t(lParam)) == HTCLIENT) {
-            ApplyCursor();
+            Window_ApplyCursor();
             return 1;
         }
         break;
@@ -627,32 +585,6 @@ void Window_BringToFront()
     SetWindowTopMost(g_window, false);
     ShowWindow(g_window, SW_SHOW);
 }
-
-void Window_SetCaption(const char* text, bool) { SetWindowText(g_window, text); }
-
-bool Window_GetFullscreen() { return WindowBlock_Load().fullScreen != 0; }
-
-void Window_SetFullscreen(bool fullscreen)
-{
-    WindowBlock b = WindowBlock_Load();
-    if ((b.fullScreen != 0) == fullscreen) return;
-    if (fullscreen) {
-        b.savedWidth = Window_GetWidth();
-        b.savedHeight = Window_GetHeight();
-    }
-    b.fullScreen = fullscreen ? 1 : 0;
-    WindowBlock_Store(b);
-    if (g_window != nullptr) wnd::SetWindowFullscreen(g_window, fullscreen);
-    g_DisplayFullscreenApplied = fullscreen;
-}
-
-void Window_SetCursorKind(int32_t kind)
-{
-    g_cursorKind = kind;
-    ApplyCursor();
-}
-
-int32_t Window_GetCursorKind() { return g_cursorKind; }
 
 void Window_ApplyPendingSize()
 {

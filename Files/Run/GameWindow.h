@@ -49,14 +49,8 @@ void PostQuitToMainWindow();
 int32_t ShowMessageBox(const char* text);
 // Shows the window, brings it to the top and toggles it top-most and back.
 void Window_BringToFront();
-void Window_SetCaption(const char* text, bool force);
-// Full screen on the desktop's mode, kept in the shared block.
-bool Window_GetFullscreen();
-void Window_SetFullscreen(bool fullscreen);
-// Cursor kinds: 0 the arrow, -1 none, -2 .. -15 the other shapes of the system
-// cursor table.
-void Window_SetCursorKind(int32_t kind);
-int32_t Window_GetCursorKind();
+// The caption, full screen and the cursor are the window module's
+// (Files/Graphics/Graphics_Window.h).
 
 // The pending client size and the display-reset countdown. A resize sets the
 // pending size and the countdown to 10; the main loop applies the pending size

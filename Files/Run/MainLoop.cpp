@@ -14,6 +14,7 @@
 #include "Files/Debug/Profiler.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Graphics/DrawState.h"
+#include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/Graphics_Main.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Object/Object.h"
@@ -434,5 +435,5 @@ void Game_Prepare()
     FrameTimer_SetFPS(double(g_GameHeader.gameSpeed));
     LegacyGlobals_ResetForGamePrepare();
     g_DrawnFrameCount = 0;
-    Window_SetCursorKind(g_GameOptions.showCursor ? 0 : -1);
+    Window_SetCursor(g_GameOptions.showCursor ? 0 : -1);
 }

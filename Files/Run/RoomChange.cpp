@@ -14,6 +14,7 @@
 #include "Files/Debug/EventContext.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Graphics/Graphics_Support/Camera.h"
+#include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/Graphics_Main.h"
 #include "Files/Graphics/Graphics_Support/CameraManager.h"
 #include "Files/IO/IO_Main.h"
@@ -501,7 +502,7 @@ void EndGame()
         RoomTable_SetCurrent(nullptr);
         if (Extension_RunFinalizers()) {
             // The next game (a restart) starts from the defaults.
-            Window_SetCursorKind(0);
+            Window_SetCursor(0);
             Audio_SoundStopAll();
             Text_ResetState();
             RenderStateManager::Init();

@@ -16,6 +16,7 @@
 #include "Files/Debug/Profiler.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Function/AssetNames.h"
+#include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics/TPE_Least.h"
 #include "Files/Graphics_API/Graphics_Main.h"
 #include "Files/Debug/InputQuery.h"
@@ -228,6 +229,7 @@ bool PreInitRunner()
         BuiltinVariables_Init();
         Particle_Init();
         DrawState_StartUp();
+        GraphicsWindow_Init();
         Object_Init();
         Instances_InstallServices();
         Asset_SetNameProvider(&LoadedAssetName);

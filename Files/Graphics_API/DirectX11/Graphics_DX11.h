@@ -259,6 +259,9 @@ void SetCullRectFromMatrices(const Matrix44& view, const Matrix44& projection, c
                              const Matrix44* inverseViewProjection);
 const Frustum& GetFrustumPlanes();
 const ViewRect& GetViewRect();
+// The last view rectangle: SetView2D records it, and so does a camera pointed
+// at a rectangle (the surface stack saves it when no camera is active).
+void RecordViewRect(const ViewRect& view);
 const CullRect& GetCullRect();
 const ProjectionRecord& GetProjectionRecord();
 bool CameraChanged();

@@ -14,6 +14,7 @@
 #include "Files/Graphics/Graphics_Support/Matrix.h"
 #include "Files/Graphics/TexturePage.h"
 #include "Files/Graphics_API/Graphics_Main.h"
+#include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/DirectX11/Graphics_DX11.h"
 #include "Files/Run/FrameTimer.h"
 #include "Files/Run/GameWindow.h"
@@ -775,6 +776,7 @@ void Graphics::ApplyDisplayMode()
         CreateSwapChain(d.hwnd, d.windowWidth, d.windowHeight, d.initFlags);
         if (!d.keepRect) DebugConsole().Output("Resizing window...");
         PlaceWindow(d.keepRect != 0, d.windowWidth, d.windowHeight);
+        Window_KeepOnScreen();
     } else {
         if (pending && !stay) d.savedWidth = d.pendingWidth, d.savedHeight = d.pendingHeight;
         if (!d.keepRect) {

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "Files/Code/Value.h"
-#include "Files/Graphics/SurfacePixel.h"
+#include "Files/Graphics/Graphics_Clear.h"
 #include "Files/Graphics/TPE_Least.h"
 #include "Files/Graphics_API/DirectX11/Graphics_DX11.h"
 #include "Platform/MemoryManager.h"
@@ -121,7 +121,7 @@ bool Graphics::GetBackBufferPixel(int32_t x, int32_t y, RValue* out)
         RValue_InitReal(out, 0.0);
         return false;
     }
-    SurfacePixel_ToValue(out, pixel, format);
+    Graphics_PixelToValue(out, pixel, format);
     if (RValue_Kind(out) == VALUE_REAL) out->real = double(uint32_t(int64_t(out->real)));
     MemoryManager_Free(pixel);
     return true;

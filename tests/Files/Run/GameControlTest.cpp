@@ -10,6 +10,7 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/Value.h"
 #include "Files/Debug/ErrorReport.h"
+#include "Files/Graphics/Graphics_Surface.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/GameControl.h"
@@ -277,10 +278,10 @@ TEST_F(GameControlTest, RunStateStartValues)
     EXPECT_EQ(g_RunState.transitionKind, 0);
     EXPECT_EQ(g_RunState.currentView, 0);
     EXPECT_TRUE(g_RunState.drawEventsEnabled);
-    EXPECT_TRUE(g_RunState.applicationSurfaceDrawEnabled);
-    EXPECT_EQ(g_RunState.applicationSurface, 0xFEEEDEADu);
-    EXPECT_EQ(g_RunState.applicationSurfaceWidth, -1);
-    EXPECT_EQ(g_RunState.applicationSurfaceRequestedHeight, -1);
+    EXPECT_TRUE(g_ApplicationSurface.drawEnabled);
+    EXPECT_EQ(uint32_t(g_ApplicationSurface.id), 0xFEEEDEADu);
+    EXPECT_EQ(g_ApplicationSurface.width, -1);
+    EXPECT_EQ(g_ApplicationSurface.pendingHeight, -1);
     EXPECT_EQ(g_RunState.cursorFrame, 0);
     EXPECT_FALSE(g_RunState.gameEndCodeDone);
     EXPECT_EQ(g_RunState.pendingLoadFile, "");

@@ -9,6 +9,7 @@
 
 #include "Files/Option/Options.h"
 #include "Files/Run/CommandLine.h"
+#include "Files/Graphics/Graphics_Window.h"
 #include "Files/Run/GameWindow.h"
 #include "Files/Run/MainThread.h"
 #include "Files/Run/RunConsoles.h"
