@@ -10,6 +10,7 @@
 #include "Files/Function/Function_Http.h"
 #include "Files/Function/Function_Ini.h"
 #include "Files/Function/Function_Json.h"
+#include "Files/Function/Function_Sound.h"
 #include "Files/Function/Function_TextFile.h"
 #include "Files/Function/Function_Time.h"
 #include "Files/Function/RegisterBuiltins.h"
@@ -46,7 +47,7 @@ const Family kFamilies[] = {
     {"Misc..", {&Debug_RegisterBuiltins}},
     {"Time..", {&TimeBuiltins_Register}},
     {"DS..", {&DS_RegisterFunctions}},
-    {"Sound..", {nullptr}},
+    {"Sound..", {&Sound_RegisterBuiltins}},
     {"Physics..", {nullptr}},
     {"Gamepad..", {nullptr}},
     {"Buffers..", {&RegisterBufferFunctions}},  // buffers, then vertex buffers

@@ -318,6 +318,7 @@ bool InitRunner()
             if (PrepareGame()) {
                 RunConsole_Release().Output("Run_Start\n");
                 Run_Start();
+                Audio_PostSystemStatusEvent();
             } else {
                 g_RunnerExitCode = 1;
             }
