@@ -21,6 +21,7 @@
 #include "Files/Variable/VariableAccess.h"
 #include "Files/Variable/VariableNames.h"
 #include "support/OggVorbis.h"
+#include "tools/datafile/AudioChunkWriter.h"
 #include "tools/datafile/SequenceChunkWriter.h"
 
 namespace {
@@ -114,6 +115,24 @@ std::vector<uint8_t> SequenceSeed()
     return w.Build();
 }
 
+// Sounds of each kind (one empty slot), two groups and the data of group 0,
+// and a group file with one present and one empty entry.
+std::vector<uint8_t> AudioSeed()
+{
+    AudioChunks chunks;
+    SoundDescription wav{"sndShot", 101, std::nullopt, 0.5f, 0, 0, 0.1f};
+    SoundDescription music{"sndMusic", 102, std::nullopt, 1.0f, 1, 0, 2.0f};
+    SoundDescription stream{"sndStream", 100, std::string("music.ogg"), 1.0f, 0, -1, 3.0f};
+    chunks.sounds = {wav, std::nullopt, music, stream};
+    chunks.groups = {std::string("audiogroup_default"), std::string("music")};
+    chunks.data = {std::vector<uint8_t>{'R', 'I', 'F', 'F', 0, 0, 0, 0}};
+    DataFileWriter w;
+    w.header.reset();
+    chunks.AddTo(w);
+    return w.Build();
+}
+std::vector<uint8_t> AudioGroupFileSeed() { return AudioGroupFile_Build({std::vector<uint8_t>{1, 2, 3}, std::nullopt}); }
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -175,6 +194,10 @@ int main(int argc, char** argv)
     ok &= Fuzz_WriteImageSeeds(root + "image");
     const std::vector<uint8_t> sequences = SequenceSeed();
     ok &= SaveBytes(root + "sequence/chunks", sequences.data(), sequences.size());
+    const std::vector<uint8_t> audio = AudioSeed();
+    ok &= SaveBytes(root + "audio/chunks", audio.data(), audio.size());
+    const std::vector<uint8_t> groupFile = AudioGroupFileSeed();
+    ok &= SaveBytes(root + "audio/groupfile", groupFile.data(), groupFile.size());
     if (!ok) std::fprintf(stderr, "fuzz_write_seeds: could not write into %s\n", root.c_str());
     return ok ? 0 : 1;
 }
