@@ -23,6 +23,8 @@
 
 // The instances' shared prototype (Files/Object/Instance.h).
 void Instance_DropPrototypeHolder();
+// The audio bus and effect prototypes (Files/Sound/Audio_Structs.h).
+void AudioStructs_DropPrototypeHolders();
 
 uint32_t g_GCCycle = 0;
 bool g_GCForceNext = false;
@@ -959,6 +961,7 @@ void GC_ClearRoots()
     JS_DropRootPrototype();
     StructObject_DropPrototypeHolder();
     Instance_DropPrototypeHolder();
+    AudioStructs_DropPrototypeHolders();
 }
 
 int32_t GC_State() { return g_gc.state; }

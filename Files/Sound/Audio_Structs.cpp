@@ -99,15 +99,6 @@ std::unordered_map<int32_t, AudioBusStruct*> g_buses;
 VQObjectBase* g_busPrototype = nullptr;
 VQObjectBase* g_effectPrototypes[kTypeCount] = {};
 
-void ReleaseTableEntry(VQObjectBase* object)
-{
-    if (object->m_tableIndex >= 0) {
-        GC_NoteObjectFreed(object);
-        g_GCObjectTable.Recycle(object->m_tableIndex);
-        object->m_tableIndex = -1;
-    }
-}
-
 template <typename T>
 T* Self(CInstance* self)
 {
@@ -280,20 +271,40 @@ VQObjectBase* StructMember(VQObjectBase* init, const char* name)
 
 }  // namespace
 
+// ---- AudioScriptStruct
+
+AudioScriptStruct::AudioScriptStruct() : VQObjectBase(0, OBJECT_DEFAULT_SLOT_KIND) { Register(); }
+
+AudioScriptStruct::~AudioScriptStruct()
+{
+    if (m_tableIndex >= 0) {
+        GC_NoteObjectFreed(this);
+        g_GCObjectTable.Recycle(m_tableIndex);
+        m_tableIndex = -1;
+    }
+}
+
+void AudioScriptStruct::Free(bool keepMap)
+{
+    FreeSlots(keepMap, nullptr);
+    delete this;
+}
+
+void AudioScriptStruct::FreeDeferred(bool keepMap, GCDeferralList* deferrals)
+{
+    FreeSlots(keepMap, deferrals);
+    delete this;
+}
+
 // ---- AudioBusStruct
 
-AudioBusStruct::AudioBusStruct(int32_t busHandle) : VQObjectBase(0, OBJECT_DEFAULT_SLOT_KIND), handle(busHandle)
+AudioBusStruct::AudioBusStruct(int32_t busHandle) : handle(busHandle)
 {
-    Register();
     m_kind = OBJECT_KIND_AUDIO_BUS;
     InitPrototype(&g_busPrototype, "AudioBus", "AudioBusPrototype", kBusAccessors, 3);
 }
 
-AudioBusStruct::~AudioBusStruct()
-{
-    Audio_BusDestroy(this);
-    ReleaseTableEntry(this);
-}
+AudioBusStruct::~AudioBusStruct() { Audio_BusDestroy(this); }
 
 bool AudioBusStruct::Mark(uint32_t* bitmap, int32_t bitCount)
 {
@@ -301,18 +312,6 @@ bool AudioBusStruct::Mark(uint32_t* bitmap, int32_t bitCount)
     for (AudioEffectStruct* e : m_slots)
         if (e != nullptr) GC_QueueMark(e, false, this);
     return true;
-}
-
-void AudioBusStruct::Free(bool keepMap)
-{
-    FreeSlots(keepMap, nullptr);
-    delete this;
-}
-
-void AudioBusStruct::FreeDeferred(bool keepMap, GCDeferralList* deferrals)
-{
-    FreeSlots(keepMap, deferrals);
-    delete this;
 }
 
 void AudioBusStruct::SetParameter(int32_t index, double value)
@@ -355,9 +354,8 @@ const AudioParamDesc* AudioBusStruct_GetParameterTable(int32_t* count)
 
 // ---- AudioEffectStruct
 
-AudioEffectStruct::AudioEffectStruct(int32_t effectType) : VQObjectBase(0, OBJECT_DEFAULT_SLOT_KIND), type(effectType)
+AudioEffectStruct::AudioEffectStruct(int32_t effectType) : type(effectType)
 {
-    Register();
     m_kind = OBJECT_KIND_AUDIO_EFFECT;
     const std::vector<PropertyAccessorEntry>& accessors = EffectAccessors(type);
     InitPrototype(&g_effectPrototypes[type], kClasses[type].className, kClasses[type].prototypeName,
@@ -375,7 +373,6 @@ AudioEffectStruct::~AudioEffectStruct()
             delete band;
             band = nullptr;
         }
-    ReleaseTableEntry(this);
 }
 
 bool AudioEffectStruct::Mark(uint32_t* bitmap, int32_t bitCount)
@@ -384,18 +381,6 @@ bool AudioEffectStruct::Mark(uint32_t* bitmap, int32_t bitCount)
     for (AudioEffectStruct* band : m_bands)
         if (band != nullptr) GC_QueueMark(band, false, this);
     return true;
-}
-
-void AudioEffectStruct::Free(bool keepMap)
-{
-    FreeSlots(keepMap, nullptr);
-    delete this;
-}
-
-void AudioEffectStruct::FreeDeferred(bool keepMap, GCDeferralList* deferrals)
-{
-    FreeSlots(keepMap, deferrals);
-    delete this;
 }
 
 const AudioParamDesc* AudioEffectStruct::GetParameterTable(int32_t* count) const

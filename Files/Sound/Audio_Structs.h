@@ -20,14 +20,22 @@ struct AudioParamDesc {
     bool integer;
 };
 
-class AudioBusStruct : public VQObjectBase {
+// What buses and effects share: registered at birth, deleted (not pooled)
+// when freed, and out of the object table when deleted by an owner.
+class AudioScriptStruct : public VQObjectBase {
+public:
+    AudioScriptStruct();
+    ~AudioScriptStruct() override;
+    void Free(bool keepMap) override;
+    void FreeDeferred(bool keepMap, GCDeferralList* deferrals) override;
+};
+
+class AudioBusStruct : public AudioScriptStruct {
 public:
     static constexpr int32_t kSlots = 8;
     explicit AudioBusStruct(int32_t handle);
     ~AudioBusStruct() override;
     bool Mark(uint32_t* bitmap, int32_t bitCount) override;
-    void Free(bool keepMap) override;
-    void FreeDeferred(bool keepMap, GCDeferralList* deferrals) override;
 
     // Clamped (integer parameters floored), stored and handed to the library.
     void SetParameter(int32_t index, double value);
@@ -44,13 +52,11 @@ private:
     AudioEffectStruct* m_slots[kSlots] = {};
 };
 
-class AudioEffectStruct : public VQObjectBase {
+class AudioEffectStruct : public AudioScriptStruct {
 public:
-    AudioEffectStruct(int32_t type);
+    explicit AudioEffectStruct(int32_t type);
     ~AudioEffectStruct() override;
     bool Mark(uint32_t* bitmap, int32_t bitCount) override;
-    void Free(bool keepMap) override;
-    void FreeDeferred(bool keepMap, GCDeferralList* deferrals) override;
 
     // A new engine instance of the struct's current values (the EQ also makes
     // its eight bands); -1 on failure.

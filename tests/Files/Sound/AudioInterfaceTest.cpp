@@ -1,3 +1,6 @@
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -485,6 +488,54 @@ TEST_F(AudioRunning, TheEffectsMemberRefusesWholeWritesAndOtherKinds)
     RValue type = MemberGet(reverb, "type");
     EXPECT_EQ(type.v32, 5);
     EXPECT_STREQ(reverb->m_className, "Reverb1Effect");
+}
+
+}  // namespace
+
+namespace {
+
+// The whole road of one sound on SDL's "disk" driver: the mixed samples land
+// in the driver's output file, and the end of the sound posts event 80.
+TEST_F(AudioRunnerTest, APlayedSoundReachesTheDiskDriversFile)
+{
+    const std::string file = ::testing::TempDir() + "pkx_disk_audio_" + std::to_string(getpid()) + ".raw";
+    std::remove(file.c_str());
+    const char* oldDriver = std::getenv("SDL_AUDIODRIVER");
+    const std::string savedDriver = oldDriver != nullptr ? oldDriver : "";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "1", 1);
+    Audio_Init();
+    ASSERT_EQ(Audio_GetState(), 1);
+    const int32_t buffer = BufferOf(std::vector<uint8_t>(9600, 0x40));
+    const int32_t sound = Audio_BufferSoundCreate(buffer, buffer_s16, 48000, 0, 9600, 0);
+    AudioPlayParams params;
+    params.sound = sound;
+    const int32_t id = Audio_SoundPlay(&params);
+    ASSERT_GE(id, 400001);
+    HTTP_ResetForTests();
+    for (int i = 0; i < 1000 && PostedEvents().empty(); ++i) {
+        Audio_Tick();
+        SDL_Delay(2);
+    }
+    Audio_Quit();
+    if (oldDriver != nullptr)
+        setenv("SDL_AUDIODRIVER", savedDriver.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+    unsetenv("SDL_DISKAUDIODELAY");
+    const std::vector<PostedEvent> events = PostedEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].subType, 80);
+    EXPECT_EQ(events[0].Number("sound_id"), id);
+    EXPECT_EQ(events[0].Number("was_stopped"), 0);
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t nonZero = 0;
+    for (char b : bytes) nonZero += b != 0;
+    EXPECT_GT(nonZero, 1000u) << "the sound's samples were written (" << bytes.size() << " bytes)";
+    std::remove(file.c_str());
 }
 
 }  // namespace
