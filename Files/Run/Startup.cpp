@@ -17,7 +17,9 @@
 #include "Files/Font/Font_Main.h"
 #include "Files/Function/AssetNames.h"
 #include "Files/Graphics/Graphics_Window.h"
-#include "Files/Graphics/TPE_Least.h"
+#include "Files/Graphics/BuiltinImages.h"
+#include "Files/Path/Path.h"
+#include "Files/Graphics/TextureDraw.h"
 #include "Files/Graphics_API/Graphics_Main.h"
 #include "Files/Debug/InputQuery.h"
 #include "Files/IO/Http.h"
@@ -202,11 +204,10 @@ void DrawSplash(int32_t frame)
             Graphics::SetView2D(0.0f, 0.0f, width, height, 0.0f);
             const float x0 = marginX * width, x1 = width - x0, y0 = marginY * height, y1 = height - y0;
             const float corners[8] = {x0, y0, x1, y0, x1, y1, x0, y1};
-            const float uvs[8] = {0, 0, 1, 0, 1, 1, 0, 1};
             const uint32_t alpha = 255;
             const uint32_t white = (alpha << 24) | 0xFFFFFFu;
             const uint32_t colours[4] = {white, white, white, white};
-            TPE_DrawGeneral(g_splash.texture, corners, uvs, colours, 0.0f);
+            Texture_WriteQuadAt(g_splash.texture, corners, 0.0f, 0.0f, 1.0f, 1.0f, colours, 0.0f);
         }
     }
     // About two seconds over the five frames.
@@ -216,6 +217,7 @@ void DrawSplash(int32_t frame)
 bool PreInitRunner()
 {
     try {
+        BuiltinImages_Init(BuiltinImages_Block());
         Timing_Init();
         Crc32_InitTable();
         InputSnapshot_Clear();
@@ -231,6 +233,7 @@ bool PreInitRunner()
         DrawState_StartUp();
         GraphicsWindow_Init();
         Object_Init();
+        Path_ForgetTable();
         Instances_InstallServices();
         Asset_SetNameProvider(&LoadedAssetName);
         Profiler_SetCodeEntrySource(&ProfiledCodeCount, &ProfiledCodeName);

@@ -1,6 +1,6 @@
 // Writes the binary seeds of the fuzz corpora with the runtime's own writers:
 // serialised values (every kind, strings, nested arrays), a saved globals
-// block, short Ogg Vorbis sounds from the tests' encoder and tiny images. Run once when
+// block, saved instance records, short Ogg Vorbis sounds from the tests' encoder and tiny images. Run once when
 // the forms change; its output is checked in.
 //
 //   fuzz_write_seeds <corpus folder>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzInstance.h"
 #include "FuzzSupport.h"
 #include "ImageSeeds.h"
 #include "Files/Buffer/IBuffer.h"
@@ -185,6 +186,27 @@ int main(int argc, char** argv)
     }
     Objects_DestroyAllForTests();
     VariableNames_Free();
+
+    {
+        FuzzInstanceGame game;
+        CInstance* plain = game.NewInstance();
+        IBuffer record;
+        plain->WriteSaveState(&record);
+        ok &= Save(root + "instance/plain", record);
+        CInstance* full = game.NewInstance();
+        full->SetAlarm(3, 20);
+        full->SetPathIndex(0);
+        full->SetPathPosition(0.5f);
+        full->SetTimelineIndex(1);
+        full->SetPropertyString("name", "Star", 0);
+        full->SetPropertyReal("hp", 12, 0);
+        RValue array{};
+        MakeNested(&array);
+        full->SetPropertyValue("list", &array, 0);
+        IBuffer fullRecord;
+        full->WriteSaveState(&fullRecord);
+        ok &= Save(root + "instance/variables-and-path", fullRecord);
+    }
 
     // A tenth of a second, mono and stereo, at the lowest quality: small pages.
     for (int channels : {1, 2}) {
