@@ -21,7 +21,9 @@
 #include "Files/Variable/VariableAccess.h"
 #include "Files/Variable/VariableNames.h"
 #include "support/OggVorbis.h"
+#include "tools/datafile/BackgroundChunkWriter.h"
 #include "tools/datafile/SequenceChunkWriter.h"
+#include "tools/datafile/TextureChunkWriter.h"
 
 namespace {
 
@@ -114,6 +116,36 @@ std::vector<uint8_t> SequenceSeed()
     return w.Build();
 }
 
+// Two tilesets (one animated) and a plain background over one page entry.
+std::vector<uint8_t> BackgroundSeed()
+{
+    DataFileWriter w;
+    w.header.reset();
+    TextureChunks textures;
+    TextureEntryDescription e;
+    e.width = e.croppedWidth = e.frameWidth = 32;
+    e.height = e.croppedHeight = e.frameHeight = 16;
+    textures.entries.push_back(e);
+    textures.AddTo(w);
+    BackgroundChunk chunk;
+    BackgroundDescription plain;
+    plain.name = "bgSky";
+    plain.version = 1;
+    plain.entry = 0;
+    BackgroundDescription tiles;
+    tiles.name = "tsWalls";
+    tiles.entry = 0;
+    tiles.tileWidth = tiles.tileHeight = 8;
+    tiles.columns = 4;
+    tiles.framesPerTile = 2;
+    tiles.tileCount = 3;
+    tiles.frameLength = 100000;
+    tiles.frames = {0, 0, 1, 2, 3, 4};
+    chunk.backgrounds = {plain, std::nullopt, tiles};
+    chunk.AddTo(w);
+    return w.Build();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -175,6 +207,8 @@ int main(int argc, char** argv)
     ok &= Fuzz_WriteImageSeeds(root + "image");
     const std::vector<uint8_t> sequences = SequenceSeed();
     ok &= SaveBytes(root + "sequence/chunks", sequences.data(), sequences.size());
+    const std::vector<uint8_t> backgrounds = BackgroundSeed();
+    ok &= SaveBytes(root + "background/tilesets", backgrounds.data(), backgrounds.size());
     if (!ok) std::fprintf(stderr, "fuzz_write_seeds: could not write into %s\n", root.c_str());
     return ok ? 0 : 1;
 }
