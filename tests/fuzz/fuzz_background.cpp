@@ -14,27 +14,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > (4 << 20) || size < 8) return -1;
     Fuzz_QuietRuntime();
     std::vector<uint8_t> image(data, data + size);
-    uint32_t at = 8;  // after the "FORM" header
-    while (uint64_t(at) + 8 <= image.size()) {
-        const uint32_t tag = ReadLE32(image.data() + at);
-        const uint32_t length = ReadLE32(image.data() + at + 4);
-        const uint32_t payload = at + 8;
-        if (uint64_t(payload) + length > image.size()) break;
-        ChunkReader chunk(tag, image.data(), uint32_t(image.size()), payload, length);
-        if (tag == ChunkTag("BGND") && Background_LoadChunk(chunk)) {
-            // What drawing reads: names and every entry of every frame table.
-            uint32_t sum = 0;
-            for (int32_t i = 0; i < Background_Count(); ++i) {
-                const CBackground* b = Background_Get(i);
-                if (b == nullptr) continue;
-                sum += uint32_t(Background_GetName(i)[0]);
-                for (int32_t t = 0; t < b->tile_count && t < 4096; ++t)
-                    for (int32_t f = 0; f < b->frame_count && f < 64; ++f) sum += b->FrameCell(uint32_t(t), f);
-            }
-            (void)sum;
+    Fuzz_ForEachChunk(image, [](uint32_t tag, ChunkReader& chunk) {
+        if (tag != ChunkTag("BGND") || !Background_LoadChunk(chunk)) return;
+        // What drawing reads: names and every entry of every frame table.
+        uint32_t sum = 0;
+        for (int32_t i = 0; i < Background_Count(); ++i) {
+            const CBackground* b = Background_Get(i);
+            if (b == nullptr) continue;
+            sum += uint32_t(Background_GetName(i)[0]);
+            for (int32_t t = 0; t < b->tile_count && t < 4096; ++t)
+                for (int32_t f = 0; f < b->frame_count && f < 64; ++f) sum += b->FrameCell(uint32_t(t), f);
         }
-        at = payload + length;
-    }
+        (void)sum;
+    });
     GameData_ClearLoadError();
     Background_FreeAll();
     return 0;

@@ -109,7 +109,6 @@ TEST_F(RoomDrawTest, TheApplicationSurfaceIsMadeLazilyCopiedAndFreedWhenDisabled
 TEST_F(RoomDrawTest, ViewsOnWithoutAVisibleViewDrawNoLayer)
 {
     m_room->enableViews = 1;
-    for (int32_t i = 0; i < ROOM_VIEW_COUNT; ++i) m_room->views[i] = new CView();
     Room_Draw();
     EXPECT_EQ(Fills(Take()), 0);
     EXPECT_FLOAT_EQ(g_GraphicsWindow.viewScaleX, 1.0f);
@@ -134,10 +133,6 @@ TEST_F(RoomDrawTest, ViewsOnWithoutAVisibleViewDrawNoLayer)
     EXPECT_EQ(Surface_StackCount(), 0);
     Graphics::GetViewport(&x, &y, &w, &h);
     EXPECT_EQ(w, 64);  // the window's again after the frame
-    for (int32_t i = 0; i < ROOM_VIEW_COUNT; ++i) {
-        delete m_room->views[i];
-        m_room->views[i] = nullptr;
-    }
 }
 
 TEST_F(RoomDrawTest, AnUnbalancedSurfaceStackSkipsTheCopyAndTheGuiPass)
