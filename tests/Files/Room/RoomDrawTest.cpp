@@ -2,6 +2,7 @@
 // the copy into the window, views without a visible port, view surfaces, the
 // unbalanced surface stack, the GUI transform and the camera cache.
 #include <cmath>
+#include <string>
 
 #include "Files/Code/ScriptError.h"
 #include "Files/Graphics/DrawTestSupport.h"
@@ -141,13 +142,13 @@ TEST_F(RoomDrawTest, AnUnbalancedSurfaceStackSkipsTheCopyAndTheGuiPass)
     Take();
     const int32_t surface = Surface_Create(8, 8, -1, SURFACE_RGBA8UNORM);
     ASSERT_TRUE(Surface_PushTarget(0, surface, -1));
-    bool raised = false;
+    RuntimeError_ClearLast();
     try {
         Room_Draw();
     } catch (const VQPKXException&) {
-        raised = true;
     }
-    EXPECT_TRUE(raised);
+    EXPECT_EQ(std::string(RuntimeError_LastMessage()),
+              "Unbalanced surface stack. You MUST use surface_reset_target() for each set. {1}\n");
     const std::vector<Drawn> d = Take();
     // No copy of the application surface into the window.
     for (const Drawn& drawn : d) EXPECT_NE(drawn.v24.size(), 6u);

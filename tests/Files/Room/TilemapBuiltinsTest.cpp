@@ -66,11 +66,13 @@ protected:
         RValue result{};
         RValue_InitReal(&result, 0);
         m_errored = false;
+        RuntimeError_ClearLast();
         try {
             f(result, nullptr, nullptr, argc, args.data());
         } catch (const VQPKXException&) {
             m_errored = true;
         }
+        m_errored = m_errored || RuntimeError_LastMessage()[0] != '\0';
         return result;
     }
     double R(const char* name, std::vector<double> args)
