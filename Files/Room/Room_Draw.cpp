@@ -67,6 +67,11 @@ void UpkeepApplicationSurface()
 {
     ApplicationSurfaceState& as = g_ApplicationSurface;
     FrameDrawState& fd = g_FrameDraw;
+    if (!Graphics::DeviceExists()) {
+        // Nothing to draw into: the room is drawn (its passes run) without it.
+        as.inUse = false;
+        return;
+    }
     if (as.enabled) {
         if (!as.inUse && as.keptWidth > 0 && as.keptHeight > 0) {
             fd.appSurfaceWidth = as.keptWidth;
@@ -132,11 +137,12 @@ void DrawViews(CRoom* room)
         if (view == nullptr || !view->visible) continue;
         const float savedX = g_GraphicsWindow.viewScaleX, savedY = g_GraphicsWindow.viewScaleY;
         float portW = 0, portH = 0;
+        bool pushed = false;
         if (SurfaceLive(view->surface_id)) {
             Graphics::Flush();
             g_CameraManager.SetActiveCamera(view->cameraID);
-            Surface_PushTarget(0, view->surface_id, -1);
-            fd.viewSurfaceTexture = SurfaceTexture(view->surface_id);
+            pushed = Surface_PushTarget(0, view->surface_id, -1);
+            if (pushed) fd.viewSurfaceTexture = SurfaceTexture(view->surface_id);
             const int32_t sw = Surface_GetWidth(view->surface_id), sh = Surface_GetHeight(view->surface_id);
             Graphics::SetViewport(0, 0, sw, sh);
             portW = float(sw);
@@ -157,7 +163,7 @@ void DrawViews(CRoom* room)
         g_CameraManager.SetActiveCamera(view->cameraID);
         if (CCamera* camera = g_CameraManager.GetActiveCamera()) camera->RunEndScript();
         g_CameraManager.SetActiveCamera(-1);
-        if (fd.viewSurfaceTexture != nullptr) {
+        if (pushed) {
             fd.viewSurfaceTexture = nullptr;
             Surface_PopTarget();
         }
@@ -261,7 +267,7 @@ void Room_Draw()
     ProfileNode profile(kProfileRoomDraw);
     FrameDrawState& fd = g_FrameDraw;
     UpkeepApplicationSurface();
-    const bool useSurface = g_ApplicationSurface.inUse;
+    bool useSurface = g_ApplicationSurface.inUse;
     const int32_t W = WindowWidth(), H = WindowHeight();
     const float windowRect[4] = {0.0f, 0.0f, float(W), float(H)};
 
@@ -278,7 +284,12 @@ void Room_Draw()
         if (useSurface) deferredClear = true;
         else DrawClear(Window_GetColour());
     }
-    if (useSurface) Surface_PushTarget(0, g_ApplicationSurface.id, -1);
+    if (useSurface && !Surface_PushTarget(0, g_ApplicationSurface.id, -1)) {
+        // Drawn straight into the window this frame, cleared there as well.
+        useSurface = false;
+        if (deferredClear) DrawClear(Window_GetColour());
+        deferredClear = false;
+    }
 
     Room_PrepareViews();
     fd.viewSurfaceTexture = nullptr;
