@@ -70,8 +70,9 @@ struct Scene {
 
         LayerPools_Init();
         room = new CRoom();
-        room->width = int32_t(kCells * kTile);
-        room->height = int32_t(kCells * kTile);
+        // Views off: the room's size is what the frame shows.
+        room->width = int32_t(kWidth);
+        room->height = int32_t(kHeight);
         RoomTable_SetCurrent(room);
         CLayer* back = CRoom_CreateLayer(room, 200, "Background", LAYER_TYPE_ROOM);
         auto* bg = LayerElementPool_NewOf<CLayerBackgroundElement>();
