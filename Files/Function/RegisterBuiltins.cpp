@@ -6,6 +6,7 @@
 #include "Files/Function/Function_Resource.h"
 #include "Files/Function/Function_Sprite.h"
 #include "Files/Function/Function_String.h"
+#include "Files/Room/Room_Frame.h"
 
 // Least form: the families built so far; the others join in their place in the order.
 void RegisterBuiltinFunctions()
@@ -18,4 +19,5 @@ void RegisterBuiltinFunctions()
     Resource_RegisterBuiltins();
     Graphics_RegisterBuiltins();
     Sprite_RegisterBuiltins();
+    Layer_RegisterBuiltins();
 }

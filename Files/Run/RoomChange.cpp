@@ -27,6 +27,7 @@
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Instances.h"
 #include "Files/Room/Room_Layers.h"
+#include "Files/Room/Room_Frame.h"
 #include "Files/Room/Room_LayersStart.h"
 #include "Files/Run/Frame.h"
 #include "Files/Run/GameWindow.h"
@@ -465,6 +466,7 @@ void Room_Start(int32_t index, bool first)
 
     Collision_RebuildTrees(false);
     g_CameraManager.RoomStart();
+    Room_ApplyWindowSize();
     CRoom_AttachParkedLayers(room);
 
     for (int32_t i = 0; i < g_carried.count; ++i) {

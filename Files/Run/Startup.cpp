@@ -352,7 +352,7 @@ void ShutdownRunner()
         Sprite_FreeAll();
         TextFile_CloseAll();
         BinaryFile_CloseAll();
-        Background_Free();
+        Background_FreeAll();
         Script_Free();
         Font_Free();
         Ini_Shutdown();

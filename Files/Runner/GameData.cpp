@@ -392,7 +392,8 @@ const ChunkRoute kSecondPass[] = {
     {ChunkTag("LANG"), &Language_Load},
     {ChunkTag("OPTN"), &ReadOptions},
     {ChunkTag("NINE"), &ReportNineSlice},
-    {ChunkTag("TPAG"), &TexturePages_NoteEntries}, {ChunkTag("TXTR"), &Texture_LoadChunk}, {ChunkTag("BGND"), nullptr},
+    {ChunkTag("TPAG"), &TexturePages_NoteEntries}, {ChunkTag("TXTR"), &Texture_LoadChunk},
+    {ChunkTag("BGND"), &Background_LoadChunk},
     {ChunkTag("ROOM"), &Room_LoadChunk}, {ChunkTag("SPRT"), &Sprite_LoadChunk}, {ChunkTag("TGIN"), nullptr},
     {ChunkTag("EMBI"), &EmbeddedImage_LoadChunk}, {ChunkTag("FONT"), nullptr}, {ChunkTag("SHDR"), nullptr},
     {ChunkTag("FEDS"), nullptr}, {ChunkTag("SCPT"), &ReadScripts}, {ChunkTag("OBJT"), &ReadObjects},
@@ -420,7 +421,7 @@ bool LoadGameDataChunks(uint8_t* image, uint32_t size)
 {
     RunConsole_Verbose().Output("initialise everything! %p, %u\n", static_cast<void*>(image), size);
     Sprite_Init();
-    Background_Init();
+    Background_ClearTable();
     Path_Init();
     Script_Init();
     Script_SetGlobalInitCode(nullptr, 0);

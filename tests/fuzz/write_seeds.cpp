@@ -23,7 +23,9 @@
 #include "Files/Variable/VariableNames.h"
 #include "support/OggVorbis.h"
 #include "tools/datafile/AudioChunkWriter.h"
+#include "tools/datafile/BackgroundChunkWriter.h"
 #include "tools/datafile/SequenceChunkWriter.h"
+#include "tools/datafile/TextureChunkWriter.h"
 
 namespace {
 
@@ -133,6 +135,35 @@ std::vector<uint8_t> AudioSeed()
     return w.Build();
 }
 std::vector<uint8_t> AudioGroupFileSeed() { return AudioGroupFile_Build({std::vector<uint8_t>{1, 2, 3}, std::nullopt}); }
+// Two tilesets (one animated) and a plain background over one page entry.
+std::vector<uint8_t> BackgroundSeed()
+{
+    DataFileWriter w;
+    w.header.reset();
+    TextureChunks textures;
+    TextureEntryDescription e;
+    e.width = e.croppedWidth = e.frameWidth = 32;
+    e.height = e.croppedHeight = e.frameHeight = 16;
+    textures.entries.push_back(e);
+    textures.AddTo(w);
+    BackgroundChunk chunk;
+    BackgroundDescription plain;
+    plain.name = "bgSky";
+    plain.version = 1;
+    plain.entry = 0;
+    BackgroundDescription tiles;
+    tiles.name = "tsWalls";
+    tiles.entry = 0;
+    tiles.tileWidth = tiles.tileHeight = 8;
+    tiles.columns = 4;
+    tiles.framesPerTile = 2;
+    tiles.tileCount = 3;
+    tiles.frameLength = 100000;
+    tiles.frames = {0, 0, 1, 2, 3, 4};
+    chunk.backgrounds = {plain, std::nullopt, tiles};
+    chunk.AddTo(w);
+    return w.Build();
+}
 
 }  // namespace
 
@@ -220,6 +251,8 @@ int main(int argc, char** argv)
     ok &= SaveBytes(root + "audio/chunks", audio.data(), audio.size());
     const std::vector<uint8_t> groupFile = AudioGroupFileSeed();
     ok &= SaveBytes(root + "audio/groupfile", groupFile.data(), groupFile.size());
+    const std::vector<uint8_t> backgrounds = BackgroundSeed();
+    ok &= SaveBytes(root + "background/tilesets", backgrounds.data(), backgrounds.size());
     if (!ok) std::fprintf(stderr, "fuzz_write_seeds: could not write into %s\n", root.c_str());
     return ok ? 0 : 1;
 }

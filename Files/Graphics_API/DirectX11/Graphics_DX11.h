@@ -263,6 +263,8 @@ const ViewRect& GetViewRect();
 // at a rectangle (the surface stack saves it when no camera is active).
 void RecordViewRect(const ViewRect& view);
 const CullRect& GetCullRect();
+// Sets the cull rectangle's four edges as given.
+void SetCullRectEdges(const CullRect& rect);
 const ProjectionRecord& GetProjectionRecord();
 bool CameraChanged();
 // Keeps world, view and projection and sets each to the identity (drawing in

@@ -197,6 +197,7 @@ void Frustum::SetFromMatrix(Frustum* f, const float m[16])
 const ViewRect& Graphics::GetViewRect() { return g_mx.view; }
 void Graphics::RecordViewRect(const ViewRect& view) { g_mx.view = view; }
 const CullRect& Graphics::GetCullRect() { return g_mx.cull; }
+void Graphics::SetCullRectEdges(const CullRect& rect) { g_mx.cull = rect; }
 const ProjectionRecord& Graphics::GetProjectionRecord() { return g_mx.projection; }
 bool Graphics::CameraChanged() { return g_mx.cameraChanged; }
 

@@ -59,7 +59,7 @@ protected:
         Graphics::SetTextureInterpolation(false);
         ASSERT_TRUE(Graphics::BeginFrame());
         Graphics::SetViewport(0, 0, 64, 64);
-        Camera_ApplyDefaultView(0, 0, 64, 64, 0);
+        Camera_SetDefaultViewRect(0, 0, 64, 64, 0);
         Graphics::Clear(kWhite, 1.0f, 0, 7);
         m_save = TempPath("surface_save") + "/";
         ::mkdir(m_save.c_str(), 0777);
