@@ -47,26 +47,13 @@ void Bind(CScriptRef* method, VQObjectBase* bound)
     GC_WriteBarrier(method, bound);
 }
 
-// A new method value running the script, bound to `bound` (or unbound).
+// A new method value running the script, bound to `bound` (or unbound). A
+// script without compiled code (none has it before loading binds it) is held
+// by the method itself.
 void MethodForScript(RValue& result, CScript* script, VQObjectBase* bound)
 {
-    if (ScriptFunction function = script->Function()) {
-        Method_Create(&result, function, bound);
-        return;
-    }
-    // A script without compiled code: the method records the script itself.
-    Method_CreateEmpty(&result);
-    auto* method = static_cast<CScriptRef*>(result.obj);
-    method->m_className = "method";
-    method->m_script = script;
-    if (script->IsConstructor()) method->m_flags |= OBJECT_FLAG_CONSTRUCTOR;
-    if (script->m_staticStruct == nullptr) {
-        script->m_staticStruct = StaticStruct_Create();
-        script->m_staticStruct->m_className = script->m_name;
-    }
-    method->m_staticStruct = script->m_staticStruct;
-    GC_WriteBarrier(method, method->m_staticStruct);
-    Bind(method, bound);
+    Method_Create(&result, script->Function(), bound);
+    if (script->Function() == nullptr) static_cast<CScriptRef*>(result.obj)->m_script = script;
 }
 
 // The script a method value runs, or null when it wraps a built-in.

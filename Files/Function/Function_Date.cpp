@@ -107,25 +107,36 @@ void F_ValidDatetime(RValue& result, CInstance*, CInstance*, int32_t, RValue* ar
 // date_inc_*: the amount added to one field, carried over by the conversion.
 enum class Field { Year, Month, Week, Day, Hour, Minute, Second };
 
-template <Field F>
-void F_Inc(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
+// Breaks the date down, lets `change` edit the fields and converts them back
+// (daylight saving left to the conversion); -1 for a date that does not break
+// down.
+template <typename Change>
+void Rebuild(RValue& result, RValue* args, Change change)
 {
     std::tm fields{};
     if (!BreakDown(ArgAsReal(args, 0), &fields)) {
         ResultReal(result, -1);
         return;
     }
-    const int32_t amount = ArgAsInt32(args, 1);
-    switch (F) {
-    case Field::Year: fields.tm_year += amount; break;
-    case Field::Month: fields.tm_mon += amount; break;
-    case Field::Week: fields.tm_mday += 7 * amount; break;
-    case Field::Day: fields.tm_mday += amount; break;
-    case Field::Hour: fields.tm_hour += amount; break;
-    case Field::Minute: fields.tm_min += amount; break;
-    case Field::Second: fields.tm_sec += amount; break;
-    }
+    change(fields);
     ResultReal(result, FromSeconds(BuildUp(&fields)));
+}
+
+template <Field F>
+void F_Inc(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    Rebuild(result, args, [args](std::tm& fields) {
+        const int32_t amount = ArgAsInt32(args, 1);
+        switch (F) {
+        case Field::Year: fields.tm_year += amount; break;
+        case Field::Month: fields.tm_mon += amount; break;
+        case Field::Week: fields.tm_mday += 7 * amount; break;
+        case Field::Day: fields.tm_mday += amount; break;
+        case Field::Hour: fields.tm_hour += amount; break;
+        case Field::Minute: fields.tm_min += amount; break;
+        case Field::Second: fields.tm_sec += amount; break;
+        }
+    });
 }
 
 enum class Part { Year, Month, Week, Day, Hour, Minute, Second, Weekday, DayOfYear, HourOfYear, MinuteOfYear, SecondOfYear };
@@ -208,30 +219,22 @@ void F_CompareTime(RValue& result, CInstance*, CInstance*, int32_t, RValue* args
 
 void F_DateOf(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    std::tm fields{};
-    if (!BreakDown(ArgAsReal(args, 0), &fields)) {
-        ResultReal(result, -1);
-        return;
-    }
-    fields.tm_hour = 0;
-    fields.tm_min = 0;
-    fields.tm_sec = 0;
-    ResultReal(result, FromSeconds(BuildUp(&fields)));
+    Rebuild(result, args, [](std::tm& fields) {
+        fields.tm_hour = 0;
+        fields.tm_min = 0;
+        fields.tm_sec = 0;
+    });
 }
 
 void F_TimeOf(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    std::tm fields{};
-    if (!BreakDown(ArgAsReal(args, 0), &fields)) {
-        ResultReal(result, -1);
-        return;
-    }
-    fields.tm_year = 70;
-    fields.tm_mon = 0;
-    fields.tm_mday = 1;
-    fields.tm_wday = 4;
-    fields.tm_yday = 0;
-    ResultReal(result, FromSeconds(BuildUp(&fields)));
+    Rebuild(result, args, [](std::tm& fields) {
+        fields.tm_year = 70;
+        fields.tm_mon = 0;
+        fields.tm_mday = 1;
+        fields.tm_wday = 4;
+        fields.tm_yday = 0;
+    });
 }
 
 template <char Format>
@@ -258,18 +261,14 @@ void F_DaysInMonth(RValue& result, CInstance*, CInstance*, int32_t, RValue* args
     ResultReal(result, DaysInMonth(fields.tm_year + 1900, fields.tm_mon + 1));
 }
 
-void F_DaysInYear(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
+// date_days_in_year and date_leap_year: one answer for a leap year, another
+// for any other year and for a date that does not break down.
+template <int LeapAnswer, int OtherAnswer>
+void F_LeapAnswer(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     std::tm fields{};
     const bool leap = BreakDown(ArgAsReal(args, 0), &fields) && IsLeapYear(fields.tm_year + 1900);
-    ResultReal(result, leap ? 366 : 365);
-}
-
-void F_LeapYear(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
-{
-    std::tm fields{};
-    const bool leap = BreakDown(ArgAsReal(args, 0), &fields) && IsLeapYear(fields.tm_year + 1900);
-    ResultReal(result, leap ? 1 : 0);
+    ResultReal(result, leap ? LeapAnswer : OtherAnswer);
 }
 
 void F_IsToday(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -351,8 +350,8 @@ void Date_RegisterBuiltins()
     Function_Register("date_date_string", &F_String<'x'>, 1);
     Function_Register("date_time_string", &F_String<'X'>, 1);
     Function_Register("date_days_in_month", &F_DaysInMonth, 1);
-    Function_Register("date_days_in_year", &F_DaysInYear, 1);
-    Function_Register("date_leap_year", &F_LeapYear, 1);
+    Function_Register("date_days_in_year", &F_LeapAnswer<366, 365>, 1);
+    Function_Register("date_leap_year", &F_LeapAnswer<1, 0>, 1);
     Function_Register("date_is_today", &F_IsToday, 1);
     Function_Register("date_set_timezone", &F_SetTimezone, 1);
     Function_Register("date_get_timezone", &F_GetTimezone, 0);
