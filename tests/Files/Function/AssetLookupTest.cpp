@@ -3,6 +3,7 @@
 // asset_get_ids, and the string-list argument reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@
 
 namespace {
 
-void Nothing(RValue&, CInstance*, CInstance*, int32_t, RValue*) {}
+void LookupTestBuiltin(RValue&, CInstance*, CInstance*, int32_t, RValue*) {}
 
 class AssetLookupTest : public GameDataTest {
 protected:
@@ -31,7 +32,7 @@ protected:
     {
         GameDataTest::SetUp();
         Resource_RegisterBuiltins();
-        Function_Register("lookup_test_builtin", &Nothing, 0);
+        Function_Register("lookup_test_builtin", &LookupTestBuiltin, 0);
         GameData_UseCompiledGame(nullptr);
         ASSERT_TRUE(ScanAndLoad(Describe())) << log;
     }
@@ -170,7 +171,9 @@ TEST_F(AssetLookupTest, NamesResolveInTheKindsFixedOrder)
 
 TEST_F(AssetLookupTest, IdsListEachKind)
 {
-    EXPECT_EQ(Ids(0), (std::vector<Found>{{0x1000000, 0}, {0x1000000, 1}}));  // no internal object
+    std::vector<Found> objects = Ids(0);  // in the object table's hash order
+    std::sort(objects.begin(), objects.end());
+    EXPECT_EQ(objects, (std::vector<Found>{{0x1000000, 0}, {0x1000000, 1}}));  // no internal object
     EXPECT_EQ(Ids(1), (std::vector<Found>{{0x1000001, 0}, {0x1000001, 1}}));
     EXPECT_EQ(Ids(3), (std::vector<Found>{{0x1000003, 0}, {0x1000003, 1}}));
     EXPECT_EQ(Ids(4), (std::vector<Found>{{0x1000004, 1}}));

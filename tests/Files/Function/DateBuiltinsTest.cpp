@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr double kEpoch = 25569.0;
+constexpr double kDateEpoch = 25569.0;
 
 class DateBuiltinsTest : public BuiltinTest {
 protected:
@@ -68,7 +68,7 @@ TEST_F(DateBuiltinsTest, FieldsAndCalendarRulesInUtc)
 {
     CallReal("date_set_timezone", {Real(1)});
     EXPECT_EQ(CallReal("date_get_timezone", {}), 1.0);
-    EXPECT_EQ(Create(1970, 1, 1), kEpoch + 0.5 / 86400);
+    EXPECT_EQ(Create(1970, 1, 1), kDateEpoch + 0.5 / 86400);
     const double jan1 = Create(2023, 1, 1, 5, 30);
     EXPECT_EQ(Get("date_get_day_of_year", jan1), 1.0);
     EXPECT_EQ(Get("date_get_hour_of_year", jan1), 5.0);
@@ -93,7 +93,7 @@ TEST_F(DateBuiltinsTest, FieldsAndCalendarRulesInUtc)
     EXPECT_EQ(Get("date_get_month", carried), 6.0);
     EXPECT_EQ(CallReal("date_compare_date", {Real(1.2), Real(1.9)}), 0.0);
     EXPECT_EQ(CallReal("date_compare_date", {Real(2.0), Real(1.9)}), 1.0);
-    EXPECT_EQ(Get("date_time_of", Create(2023, 4, 5, 6, 0, 0)), kEpoch + (6 * 3600 + 0.5) / 86400);
+    EXPECT_EQ(Get("date_time_of", Create(2023, 4, 5, 6, 0, 0)), kDateEpoch + (6 * 3600 + 0.5) / 86400);
     EXPECT_EQ(Get("date_date_of", Create(2023, 4, 5, 6, 7, 8)), Create(2023, 4, 5));
     EXPECT_EQ(Date_SecondsIntoYear(2023, 3, 1, 0, 0, 0), int64_t(59) * 86400);
     EXPECT_EQ(Date_SecondsIntoYear(-1, 3, 1, 0, 0, 0), 0);

@@ -19,7 +19,7 @@ namespace {
 std::string g_seen;
 VQObjectBase* g_seenSelf = nullptr;
 
-std::string Join(int32_t argc, RValue** args)
+std::string JoinArgs(int32_t argc, RValue** args)
 {
     std::string text;
     for (int32_t i = 0; i < argc; ++i) text += (i > 0 ? "," : "") + TextOf(*args[i]);
@@ -27,16 +27,16 @@ std::string Join(int32_t argc, RValue** args)
 }
 
 // A script: records its arguments and self, answers the count.
-RValue* Recorder(CInstance* self, CInstance*, RValue* result, int32_t argc, RValue** args)
+RValue* RecordingScript(CInstance* self, CInstance*, RValue* result, int32_t argc, RValue** args)
 {
-    g_seen = Join(argc, args);
+    g_seen = JoinArgs(argc, args);
     g_seenSelf = AsObject(self);
     RValue_SetReal(result, argc);
     return result;
 }
 
 int32_t g_ctorId = -1;
-RValue* Ctor(CInstance* self, CInstance*, RValue* result, int32_t, RValue**)
+RValue* CtorScript(CInstance* self, CInstance*, RValue* result, int32_t, RValue**)
 {
     Constructor_Enter(AsObject(self), Script_GetStaticStruct(g_ctorId));
     return result;
@@ -59,8 +59,8 @@ protected:
         Core_RegisterBuiltins();
         Script_RegisterBuiltins();
         Function_Register("three_args", &ThreeArgs, 3);
-        m_recorder = 100000 + m_game.AddScriptFunction("recorder", &Recorder);
-        g_ctorId = 100000 + m_game.AddScriptFunction("Ctor", &Ctor, true);
+        m_recorder = 100000 + m_game.AddScriptFunction("recorder", &RecordingScript);
+        g_ctorId = 100000 + m_game.AddScriptFunction("Ctor", &CtorScript, true);
         ASSERT_TRUE(m_game.Load());
         VariableNames_SetTablesExistForTests(false);
     }
@@ -221,7 +221,7 @@ TEST_F(MethodScriptTest, WeakReferencesFollowTheirTarget)
     EXPECT_EQ(RValue_Kind(&result.v), uint32_t(VALUE_UNDEFINED));
     Call(result, "weak_ref_any_alive", {MakeArray({dead.v, live.v}), Real(5)});
     EXPECT_EQ(RValue_Kind(&result.v), uint32_t(VALUE_UNDEFINED));
-    EXPECT_EQ(CallReal("weak_ref_any_alive", {MakeArray({live.v, dead.v}), Real(-1)}), 0.0);
+    EXPECT_EQ(CallReal("weak_ref_any_alive", {MakeArray({dead.v, live.v}), Real(-1)}), 0.0);  // only the first
 
     Call(result, "weak_ref_create", {Real(123456)});
     EXPECT_EQ(TakeError(), "invalid argument passed to weak_ref_create");

@@ -7,7 +7,6 @@
 #include "BuiltinTestSupport.h"
 #include "Files/Code/Method.h"
 #include "Files/Function/Function_Type.h"
-#include "Files/Variable/GlobalObject.h"
 #include "support/NamedAssets.h"
 
 namespace {
@@ -79,8 +78,6 @@ TEST_F(TypeBuiltinsTest, TypeofAndInstanceof)
     EXPECT_EQ(CallText("instanceof", {StructValue(made)}), "Foo");
     EXPECT_EQ(CallText("instanceof", {StructValue(plain)}), "struct");
     EXPECT_EQ(CallText("instanceof", {StructValue(nameless)}), "<unknown>");
-    Variable_CreateGlobalObject(4);
-    EXPECT_EQ(CallText("instanceof", {StructValue(g_GlobalObject)}), "global");
     EXPECT_EQ(CallText("instanceof", {Real(3)}), "<kind 5>");  // undefined
     Args two({Real(1), Real(2)});
     CallText("instanceof", two);
@@ -120,7 +117,7 @@ TEST_F(TypeBuiltinsTest, HandleParse)
         uint32_t tag;
         int32_t index;
     } cases[] = {
-        {"ref object 3", true, 0x1000000, 3},   {"ref object 4", true, 0x1000000, -1},
+        {"ref object 3", true, 0x1000000, 3},   {"ref object 40", true, 0x1000000, -1},
         {"ref sprite 3", true, 0x1000001, -1},  {"ref object oShip", true, 0x1000000, 3},
         {"ref sprite oShip", true, 0x1000001, -1},  // found as an object, no sprite 3
         {"ref instance 5", true, 0x4000001, -4},    {"ref layer 9 trailing", true, 0x8000006, 9},

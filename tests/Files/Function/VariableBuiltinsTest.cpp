@@ -109,9 +109,10 @@ TEST_F(VariableBuiltinsTest, WritesCheckTheirNamesAndPrePostGiveBothValues)
     EXPECT_EQ(TakeError(), "illegal to use empty names");
 
     // The direct entry compiled code calls.
-    RValue target = StructValue(s), name = Str("direct"), value = Real(8);
-    VariableStructSet(nullptr, nullptr, &target, &name, &value);
-    RValue_ReleaseIfRef(&name);
+    RValue target = StructValue(s), value = Real(8);
+    TestValue name;
+    RValue_InitString(&name.v, "direct");
+    VariableStructSet(nullptr, nullptr, &target, &name.v, &value);
     EXPECT_EQ(Member(s, "direct")->real, 8.0);
 }
 
@@ -155,14 +156,14 @@ TEST_F(VariableBuiltinsTest, NamesCountAndRemovalKeepTheTableWhole)
     }
 }
 
-RValue* Visitor(CInstance*, CInstance*, RValue* result, int32_t argc, RValue** args)
+RValue* VisitingScript(CInstance*, CInstance*, RValue* result, int32_t argc, RValue** args)
 {
     g_visits.push_back(TextOf(*args[0]) + "=" + TextOf(*args[1]) + "/" + std::to_string(argc));
     return result;
 }
 
 // Removes every member of the struct it is bound to while the walk goes on.
-RValue* Remover(CInstance* self, CInstance*, RValue* result, int32_t, RValue** args)
+RValue* RemovingScript(CInstance* self, CInstance*, RValue* result, int32_t, RValue** args)
 {
     g_visits.push_back(TextOf(*args[0]));
     VarSlotMap* map = AsObject(self)->m_slotMap;
@@ -181,7 +182,7 @@ TEST_F(VariableBuiltinsTest, StructForeachVisitsEachMemberAndRereadsTheTable)
 {
     VQObjectBase* s = StructOf({{"x", 1}, {"y", 2}});
     TestValue visitor, result;
-    Method_Create(&visitor.v, &Visitor, nullptr);
+    Method_Create(&visitor.v, &VisitingScript, nullptr);
     Call(result, "struct_foreach", {StructValue(s), visitor.v});
     std::sort(g_visits.begin(), g_visits.end());
     EXPECT_EQ(g_visits, (std::vector<std::string>{"x=1/2", "y=2/2"}));
@@ -191,7 +192,7 @@ TEST_F(VariableBuiltinsTest, StructForeachVisitsEachMemberAndRereadsTheTable)
 
     VQObjectBase* shrinking = StructOf({{"p", 1}, {"q", 2}, {"r", 3}});
     TestValue remover;
-    Method_Create(&remover.v, &Remover, shrinking);
+    Method_Create(&remover.v, &RemovingScript, shrinking);
     Call(result, "struct_foreach", {StructValue(shrinking), remover.v});
     EXPECT_EQ(g_visits.size(), 1u);
 
@@ -224,7 +225,7 @@ TEST_F(VariableBuiltinsTest, CloneCopiesOnceEachAndRebindsMethods)
     RValue selfValue = StructValue(s);
     s->SetPropertyValue("me", &selfValue, 7);
     TestValue bound;
-    Method_Create(&bound.v, &Visitor, s);
+    Method_Create(&bound.v, &VisitingScript, s);
     s->SetPropertyValue("act", &bound.v, 7);
     VQObjectBase* inner = StructOf({{"k", 2}});
     RValue innerValue = StructValue(inner);
