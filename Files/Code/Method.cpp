@@ -32,6 +32,9 @@ using MethodCacheMap = RobinHoodMap<int32_t, CScriptRef*, IntKeyTraits>;
 MethodCacheMap* g_methodCache = nullptr;
 
 VQObjectBase* g_methodPrototype = nullptr;
+// The root container that keeps the prototype alive: one made after the
+// prototype (the global object comes with the game data) takes it in then.
+GCObjectContainer* g_methodPrototypeRoot = nullptr;
 
 void MethodPrototype_ToString(RValue& result, CInstance* self, CInstance*, int32_t, RValue*)
 {
@@ -385,13 +388,20 @@ int32_t MethodCache_Capacity() { return g_methodCache != nullptr ? g_methodCache
 
 VQObjectBase* Method_GetPrototype()
 {
-    if (g_methodPrototype != nullptr) return g_methodPrototype;
+    if (g_methodPrototype != nullptr) {
+        if (g_methodPrototypeRoot != GC_RootContainer() && GC_RootContainer() != nullptr) {
+            g_methodPrototypeRoot = GC_RootContainer();
+            GC_AddToRootContainer(g_methodPrototype);
+        }
+        return g_methodPrototype;
+    }
     VQObjectBase* prototype =
         VQObjectBase_CreatePooled(g_DefaultStructSlotCapacity, OBJECT_DEFAULT_SLOT_KIND, OBJECT_KIND_PROTOTYPE, false);
     prototype->m_className = "[[Method]]";
     prototype->m_flags |= OBJECT_FLAG_EXTENSIBLE;
     prototype->m_prototype = nullptr;
     GC_AddToRootContainer(prototype);
+    g_methodPrototypeRoot = GC_RootContainer();
     // Set before the member is made: the member is a method value too, and
     // takes this prototype.
     g_methodPrototype = prototype;
@@ -434,4 +444,5 @@ void Method_ForgetObjects()
     delete g_methodCache;
     g_methodCache = nullptr;
     g_methodPrototype = nullptr;
+    g_methodPrototypeRoot = nullptr;
 }
