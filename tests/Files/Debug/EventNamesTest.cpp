@@ -22,7 +22,7 @@ TEST(EventNames, EventNamesByTypeAndNumber)
         {3, 0, " Step Event0"},
         {3, 2, " Step Event2"},
         {4, 12, " Step EventoBoss"},
-        {4, 13, " Step Event<undefined>"},
+        {4, 40, " Step Event<undefined>"},
         {5, 65, "Keyboard Event for A-key Key"},
         {5, 2, "Keyboard Event for <unknown> Key"},
         {6, 0, "Mouse Event for Left Button"},
