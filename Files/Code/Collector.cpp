@@ -959,6 +959,9 @@ void GC_ClearRoots()
     Variable_DropGlobalObject();
     GC_DropRootContainer();
     JS_DropRootPrototype();
+    // The method prototype, the cached methods and the static structs were
+    // kept by the root container: they go with the rest.
+    Method_ForgetObjects();
     StructObject_DropPrototypeHolder();
     Instance_DropPrototypeHolder();
     AudioStructs_DropPrototypeHolders();

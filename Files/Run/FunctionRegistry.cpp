@@ -4,6 +4,7 @@
 #include "Files/Code/ReservedBuiltins.h"
 #include "Files/Function/Function_BinaryFile.h"
 #include "Files/Function/Function_Core.h"
+#include "Files/Function/Function_Date.h"
 #include "Files/Function/Function_Debug.h"
 #include "Files/Function/Function_DS.h"
 #include "Files/Function/Function_File.h"
@@ -12,6 +13,7 @@
 #include "Files/Function/Function_Json.h"
 #include "Files/Function/Function_Sound.h"
 #include "Files/Function/Function_TextFile.h"
+#include "Files/Function/Function_Variable.h"
 #include "Files/Function/Function_Time.h"
 #include "Files/Function/RegisterBuiltins.h"
 #include "Files/Run/CommandLine.h"
@@ -44,7 +46,7 @@ const Family kFamilies[] = {
     {"Interaction..", {nullptr}},
     {"3D..", {nullptr}},
     {"Particle..", {nullptr}},
-    {"Misc..", {&Debug_RegisterBuiltins}},
+    {"Misc..", {&Variable_RegisterBuiltins, &Date_RegisterBuiltins, &Debug_RegisterBuiltins}},
     {"Time..", {&TimeBuiltins_Register}},
     {"DS..", {&DS_RegisterFunctions}},
     {"Sound..", {&Sound_RegisterBuiltins}},

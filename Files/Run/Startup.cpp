@@ -78,17 +78,6 @@ constexpr int32_t kTimerPeriodMax = 1000000;
 
 // Names of the loaded assets for error reports and value texts (asset kinds
 // numbered as in reference values: 0 objects, 3 rooms).
-const char* LoadedAssetName(int index, int assetKind)
-{
-    switch (assetKind) {
-        case 0: return Object_Exists(index) ? Object_GetName(index) : nullptr;
-        case 3: return Room_Exists(index) ? Room_GetName(index) : nullptr;
-        case 9: return Sequence_GetName(index);
-        case 10: return AnimCurve_GetName(index);
-        default: return nullptr;
-    }
-}
-
 bool g_schedulerSet = false;
 int32_t g_schedulerPeriod = 0;
 int32_t g_savedSleepMargin = 10;
@@ -235,7 +224,6 @@ bool PreInitRunner()
         Object_Init();
         Path_ForgetTable();
         Instances_InstallServices();
-        Asset_SetNameProvider(&LoadedAssetName);
         Profiler_SetCodeEntrySource(&ProfiledCodeCount, &ProfiledCodeName);
         Profiler_SetSavePathResolver(&ProfilerSavePath);
         GC_SetScratchRootSource(&Layer_AddScratchRoots);
