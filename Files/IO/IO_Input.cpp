@@ -12,14 +12,11 @@ InputSnapshot& S = g_InputSnapshot;
 PendingInput& P = g_PendingInput;
 InputSideState& X = g_InputSide;
 
-bool ValidKey(int32_t key) { return uint32_t(key) < uint32_t(IO_KEY_COUNT); }
-bool ValidButton(int32_t button) { return button >= 1 && button <= IO_BUTTON_COUNT; }
-bool ValidDevice(int32_t device) { return uint32_t(device) < uint32_t(IO_DEVICE_COUNT); }
 
-bool KeyIn(const uint8_t* table, int32_t key) { return ValidKey(key) && table[key] != 0; }
+bool KeyIn(const uint8_t* table, int32_t key) { return IO_IsKey(key) && table[key] != 0; }
 bool ButtonIn(const uint8_t (*table)[IO_BUTTON_COUNT], int32_t button, int32_t device)
 {
-    return ValidButton(button) && ValidDevice(device) && table[device][button - 1] != 0;
+    return IO_IsButton(button) && IO_IsDevice(device) && table[device][button - 1] != 0;
 }
 
 // The check rule over one key table: 0 none held, 1 any, 2..255 that key.
@@ -37,7 +34,7 @@ bool KeyRule(const uint8_t* table, int32_t key)
 bool ButtonRule(const uint8_t (*table)[IO_BUTTON_COUNT], int32_t button, int32_t device)
 {
     if (button == 0 || button == -1) {
-        if (!ValidDevice(device)) return false;
+        if (!IO_IsDevice(device)) return false;
         bool any = false;
         for (int32_t b = 0; b < IO_BUTTON_COUNT && !any; ++b) any = table[device][b] != 0;
         return button == 0 ? !any : any;
@@ -58,12 +55,12 @@ bool IO_KeyReleased(int32_t key) { return KeyIn(S.keyReleased, key); }
 bool IO_MouseButtonDown(int32_t button, int32_t device) { return ButtonIn(S.buttonDown, button, device); }
 bool IO_MouseButtonPressed(int32_t button, int32_t device) { return ButtonIn(S.buttonPressed, button, device); }
 bool IO_MouseButtonReleased(int32_t button, int32_t device) { return ButtonIn(S.buttonReleased, button, device); }
-bool IO_WheelUp(int32_t device) { return ValidDevice(device) && S.wheelUp[device] != 0; }
-bool IO_WheelDown(int32_t device) { return ValidDevice(device) && S.wheelDown[device] != 0; }
-float IO_GetWheelAmountH(int32_t device) { return ValidDevice(device) ? X.wheelAmountH[device] : 0.0f; }
-float IO_GetWheelAmountV(int32_t device) { return ValidDevice(device) ? X.wheelAmountV[device] : 0.0f; }
-int32_t DeviceMouseRawX(int32_t device) { return ValidDevice(device) ? X.deviceMouseX[device] : 0; }
-int32_t DeviceMouseRawY(int32_t device) { return ValidDevice(device) ? X.deviceMouseY[device] : 0; }
+bool IO_WheelUp(int32_t device) { return IO_IsDevice(device) && S.wheelUp[device] != 0; }
+bool IO_WheelDown(int32_t device) { return IO_IsDevice(device) && S.wheelDown[device] != 0; }
+float IO_GetWheelAmountH(int32_t device) { return IO_IsDevice(device) ? X.wheelAmountH[device] : 0.0f; }
+float IO_GetWheelAmountV(int32_t device) { return IO_IsDevice(device) ? X.wheelAmountV[device] : 0.0f; }
+int32_t DeviceMouseRawX(int32_t device) { return IO_IsDevice(device) ? X.deviceMouseX[device] : 0; }
+int32_t DeviceMouseRawY(int32_t device) { return IO_IsDevice(device) ? X.deviceMouseY[device] : 0; }
 int32_t IO_GetMouseDeltaX() { return X.mouseDeltaX; }
 int32_t IO_GetMouseDeltaY() { return X.mouseDeltaY; }
 
@@ -90,23 +87,23 @@ float WindowToGUIY(float x, float y)
 
 // ---- Variables.
 
-int32_t IO_GetMouseButton(int32_t device) { return ValidDevice(device) ? S.currentButton[device] : 0; }
-int32_t IO_GetMouseLastButton(int32_t device) { return ValidDevice(device) ? S.lastButton[device] : 0; }
+int32_t IO_GetMouseButton(int32_t device) { return IO_IsDevice(device) ? S.currentButton[device] : 0; }
+int32_t IO_GetMouseLastButton(int32_t device) { return IO_IsDevice(device) ? S.lastButton[device] : 0; }
 
 void IO_SetMouseButton(int32_t button)
 {
-    if (ValidButton(button)) S.currentButton[0] = button;
+    if (IO_IsButton(button)) S.currentButton[0] = button;
 }
 
 void IO_SetMouseLastButton(int32_t button)
 {
-    if (ValidButton(button)) S.lastButton[0] = button;
+    if (IO_IsButton(button)) S.lastButton[0] = button;
 }
 
 int32_t IO_GetKeyboardKey() { return S.currentKey; }
 void IO_SetKeyboardKey(int32_t code)
 {
-    if (ValidKey(code)) S.currentKey = code;
+    if (IO_IsKey(code)) S.currentKey = code;
 }
 
 int32_t IO_GetLastKey() { return S.lastKey; }
@@ -144,10 +141,10 @@ void IO_SetKeyboardString(const char* text)
     std::memcpy(P.keyboardString, S.keyboardString, sizeof P.keyboardString);
 }
 
-int32_t IO_GetKeyMap(int32_t key) { return ValidKey(key) ? X.keyMap[key] : key; }
+int32_t IO_GetKeyMap(int32_t key) { return IO_IsKey(key) ? X.keyMap[key] : key; }
 void IO_SetKeyMap(int32_t key, int32_t value)
 {
-    if (ValidKey(key)) X.keyMap[key] = value;
+    if (IO_IsKey(key)) X.keyMap[key] = value;
 }
 void IO_ResetKeyMap()
 {
@@ -172,7 +169,7 @@ bool IO_KeyDownDirect(int32_t key)
             if (wnd::GetAsyncKeyState(k) < 0) return true;
         return false;
     }
-    return ValidKey(key) && wnd::GetAsyncKeyState(uint32_t(key)) < 0;
+    return IO_IsKey(key) && wnd::GetAsyncKeyState(uint32_t(key)) < 0;
 }
 
 void IO_InjectKeyPress(int32_t key)
@@ -195,7 +192,7 @@ void IO_ReleaseInjectedKeys()
         if (g_injectedKeys[k] != 0) IO_InjectKeyRelease(k);
 }
 
-bool IO_KeyInjected(int32_t key) { return ValidKey(key) && g_injectedKeys[key] != 0; }
+bool IO_KeyInjected(int32_t key) { return IO_IsKey(key) && g_injectedKeys[key] != 0; }
 
 bool IO_GetNumLock() { return wnd::GetNumLockToggled() && wnd::GetAsyncKeyState(wnd::VK_NUMLOCK) >= 0; }
 

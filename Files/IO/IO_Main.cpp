@@ -20,15 +20,12 @@ InputSnapshot& S = g_InputSnapshot;
 PendingInput& P = g_PendingInput;
 InputSideState& X = g_InputSide;
 
-bool ValidKey(int32_t key) { return uint32_t(key) < uint32_t(IO_KEY_COUNT); }
-bool ValidButton(int32_t button) { return button >= 1 && button <= IO_BUTTON_COUNT; }
-bool ValidDevice(int32_t device) { return uint32_t(device) < uint32_t(IO_DEVICE_COUNT); }
 
 // A key from the window through the key map; -1 when it maps outside 0..255.
 int32_t MappedKey(int32_t key)
 {
-    const int32_t mapped = ValidKey(key) ? X.keyMap[key] : key;
-    return ValidKey(mapped) ? mapped : -1;
+    const int32_t mapped = IO_IsKey(key) ? X.keyMap[key] : key;
+    return IO_IsKey(mapped) ? mapped : -1;
 }
 
 bool SystemKeyDown(uint32_t key) { return wnd::GetAsyncKeyState(key) < 0; }
@@ -259,7 +256,7 @@ void IO_ClearKeys()
 
 void IO_ClearMouseDevice(int32_t device)
 {
-    if (!ValidDevice(device)) return;
+    if (!IO_IsDevice(device)) return;
     S.lastButton[device] = S.currentButton[device] = 0;
     ClearDeviceButtons(device);
     P.touchState[device] = 0;
@@ -272,14 +269,14 @@ void IO_ClearMouseDevice(int32_t device)
 
 void IO_ClearKey(int32_t key)
 {
-    if (!ValidKey(key)) return;
+    if (!IO_IsKey(key)) return;
     S.keyDown[key] = S.keyPressed[key] = S.keyReleased[key] = 0;
     P.keyDown[key] = P.keyPressed[key] = P.keyReleased[key] = 0;
 }
 
 void IO_ClearMouseButton(int32_t button, int32_t device)
 {
-    if (!ValidButton(button) || !ValidDevice(device)) return;
+    if (!IO_IsButton(button) || !IO_IsDevice(device)) return;
     const int32_t b = button - 1;
     S.buttonDown[device][b] = S.buttonPressed[device][b] = S.buttonReleased[device][b] = 0;
     P.touchState[device] &= ~(1u << b);
@@ -305,7 +302,7 @@ void IO_OnKeyUp(int32_t key, int32_t /*modifiers*/)
     if (key < 0) return;
     if (P.currentKey == key) {
         const int32_t previous = P.previousKey;
-        P.currentKey = (ValidKey(previous) && previous != key && P.keyDown[previous] != 0) ? previous : 0;
+        P.currentKey = (IO_IsKey(previous) && previous != key && P.keyDown[previous] != 0) ? previous : 0;
     }
     if (P.keyDown[key] != 0) {
         P.keyDown[key] = 0;
@@ -333,7 +330,7 @@ void IO_OnChar(uint32_t c)
 
 void IO_OnMouseButtonDown(int32_t button, int32_t x, int32_t y)
 {
-    if (!ValidButton(button)) return;
+    if (!IO_IsButton(button)) return;
     const int32_t b = button - 1;
     P.lastButton = P.currentButton = button;
     if (P.buttonDown[b] == 0) P.buttonPressed[b] = 1;
@@ -350,7 +347,7 @@ void IO_OnMouseButtonDown(int32_t button, int32_t x, int32_t y)
 
 void IO_OnMouseButtonUp(int32_t button, int32_t x, int32_t y)
 {
-    if (!ValidButton(button)) return;
+    if (!IO_IsButton(button)) return;
     const int32_t b = button - 1;
     P.currentButton = 0;
     P.buttonDown[b] = P.buttonPressed[b] = 0;
@@ -384,7 +381,7 @@ void IO_SetPendingMousePosition(int32_t x, int32_t y)
 
 void IO_OnPointerContact(int32_t device, int32_t x, int32_t y, bool down)
 {
-    if (!ValidDevice(device)) return;
+    if (!IO_IsDevice(device)) return;
     X.deviceMouseX[device] = x;
     X.deviceMouseY[device] = y;
     if (down)

@@ -84,6 +84,11 @@ struct InputSideState {
     bool firstFrame;
 };
 
+// Keys 0..255, buttons 1..5, devices 0..9.
+inline bool IO_IsKey(int32_t key) { return uint32_t(key) < uint32_t(IO_KEY_COUNT); }
+inline bool IO_IsButton(int32_t button) { return button >= 1 && button <= IO_BUTTON_COUNT; }
+inline bool IO_IsDevice(int32_t device) { return uint32_t(device) < uint32_t(IO_DEVICE_COUNT); }
+
 extern InputSnapshot g_InputSnapshot;
 extern PendingInput g_PendingInput;
 extern InputSideState g_InputSide;

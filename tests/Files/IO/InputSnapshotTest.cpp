@@ -15,11 +15,13 @@ class InputSnapshotTest : public ::testing::Test {
 protected:
     void SetUp() override { Reset(); }
     void TearDown() override { Reset(); }
+    // Back to the start, past the first update (which drops what came before it).
     static void Reset()
     {
         IO_ResetInputForTests();
         g_GraphicsWindow.mouseLocked = false;
         g_GraphicsWindow.lockSettle = 0;
+        IO_Update();
     }
     // One frame as the main loop runs it: the pointer table copied, then the update.
     static void Frame()
@@ -130,7 +132,8 @@ TEST_F(InputSnapshotTest, IntakeAndUpdate)
              for (int32_t i = 0; i < 1024; ++i) IO_OnChar(uint32_t('a' + i % 26));
              T::Frame();
              // Characters 1023 and 1024 are indices 1022 and 1023.
-             EXPECT_EQ(T::Typed(), std::string{char('a' + 1022 % 26), char('a' + 1023 % 26)});
+             const std::string last2{char('a' + 1022 % 26), char('a' + 1023 % 26)};
+             EXPECT_EQ(T::Typed(), last2);
              EXPECT_EQ(g_InputSide.keyboardStringLength, 2);
          }},
         {"a character after the setter filled all 1024 places stays inside the string",
@@ -282,6 +285,19 @@ TEST_F(InputSnapshotTest, IntakeAndUpdate)
         Reset();
         c.run();
     }
+}
+
+TEST_F(InputSnapshotTest, TheFirstUpdateStartsFromTheSnapshot)
+{
+    IO_ResetInputForTests();
+    IO_OnKeyDown(65, 0, false);
+    IO_OnChar('a');
+    Frame();
+    EXPECT_FALSE(IO_KeyDown(65));
+    EXPECT_EQ(Typed(), "");
+    IO_OnKeyDown(65, 0, false);
+    Frame();
+    EXPECT_TRUE(IO_KeyPressed(65));
 }
 
 TEST_F(InputSnapshotTest, OutOfRangeArgumentsAreAbsent)

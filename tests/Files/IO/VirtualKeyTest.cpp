@@ -17,7 +17,11 @@ namespace {
 
 class VirtualKeyTest : public ::testing::Test {
 protected:
-    void SetUp() override { IO_ResetInputForTests(); }
+    void SetUp() override
+    {
+        IO_ResetInputForTests();
+        IO_Update();
+    }
     void TearDown() override
     {
         IO_ResetInputForTests();
