@@ -9,6 +9,7 @@
 #include "Files/Function/Function_DS.h"
 #include "Files/Function/Function_File.h"
 #include "Files/Function/Function_Http.h"
+#include "Files/Function/Function_Interaction.h"
 #include "Files/Function/Function_Ini.h"
 #include "Files/Function/Function_Json.h"
 #include "Files/Function/Function_Sound.h"
@@ -43,10 +44,10 @@ const Family kFamilies[] = {
      {&File_RegisterFunctions, &Ini_RegisterFunctions, &FileText_RegisterFunctions, &FileBin_RegisterFunctions,
       &Json_RegisterFunctions}},
     {"Resource..", {nullptr}},
-    {"Interaction..", {nullptr}},
+    {"Interaction..", {&Interaction_RegisterInputBuiltins, &Input_RegisterDeviceBuiltins}},
     {"3D..", {nullptr}},
     {"Particle..", {nullptr}},
-    {"Misc..", {&Variable_RegisterBuiltins, &Date_RegisterBuiltins, &Debug_RegisterBuiltins}},
+    {"Misc..", {&Variable_RegisterBuiltins, &Date_RegisterBuiltins, &Debug_RegisterBuiltins, &Clipboard_RegisterBuiltins}},
     {"Time..", {&TimeBuiltins_Register}},
     {"DS..", {&DS_RegisterFunctions}},
     {"Sound..", {&Sound_RegisterBuiltins}},

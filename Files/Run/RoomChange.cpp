@@ -17,7 +17,7 @@
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/Graphics_Main.h"
 #include "Files/Graphics/Graphics_Support/CameraManager.h"
-#include "Files/IO/IO_Main.h"
+#include "Files/IO/IO_Input.h"
 #include "Files/Object/Collision.h"
 #include "Files/Object/Event.h"
 #include "Files/Object/Instance.h"
@@ -377,7 +377,7 @@ void Room_End(bool gameEnding)
     }
     PendingRoom = savedPending;
 
-    VirtualKeys_ClearPressed();
+    VirtualKey_DeleteAll();
     FlushPendingActivation();
 
     // Collect the instances that go on into the next room.

@@ -209,7 +209,6 @@ bool PreInitRunner()
         BuiltinImages_Init(BuiltinImages_Block());
         Timing_Init();
         Crc32_InitTable();
-        InputSnapshot_Clear();
         MemoryManager_InitMutex();
         SharedRunnerBlock_Init();
         CreateTempDirectory();
@@ -329,7 +328,7 @@ void FinishMainLoop() { Profiler_FinalDump(); }
 void ShutdownRunner()
 {
     try {
-        IO_Free();
+        IO_Shutdown();
         Sequence_FreeTables();
         Function_FreeTable();
         Code_FreeEntries();
@@ -414,7 +413,6 @@ int32_t Runner_Main(const std::vector<std::string>& args)
 
         if (!g_RunOptions.headless && g_GameRunning) {
             while (g_GameRunning) {
-                InputSnapshot_CopyToWorking();
                 MainLoopStep();
                 if (MainThread_IsCurrent()) ProcessWindowMessages();
             }

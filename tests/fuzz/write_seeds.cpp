@@ -1,6 +1,6 @@
 // Writes the binary seeds of the fuzz corpora with the runtime's own writers:
 // serialised values (every kind, strings, nested arrays), a saved globals
-// block, saved instance records, short Ogg Vorbis sounds from the tests' encoder and tiny images. Run once when
+// block, saved instance records, a saved virtual-key block, short Ogg Vorbis sounds from the tests' encoder and tiny images. Run once when
 // the forms change; its output is checked in.
 //
 //   fuzz_write_seeds <corpus folder>
@@ -18,6 +18,7 @@
 #include "Files/Code/ObjectTeardown.h"
 #include "Files/Code/String.h"
 #include "Files/Code/Value.h"
+#include "Files/IO/IO_Input.h"
 #include "Files/Variable/GlobalObject.h"
 #include "Files/Variable/VariableAccess.h"
 #include "Files/Variable/VariableNames.h"
@@ -237,6 +238,18 @@ int main(int argc, char** argv)
         IBuffer fullRecord;
         full->WriteSaveState(&fullRecord);
         ok &= Save(root + "instance/variables-and-path", fullRecord);
+    }
+
+    // The virtual-key block of a saved game: two keys, one of them shown.
+    {
+        VirtualKey_CreateTable();
+        VirtualKey_Add(10, 20, 64, 32, 65);
+        VirtualKey_Table()[VirtualKey_Add(100, 20, 64, 32, 0)].mouseButton = 1;
+        VirtualKey_SetShown(1, true);
+        IBuffer saved;
+        VirtualKey_Write(&saved);
+        ok &= Save(root + "virtualkeys/saved-virtual-keys", saved);
+        VirtualKey_FreeTable();
     }
 
     // A tenth of a second, mono and stereo, at the lowest quality: small pages.
