@@ -15,6 +15,7 @@
 #include "Files/Graphics/Graphics_Support/CameraManager.h"
 #include "Files/Graphics/Graphics_Support/CameraView.h"
 #include "Files/Graphics_API/DirectX11/Graphics_DX11.h"
+#include "Files/IO/IO_Input.h"
 #include "Files/Object/Object.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Frame.h"
@@ -201,7 +202,7 @@ void DrawCursor()
     Graphics::SetMatrix(MATRIX_VIEW, view.m);
     const bool cull = g_SpriteCullEnabled;
     g_SpriteCullEnabled = false;
-    s->Draw(float(g_RunState.cursorFrame), float(g_GraphicsWindow.deviceX[0]), float(g_GraphicsWindow.deviceY[0]),
+    s->Draw(float(g_RunState.cursorFrame), float(DeviceMouseRawX(0)), float(DeviceMouseRawY(0)),
             1.0f, 1.0f, 0.0f, 0xFFFFFFu, 1.0f);
     g_SpriteCullEnabled = cull;
 }
