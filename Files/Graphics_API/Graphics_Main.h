@@ -20,12 +20,3 @@ inline void Video_Draw() {}
 inline void EffectsManager_Init() {}
 inline void EffectsManager_Step() {}
 inline void EffectsManager_Reset() {}
-
-// Vertex buffers: the used slots, *highest the highest used index (-1 when
-// none), *allocated the table's size. None exist in the least form.
-inline int32_t VertexBuffer_CountLive(int32_t* highest, int32_t* allocated)
-{
-    if (highest != nullptr) *highest = -1;
-    if (allocated != nullptr) *allocated = 0;
-    return 0;
-}
