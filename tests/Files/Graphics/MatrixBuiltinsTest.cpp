@@ -102,9 +102,13 @@ TEST_F(MatrixBuiltinsTest, RendererSlotsAreReadAndWrittenThroughGetAndSet)
     EXPECT_EQ(Error(), "");
     Call("matrix_get", {2});
     EXPECT_EQ(Reals()[12], 7);
-    float wvp[16];
-    Graphics::GetMatrix(MATRIX_WORLD_VIEW, wvp);
-    EXPECT_EQ(wvp[14], 9);  // the products follow
+    Matrix44 current, worldView;
+    Graphics::GetMatrix(MATRIX_VIEW, current.m);
+    Graphics::GetMatrix(MATRIX_WORLD_VIEW, worldView.m);
+    Matrix44 worldSet;
+    Graphics::GetMatrix(MATRIX_WORLD, worldSet.m);
+    const Matrix44 expected = Matrix_Multiply(worldSet, current);  // the products follow
+    for (int32_t i = 0; i < 16; ++i) EXPECT_EQ(worldView.m[i], expected.m[i]) << i;
 
     Call("matrix_get", {3});
     EXPECT_EQ(Error(), "Illegal matrix type");

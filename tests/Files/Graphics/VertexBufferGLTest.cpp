@@ -122,8 +122,11 @@ TEST_F(VertexBufferGLTest, ATexturedListLooksTheSameSubmittedFrozenAndAfterADevi
     VertexSubmit(buffer, 4, texture, 0, -1);
     EXPECT_EQ(Frame(), submitted);
 
+    // A reset between frames, as the main loop meets it.
+    Graphics::EndScene();
     Graphics::RecoverDevice();
     ASSERT_NE(g_Display.device, nullptr);
+    ASSERT_TRUE(Graphics::BeginFrame());
     Prepare();
     VertexSubmit(buffer, 4, texture, 0, -1);
     EXPECT_EQ(Frame(), submitted);
