@@ -168,9 +168,14 @@ void Vertex_ResetForTests()
 
 // ---------------------------------------------------------------- writing
 
-uint8_t* VertexBuffer::WriteElement(uint32_t usage, uint32_t type, const char* name)
+namespace {
+
+// The checking writers' element search: the first element of the type (and,
+// unless usage is 0, of the usage) not yet written in this vertex. A name asks
+// for the out-of-order warning.
+uint8_t* WriteMatching(VertexBuffer* vb, uint32_t usage, uint32_t type, const char* name)
 {
-    VertexFormat* format = VertexFormat_Find(writingFormat);
+    VertexFormat* format = VertexFormat_Find(vb->writingFormat);
     if (format == nullptr) {
         RuntimeError("VERTEX BUILDER: vertex format invalid\n\n");
         return nullptr;
@@ -179,8 +184,8 @@ uint8_t* VertexBuffer::WriteElement(uint32_t usage, uint32_t type, const char* n
     bool skipped = false;
     for (int32_t i = 0; i < format->elementCount; ++i) {
         const VertexFormatElement& e = format->elements[i];
-        if (e.usage != usage || e.type != type) continue;
-        if ((uint32_t(writtenMask) & e.bit) != 0) {
+        if (e.type != type || (usage != 0 && e.usage != usage)) continue;
+        if ((uint32_t(vb->writtenMask) & e.bit) != 0) {
             skipped = true;
             continue;
         }
@@ -192,55 +197,30 @@ uint8_t* VertexBuffer::WriteElement(uint32_t usage, uint32_t type, const char* n
                              : "VERTEX BUILDER: Vertex format does not contain selected type.\n\n");
         return nullptr;
     }
-    for (uint32_t bit = 1; bit != 0 && bit < found->bit; bit <<= 1) {
-        if ((uint32_t(writtenMask) & bit) == 0)
+    for (uint32_t bit = 1; name != nullptr && bit != 0 && bit < found->bit; bit <<= 1) {
+        if ((uint32_t(vb->writtenMask) & bit) == 0)
             DebugConsole().Output("warning - %s - vertex buffer is being filled out of order, should be filled in "
                                   "same order as format declaration\n",
                                   name);
     }
-    writtenMask = int32_t(uint32_t(writtenMask) | found->bit);
-    uint8_t* at = data + writePosition + found->offset;
-    if (uint32_t(writtenMask) == format->elementMask) {
-        writtenMask = 0;
-        ++vertexCount;
-        writePosition += format->stride;
+    vb->writtenMask = int32_t(uint32_t(vb->writtenMask) | found->bit);
+    uint8_t* at = vb->data + vb->writePosition + found->offset;
+    if (uint32_t(vb->writtenMask) == format->elementMask) {
+        vb->writtenMask = 0;
+        ++vb->vertexCount;
+        vb->writePosition += format->stride;
     }
     return at;
 }
 
-uint8_t* VertexBuffer::WriteElementByType(uint32_t type)
+}  // namespace
+
+uint8_t* VertexBuffer::WriteElement(uint32_t usage, uint32_t type, const char* name)
 {
-    VertexFormat* format = VertexFormat_Find(writingFormat);
-    if (format == nullptr) {
-        RuntimeError("VERTEX BUILDER: vertex format invalid\n\n");
-        return nullptr;
-    }
-    const VertexFormatElement* found = nullptr;
-    bool skipped = false;
-    for (int32_t i = 0; i < format->elementCount; ++i) {
-        const VertexFormatElement& e = format->elements[i];
-        if (e.type != type) continue;
-        if ((uint32_t(writtenMask) & e.bit) != 0) {
-            skipped = true;
-            continue;
-        }
-        found = &e;
-        break;
-    }
-    if (found == nullptr) {
-        RuntimeError(skipped ? "VERTEX BUILDER: element already written, must write the whole vertex first\n\n"
-                             : "VERTEX BUILDER: Vertex format does not contain selected type.\n\n");
-        return nullptr;
-    }
-    writtenMask = int32_t(uint32_t(writtenMask) | found->bit);
-    uint8_t* at = data + writePosition + found->offset;
-    if (uint32_t(writtenMask) == format->elementMask) {
-        writtenMask = 0;
-        ++vertexCount;
-        writePosition += format->stride;
-    }
-    return at;
+    return WriteMatching(this, usage, type, name);
 }
+
+uint8_t* VertexBuffer::WriteElementByType(uint32_t type) { return WriteMatching(this, 0, type, nullptr); }
 
 // Growth for the checking writers: room for a whole vertex from the write
 // position (which, after release-style writes, need not be a vertex start).

@@ -1,80 +1,23 @@
 // A textured triangle list written through the direct entries, drawn on
 // OpenGL under the offscreen driver: submitted, frozen, and after a forced
 // device reset, the frame shows the same pixels.
-#include <SDL2/SDL.h>
-
 #include "Files/Buffer/Buffer_Vertex.h"
-#include "Files/Code/Function.h"
 #include "Files/Graphics/DrawTestSupport.h"
-#include "Files/Graphics/Graphics_Surface.h"
-#include "Files/Graphics/Graphics_Support/CameraManager.h"
-#include "Files/Graphics/Graphics_Support/CameraView.h"
-#include "Files/Graphics/Graphics_Window.h"
-#include "Files/Graphics/TexturePage.h"
-#include "Files/Option/Options.h"
-#include "Files/Run/GameWindow.h"
-#include "Files/Run/MainThread.h"
-#include "Files/Run/SharedRunnerBlock.h"
-#include "Files/Runner/GameHeader.h"
-#include "support/PinGLDriver.h"
+#include "Files/Graphics/GameWindowGLSupport.h"
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
-
-class VertexBufferGLTest : public rendertest::RendererFixture {
+class VertexBufferGLTest : public rendertest::GameWindowGLFixture {
 protected:
-    VertexBufferGLTest() : RendererFixture(d3d11test::GLConfig()) {}
-
     void SetUp() override
     {
-        PinGLDriver();
-        MainThread_Register();
-        Options_Reset();
-        GameHeader_Reset();
-        SharedRunnerBlock_Init();
-        if (!Window_Create(64, 64, 0)) GTEST_SKIP() << "no window";
-        rendertest::ResetRendererGlobals();
-        g_WindowInfo.width = g_WindowInfo.height = 64;
-        if (!GR_D3D_Init(GameWindow_Handle(), 64, 64, 0) || g_Display.device == nullptr) GTEST_SKIP() << "no GL";
-        Surface_ResetForTests();
-        CameraManager_Reset();
-        Camera_CreateDefault();
+        GameWindowGLFixture::SetUp();
         Vertex_ResetForTests();
-        ScriptError_ResetForTests();
-        Graphics::SetTextureInterpolation(false);
-        ASSERT_TRUE(Graphics::BeginFrame());
     }
     void TearDown() override
     {
         Vertex_ResetForTests();
-        Surface_ResetForTests();
-        Texture_ClearTable();
-        CameraManager_Free();
-        g_DefaultCameraId = -1;
-        Function_FreeTable();
-        ScriptError_ResetForTests();
-        Graphics::Shutdown();
-        rendertest::ResetRendererGlobals();
-        Window_Destroy();
-    }
-
-    // The frame cleared to white with the room view over it.
-    void Prepare()
-    {
-        Graphics::SetViewport(0, 0, 64, 64);
-        Camera_ApplyDefaultView(0, 0, 64, 64, 0);
-        Graphics::Clear(kWhite, 1.0f, 0, 7);
-    }
-    std::vector<uint32_t> Frame()
-    {
-        Graphics::Flush();
-        std::vector<uint32_t> out(64 * 64);
-        uint8_t* p = Graphics::ReadTexturePixels(Graphics::GetFrameTarget(), 0, 0, 64, 64);
-        if (p == nullptr) return {};
-        std::memcpy(out.data(), p, out.size() * 4);
-        MemoryManager_Free(p);
-        return out;
+        GameWindowGLFixture::TearDown();
     }
 };
 
@@ -106,7 +49,6 @@ TEST_F(VertexBufferGLTest, ATexturedListLooksTheSameSubmittedFrozenAndAfterADevi
     }
     VertexEnd(buffer);
 
-    Prepare();
     VertexSubmit(buffer, 4, texture, 0, -1);
     const std::vector<uint32_t> submitted = Frame();
     ASSERT_EQ(submitted.size(), 64u * 64u);
@@ -118,7 +60,7 @@ TEST_F(VertexBufferGLTest, ATexturedListLooksTheSameSubmittedFrozenAndAfterADevi
     EXPECT_EQ(at(submitted, 50, 50), kWhite);
 
     ASSERT_EQ(VertexBuffer_Freeze(VertexBuffer_Get(buffer)), 0);
-    Prepare();
+    ClearFrame();
     VertexSubmit(buffer, 4, texture, 0, -1);
     EXPECT_EQ(Frame(), submitted);
 
@@ -127,7 +69,7 @@ TEST_F(VertexBufferGLTest, ATexturedListLooksTheSameSubmittedFrozenAndAfterADevi
     Graphics::RecoverDevice();
     ASSERT_NE(g_Display.device, nullptr);
     ASSERT_TRUE(Graphics::BeginFrame());
-    Prepare();
+    ClearFrame();
     VertexSubmit(buffer, 4, texture, 0, -1);
     EXPECT_EQ(Frame(), submitted);
 }
