@@ -386,16 +386,21 @@ VTX(F_VertexSubmit)
     VertexSubmit(BufferArg(a, 0), ArgAsInt32(a, 1), ArgAsPointerOrNumber(a, 2), 0, -1);
 }
 
-VTX(F_VertexSubmitExt)
+// vertex_submit_ext's range: a negative first vertex is refused in both modes.
+void SubmitRange(const RValue* a)
 {
-    RValue_SetReal(&result, -1.0);
-    if (!CheckSubmit("vertex_submit_ext", argc, 5, a)) return;
     const int32_t first = ArgAsInt32(a, 3);
     if (first < 0) {
         RuntimeError("vertex_submit_ext: offset cannot be a negative number!");
         return;
     }
     VertexSubmit(BufferArg(a, 0), ArgAsInt32(a, 1), ArgAsPointerOrNumber(a, 2), first, ArgAsInt32(a, 4));
+}
+
+VTX(F_VertexSubmitExt)
+{
+    RValue_SetReal(&result, -1.0);
+    if (CheckSubmit("vertex_submit_ext", argc, 5, a)) SubmitRange(a);
 }
 
 VTX(R_VertexSubmit)
@@ -409,12 +414,7 @@ VTX(R_VertexSubmitExt)
 {
     RValue_SetReal(&result, -1.0);
     (void)argc;
-    const int32_t first = ArgAsInt32(a, 3);
-    if (first < 0) {
-        RuntimeError("vertex_submit_ext: offset cannot be a negative number!");
-        return;
-    }
-    VertexSubmit(BufferArg(a, 0), ArgAsInt32(a, 1), ArgAsPointerOrNumber(a, 2), first, ArgAsInt32(a, 4));
+    SubmitRange(a);
 }
 
 VTX(F_VertexFreeze)
