@@ -1,7 +1,9 @@
 // The buffer_* built-ins: the script face of buffers.
+#include <algorithm>
 #include <cstring>
 
 #include "Files/Buffer/Buffer_Async.h"
+#include "Files/Buffer/Buffer_Vertex.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/BuiltinContext.h"
@@ -377,6 +379,130 @@ BUF(F_Decompress)
                    [](IBuffer* buffer, int32_t* length) { return buffer->Decompress(length); });
 }
 
+// ---- Vertex buffers to buffers.
+
+// The vertex buffer of argument 0 with its vertices and format, or false after
+// the report under `name` (the messages differ by built-in, their order not).
+struct VertexSource {
+    const VertexBuffer* buffer;
+    const VertexFormat* format;
+    uint32_t vertices;  // whole vertices its data holds
+};
+bool VertexSourceArg(RValue* a, const char* name, const char* missing, const char* frozenVerb, VertexSource* out)
+{
+    const int32_t id =
+        int32_t(uint32_t(uint64_t(ArgAsRefIndexValidated(a, 0, REFTYPE_TAG_VERTEX_BUFFER, nullptr, false, false))));
+    out->buffer = VertexBuffer_Get(id);
+    if (out->buffer == nullptr) {
+        RuntimeError("%s: %s", name, missing);
+        return false;
+    }
+    if (out->buffer->frozen != 0) {
+        RuntimeError("%s: Can't %s from frozen vertex buffer.", name, frozenVerb);
+        return false;
+    }
+    out->format = VertexFormat_Find(out->buffer->contentsFormat);
+    out->vertices = out->format != nullptr ? out->buffer->ReadableVertices(out->format->stride) : 0;
+    if (out->buffer->vertexCount <= 0 || out->format == nullptr) {
+        RuntimeError("%s: Can't %s from empty vertex buffer.", name, frozenVerb);
+        return false;
+    }
+    return true;
+}
+
+// Start vertex and count of arguments (start, count): false after the report;
+// a count running past the end is cut there.
+bool VertexRange(RValue* a, int32_t first, const char* name, const VertexSource& source, int32_t* start,
+                 uint32_t* count)
+{
+    const int32_t wanted = I(a, first + 1);
+    *start = I(a, first);
+    if (wanted <= 0) {
+        RuntimeError("%s: Specified number of verts invalid.", name);
+        return false;
+    }
+    if (*start < 0 || *start >= source.buffer->vertexCount) {
+        RuntimeError("%s: Specified start vertex out of range.", name);
+        return false;
+    }
+    const uint32_t left = *start < int32_t(source.vertices) ? source.vertices - uint32_t(*start) : 0;
+    *count = std::min(uint32_t(wanted), left);
+    return true;
+}
+
+bool AlignmentArg(RValue* a, const char* name)
+{
+    const int32_t alignment = I(a, 2);
+    if (alignment >= 1 && alignment <= 1024) return true;
+    RuntimeError("%s: Illegal alignment size", name);
+    return false;
+}
+
+// A new buffer holding `count` vertices of the source from `start`.
+void CreateFromVertices(RValue& result, RValue* a, const char* name, const VertexSource& source, int32_t start,
+                        uint32_t count)
+{
+    const uint64_t bytes = uint64_t(count) * source.format->stride;
+    const int32_t index = bytes <= 0x7FFFFFFF ? Buffer_Create(int32_t(bytes), uint32_t(I(a, 1)), I(a, 2)) : -1;
+    IBuffer* buffer = GetIBuffer(index);
+    if (buffer == nullptr) {
+        RuntimeError("%s: Error occurred created buffer", name);
+        return;
+    }
+    if (bytes > 0) {
+        std::memcpy(buffer->data, source.buffer->data + size_t(start) * source.format->stride, size_t(bytes));
+        buffer->RaiseUsedSize(int64_t(bytes));
+    }
+    Buffer_InitRef(&result, index);
+}
+
+BUF(F_CreateFromVertexBuffer)
+{
+    NoBuffer(result);
+    const char* name = "buffer_create_from_vertex_buffer";
+    VertexSource source;
+    if (!VertexSourceArg(a, name, "Specified vertex buffer doesn't exist.", "create buffer", &source)) return;
+    if (!AlignmentArg(a, name)) return;
+    CreateFromVertices(result, a, name, source, 0, source.vertices);
+}
+
+BUF(F_CreateFromVertexBufferExt)
+{
+    NoBuffer(result);
+    const char* name = "buffer_create_from_vertex_buffer_ext";
+    VertexSource source;
+    if (!VertexSourceArg(a, name, "Specified vertex buffer doesn't exist.", "create buffer", &source)) return;
+    if (!AlignmentArg(a, name)) return;
+    int32_t start = 0;
+    uint32_t count = 0;
+    if (!VertexRange(a, 3, name, source, &start, &count)) return;
+    CreateFromVertices(result, a, name, source, start, count);
+}
+
+BUF(F_CopyFromVertexBuffer)
+{
+    (void)result;
+    const char* name = "buffer_copy_from_vertex_buffer";
+    VertexSource source;
+    if (!VertexSourceArg(a, name, "Illegal Vertex Buffer Index", "copy", &source)) return;
+    int32_t start = 0;
+    uint32_t count = 0;
+    if (!VertexRange(a, 1, name, source, &start, &count)) return;
+    const int32_t index = ArgAsRefIndexBounded(a, 3, REFTYPE_TAG_BUFFER, Buffer_TableSize(), Buffer_TableSlots(), true,
+                                               true);
+    IBuffer* destination = GetIBuffer(index);
+    if (destination == nullptr) {
+        RuntimeError("%s: Illegal Destination Buffer Index", name);
+        return;
+    }
+    const uint32_t stride = source.format->stride;
+    const uint64_t length = uint64_t(source.vertices) * stride;
+    if (length > 0x7FFFFFFF) return;
+    const bool mayGrow = destination->kind == buffer_grow || destination->size == 0;
+    Buffer_CopyMemory(destination, source.buffer->data, int32_t(length), int32_t(uint64_t(start) * stride),
+                      int32_t(uint64_t(count) * stride), I(a, 4), mayGrow, destination->kind == buffer_wrap, false);
+}
+
 #undef BUF
 
 }  // namespace
@@ -422,4 +548,7 @@ void RegisterBufferFunctions()
     Function_Register("buffer_get_address", F_GetAddress, 1);
     Function_Register("buffer_compress", F_Compress, 3);
     Function_Register("buffer_decompress", F_Decompress, 1);
+    Function_Register("buffer_create_from_vertex_buffer", F_CreateFromVertexBuffer, 3);
+    Function_Register("buffer_create_from_vertex_buffer_ext", F_CreateFromVertexBufferExt, 5);
+    Function_Register("buffer_copy_from_vertex_buffer", F_CopyFromVertexBuffer, 5);
 }

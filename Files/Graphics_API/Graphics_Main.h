@@ -33,11 +33,3 @@ inline bool Effect_CallLayerMethod(const RValue* /*effect*/, const char* /*metho
 inline void Shader_SetLayer(int32_t /*shader*/) {}
 inline void Shader_ResetLayer() {}
 
-// Vertex buffers: the used slots, *highest the highest used index (-1 when
-// none), *allocated the table's size. None exist in the least form.
-inline int32_t VertexBuffer_CountLive(int32_t* highest, int32_t* allocated)
-{
-    if (highest != nullptr) *highest = -1;
-    if (allocated != nullptr) *allocated = 0;
-    return 0;
-}

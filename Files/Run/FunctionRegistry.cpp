@@ -1,5 +1,6 @@
 #include "Files/Run/FunctionRegistry.h"
 
+#include "Files/Buffer/Buffer_Vertex.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/ReservedBuiltins.h"
 #include "Files/Function/Function_BinaryFile.h"
@@ -13,6 +14,7 @@
 #include "Files/Function/Function_Ini.h"
 #include "Files/Function/Function_Json.h"
 #include "Files/Function/Function_Sound.h"
+#include "Files/Function/Function_Matrix.h"
 #include "Files/Function/Function_TextFile.h"
 #include "Files/Function/Function_Variable.h"
 #include "Files/Function/Function_Time.h"
@@ -45,7 +47,7 @@ const Family kFamilies[] = {
       &Json_RegisterFunctions}},
     {"Resource..", {nullptr}},
     {"Interaction..", {&Interaction_RegisterInputBuiltins, &Input_RegisterDeviceBuiltins}},
-    {"3D..", {nullptr}},
+    {"3D..", {&Matrix_RegisterBuiltins}},  // matrices, the matrix stack and lights
     {"Particle..", {nullptr}},
     {"Misc..", {&Variable_RegisterBuiltins, &Date_RegisterBuiltins, &Debug_RegisterBuiltins, &Clipboard_RegisterBuiltins}},
     {"Time..", {&TimeBuiltins_Register}},
@@ -53,9 +55,9 @@ const Family kFamilies[] = {
     {"Sound..", {&Sound_RegisterBuiltins}},
     {"Physics..", {nullptr}},
     {"Gamepad..", {nullptr}},
-    {"Buffers..", {&RegisterBufferFunctions}},  // buffers, then vertex buffers
+    {"Buffers..", {&RegisterBufferFunctions, &VertexBuffer_RegisterBuiltins}},
     {"Networking..", {&Http_RegisterFunctions}},
-    {"Shaders..", {nullptr}},      // shaders, then vertex formats
+    {"Shaders..", {&VertexFormat_RegisterBuiltins}},  // shaders (to come), then vertex formats
     {"Quillon..", {nullptr}},      // platform services, tile notifications, layers
     {"Multiplayer..", {nullptr}},  // rollback, then wallpaper
 };

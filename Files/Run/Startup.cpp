@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "Files/Buffer/Buffer_Vertex.h"
 #include "Files/Background/Background_Main.h"
 #include "Files/Buffer/Buffer_Async.h"
 #include "Files/Buffer/IBuffer.h"
@@ -347,6 +348,8 @@ void ShutdownRunner()
         GameData_Free();
         Profiler_Shutdown();
         Audio_Quit();
+        VertexBuffer_FreeAll();
+        VertexFormat_FreeAll();
         Graphics::Shutdown();
         DrawState_ResetAtShutdown();
         Window_Destroy();

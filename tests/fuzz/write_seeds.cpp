@@ -168,6 +168,48 @@ std::vector<uint8_t> BackgroundSeed()
 
 }  // namespace
 
+// The vertex target's inputs: a format, a kind, a primitive, six parameters,
+// then vertices (x, y as buffer_f32 and a colour as buffer_u32) written by
+// the buffer writer.
+bool VertexSeed(const std::string& path, std::vector<uint8_t> elements, uint8_t kind, uint8_t prim,
+                const std::vector<int16_t>& parameters, int32_t vertices)
+{
+    IBuffer seed;
+    RValue v = Number(double(elements.size() - 1));
+    seed.Write(buffer_u8, &v);
+    for (uint8_t e : elements) {
+        v = Number(e);
+        seed.Write(buffer_u8, &v);
+    }
+    v = Number(kind);
+    seed.Write(buffer_u8, &v);
+    v = Number(prim);
+    seed.Write(buffer_u8, &v);
+    for (int16_t q : parameters) {
+        v = Number(q);
+        seed.Write(buffer_s16, &v);
+    }
+    for (int32_t i = 0; i < vertices; ++i) {
+        v = Number(i * 8.0);
+        seed.Write(buffer_f32, &v);
+        v = Number(64.0 - i);
+        seed.Write(buffer_f32, &v);
+        v = Number(0xFF00FF00u + i);
+        seed.Write(buffer_u32, &v);
+    }
+    return Save(path, seed);
+}
+
+bool VertexSeeds(const std::string& folder)
+{
+    // Element bytes: type = b % 6 + 1, usage = (b >> 3) % 14 + 1.
+    const uint8_t position = 1, colour = 4 | (1 << 3);
+    bool ok = VertexSeed(folder + "triangles", {position, colour}, 0, 4, {0, 3, 4, 0, 8, 1}, 6);
+    ok &= VertexSeed(folder + "grow-strip", {position, colour}, 1, 5, {12, -1, 0, 12, -1, 2}, 8);
+    ok &= VertexSeed(folder + "wrap-points", {position, colour, 3 | (3 << 3)}, 2, 1, {-5, 40, 6, 2, 100, -3}, 12);
+    return ok;
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -258,6 +300,7 @@ int main(int argc, char** argv)
         ok &= SaveBytes(root + "ogg/tone-" + std::to_string(channels) + "ch", ogg.data(), ogg.size());
     }
     ok &= Fuzz_WriteImageSeeds(root + "image");
+    ok &= VertexSeeds(root + "vertex/");
     const std::vector<uint8_t> sequences = SequenceSeed();
     ok &= SaveBytes(root + "sequence/chunks", sequences.data(), sequences.size());
     const std::vector<uint8_t> audio = AudioSeed();

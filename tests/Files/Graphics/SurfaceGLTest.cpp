@@ -10,6 +10,7 @@
 
 #include "Files/Code/Array.h"
 #include "Files/Graphics/DrawTestSupport.h"
+#include "Files/Graphics/GameWindowGLSupport.h"
 #include "Files/Graphics/Graphics_Clear.h"
 #include "Files/Graphics/Graphics_Surface.h"
 #include "Files/Graphics/Graphics_SurfaceDraw.h"
@@ -33,34 +34,13 @@ using drawtest::CallBuiltin;
 
 constexpr uint32_t kRed = 0xFF0000FFu, kBlue = 0xFFFF0000u, kGreen = 0xFF00FF00u, kWhite = 0xFFFFFFFFu;
 
-class SurfaceGLTest : public rendertest::RendererFixture {
+class SurfaceGLTest : public rendertest::GameWindowGLFixture {
 protected:
-    SurfaceGLTest() : RendererFixture(d3d11test::GLConfig()) {}
-
     void SetUp() override
     {
-        PinGLDriver();
-        MainThread_Register();
-        Options_Reset();
-        GameHeader_Reset();
-        SharedRunnerBlock_Init();
-        if (!Window_Create(64, 64, 0)) GTEST_SKIP() << "no window";
-        rendertest::ResetRendererGlobals();
-        g_WindowInfo.width = g_WindowInfo.height = 64;
-        if (!GR_D3D_Init(GameWindow_Handle(), 64, 64, 0) || g_Display.device == nullptr) GTEST_SKIP() << "no GL";
-        Surface_ResetForTests();
-        CameraManager_Reset();
-        Camera_CreateDefault();
-        g_DrawState = DrawStateRecord{};
-        DrawState_StartUp();
-        SetDrawDepth(0.0f);
-        ScriptError_ResetForTests();
+        GameWindowGLFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         if (Function_Count() == 0) Graphics_RegisterBuiltins();
-        Graphics::SetTextureInterpolation(false);
-        ASSERT_TRUE(Graphics::BeginFrame());
-        Graphics::SetViewport(0, 0, 64, 64);
-        Camera_SetDefaultViewRect(0, 0, 64, 64, 0);
-        Graphics::Clear(kWhite, 1.0f, 0, 7);
         m_save = TempPath("surface_save") + "/";
         ::mkdir(m_save.c_str(), 0777);
         FileAreas_SetSaveFolder(m_save.c_str());
@@ -68,17 +48,8 @@ protected:
     void TearDown() override
     {
         FileAreas_SetSaveFolder(nullptr);
-        Surface_ResetForTests();
-        Texture_ClearTable();
-        CameraManager_Free();
-        g_DefaultCameraId = -1;
-        g_DrawState = DrawStateRecord{};
-        Function_FreeTable();
-        ScriptError_ResetForTests();
-        Graphics::Shutdown();
-        rendertest::ResetRendererGlobals();
-        Window_Destroy();
-        std::system(("rm -rf '" + m_save + "'").c_str());
+        GameWindowGLFixture::TearDown();
+        if (!m_save.empty()) std::system(("rm -rf '" + m_save + "'").c_str());
     }
 
     double Real(const char* name, const std::vector<double>& args) { return drawtest::CallReal(name, args); }
@@ -104,16 +75,6 @@ protected:
         LocalValue r;
         CallBuiltin(r.v, name, values.data(), int32_t(values.size()));
         RValue_ReleaseIfRef(&values[0]);
-    }
-    std::vector<uint32_t> Frame()
-    {
-        Graphics::Flush();
-        std::vector<uint32_t> out(64 * 64);
-        uint8_t* p = Graphics::ReadTexturePixels(Graphics::GetFrameTarget(), 0, 0, 64, 64);
-        if (p == nullptr) return {};
-        std::memcpy(out.data(), p, out.size() * 4);
-        MemoryManager_Free(p);
-        return out;
     }
     // A surface whose left half is red and right half blue.
     int32_t HalfAndHalf()
