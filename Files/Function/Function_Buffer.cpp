@@ -7,10 +7,12 @@
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/BuiltinContext.h"
+#include "Files/Code/Conversion.h"
 #include "Files/Code/Function.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/Value.h"
 #include "Files/Debug/DebugConsole.h"
+#include "Files/Graphics/Graphics_Surface.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -339,6 +341,49 @@ BUF(F_GetAddress)
     result.kind = VALUE_PTR;
 }
 
+// The surface of an argument; -1 after "surface does not exist %d".
+int32_t SurfaceArg(RValue* a, int32_t i)
+{
+    const int32_t id = int32_t(uint32_t(uint64_t(ArgAsRefIndexValidated(a, i, REFTYPE_TAG_SURFACE, nullptr, true, false))));
+    if (Surface_Exists(id)) return id;
+    RuntimeError("surface does not exist %d", id);
+    return -1;
+}
+
+BUF(F_GetSurface)
+{
+    IBuffer* buffer = BufferArg(a, 0);
+    const int32_t surface = buffer != nullptr ? SurfaceArg(a, 1) : -1;
+    if (surface < 0) return;
+    buffer->Seek(0, I(a, 2));
+    buffer->GetSurface(surface);
+}
+
+BUF(F_GetSurfaceDepth)
+{
+    RValue_SetBool(&result, false);
+    IBuffer* buffer = BufferArg(a, 0);
+    const int32_t surface = buffer != nullptr ? SurfaceArg(a, 1) : -1;
+    if (surface < 0) return;
+    buffer->Seek(0, I(a, 2));
+    RValue_SetBool(&result, buffer->GetSurfaceDepth(surface));
+}
+
+BUF(F_SetSurface)
+{
+    IBuffer* buffer = BufferArg(a, 0);
+    const int32_t surface = buffer != nullptr ? SurfaceArg(a, 1) : -1;
+    if (surface >= 0) buffer->SetSurface(surface, I(a, 2));
+}
+
+BUF(F_SetSurfaceDepth)
+{
+    RValue_SetBool(&result, false);
+    IBuffer* buffer = BufferArg(a, 0);
+    const int32_t surface = buffer != nullptr ? SurfaceArg(a, 1) : -1;
+    if (surface >= 0) RValue_SetBool(&result, buffer->SetSurfaceDepth(surface, I(a, 2)));
+}
+
 // A new buffer over a compressed or inflated block, of the source's kind and
 // alignment; the fast kind copies the bytes in and the block goes.
 void AdoptBlock(RValue& result, const IBuffer* source, uint8_t* block, int32_t length)
@@ -546,6 +591,10 @@ void RegisterBufferFunctions()
     Function_Register("buffer_base64_decode_ext", F_Base64DecodeExt, 3);
     Function_Register("buffer_sizeof", F_SizeOf, 1);
     Function_Register("buffer_get_address", F_GetAddress, 1);
+    Function_Register("buffer_get_surface", F_GetSurface, 3);
+    Function_Register("buffer_get_surface_depth", F_GetSurfaceDepth, 3);
+    Function_Register("buffer_set_surface", F_SetSurface, 3);
+    Function_Register("buffer_set_surface_depth", F_SetSurfaceDepth, 3);
     Function_Register("buffer_compress", F_Compress, 3);
     Function_Register("buffer_decompress", F_Decompress, 1);
     Function_Register("buffer_create_from_vertex_buffer", F_CreateFromVertexBuffer, 3);

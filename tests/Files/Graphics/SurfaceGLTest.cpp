@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Array.h"
 #include "Files/Graphics/DrawTestSupport.h"
 #include "Files/Graphics/GameWindowGLSupport.h"
@@ -164,6 +165,61 @@ TEST_F(SurfaceGLTest, CopiesAndPixelReadBackInEachFormat)
     Call(plain.v, "surface_getpixel", {double(f), 1, 1});
     ASSERT_EQ(RValue_Kind(&plain.v), uint32_t(VALUE_ARRAY));
     EXPECT_EQ(ArrayRef_Length(plain.v.arr), 3);
+}
+
+// Buffers take a surface's pixels row by row and upload them back only whole.
+TEST_F(SurfaceGLTest, BuffersCopySurfacePixelsAndDepth)
+{
+    const int32_t s = HalfAndHalf();
+    Buffer_Standard grow(0, buffer_grow, 1);
+    grow.GetSurface(s);
+    EXPECT_EQ(grow.size, 256);  // each row at least doubled the size
+    EXPECT_EQ(grow.usedSize, 256);
+    auto word = [](const IBuffer& b, int32_t i) {
+        uint32_t w;
+        std::memcpy(&w, b.data + size_t(i) * 4, 4);
+        return w;
+    };
+    EXPECT_EQ(word(grow, 0), kRed);
+    EXPECT_EQ(word(grow, 5), kBlue);
+    EXPECT_EQ(word(grow, 63), kBlue);
+
+    // A fixed buffer keeps the rows that fit; the rest fail.
+    Buffer_Standard fixed(100, buffer_fixed, 1);
+    fixed.GetSurface(s);
+    EXPECT_EQ(fixed.position, 96);
+    EXPECT_EQ(word(fixed, 8 * 2 + 4), kBlue);
+
+    for (int32_t i = 0; i < 64; ++i) std::memcpy(grow.data + size_t(i) * 4, &kGreen, 4);
+    Buffer_Standard shortBy1(255, buffer_fixed, 1);
+    shortBy1.SetSurface(s, 0);
+    grow.SetSurface(s, 1);  // from offset 1 the buffer is one byte short
+    EXPECT_EQ(Real("surface_getpixel_ext", {double(s), 0, 0}), double(kRed));
+    grow.SetSurface(s, 0);
+    EXPECT_EQ(Real("surface_getpixel_ext", {double(s), 0, 0}), double(kGreen));
+    EXPECT_EQ(Real("surface_getpixel_ext", {double(s), 7, 7}), double(kGreen));
+    grow.GetSurface(-5);  // no surface: nothing
+    EXPECT_EQ(grow.usedSize, 256);
+
+    ASSERT_TRUE(Surface_HasDepth(s));
+    Buffer_Standard depth(0, buffer_grow, 1);
+    ASSERT_TRUE(depth.GetSurfaceDepth(s));
+    ASSERT_EQ(depth.usedSize, 256);
+    float value = 0.0f;
+    std::memcpy(&value, depth.data + 4 * 9, 4);
+    EXPECT_EQ(value, 1.0f);  // cleared depth
+    const float half = 0.5f;
+    for (int32_t i = 0; i < 64; ++i) std::memcpy(depth.data + 3 + size_t(i) * 4, &half, 4);
+    Buffer_Standard padded(259, buffer_fixed, 1);
+    std::memcpy(padded.data, depth.data, 256);
+    for (int32_t i = 0; i < 64; ++i) std::memcpy(padded.data + 3 + size_t(i) * 4, &half, 4);
+    EXPECT_FALSE(padded.SetSurfaceDepth(s, 4));  // one byte short from there
+    ASSERT_TRUE(padded.SetSurfaceDepth(s, 3));   // an unaligned offset
+    Buffer_Standard back(0, buffer_grow, 1);
+    ASSERT_TRUE(back.GetSurfaceDepth(s));
+    std::memcpy(&value, back.data + 4 * 9, 4);
+    EXPECT_NEAR(value, 0.5f, 1e-6f);
+    EXPECT_FALSE(back.GetSurfaceDepth(12345));
 }
 
 TEST_F(SurfaceGLTest, ClearingTheFrameAndReadingItBack)
