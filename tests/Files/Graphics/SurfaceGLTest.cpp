@@ -209,9 +209,7 @@ TEST_F(SurfaceGLTest, BuffersCopySurfacePixelsAndDepth)
     std::memcpy(&value, depth.data + 4 * 9, 4);
     EXPECT_EQ(value, 1.0f);  // cleared depth
     const float half = 0.5f;
-    for (int32_t i = 0; i < 64; ++i) std::memcpy(depth.data + 3 + size_t(i) * 4, &half, 4);
     Buffer_Standard padded(259, buffer_fixed, 1);
-    std::memcpy(padded.data, depth.data, 256);
     for (int32_t i = 0; i < 64; ++i) std::memcpy(padded.data + 3 + size_t(i) * 4, &half, 4);
     EXPECT_FALSE(padded.SetSurfaceDepth(s, 4));  // one byte short from there
     ASSERT_TRUE(padded.SetSurfaceDepth(s, 3));   // an unaligned offset
