@@ -375,23 +375,12 @@ int32_t Sprite_Duplicate(int32_t index)
     CSprite* copy = Sprite_Get(copyIndex);
     source = Sprite_Get(index);  // the table may have moved
     copy->Assign(source);
+    // Frames read back from their pages come at their full frame size, so a
+    // frame stored at a reduced scale keeps its drawn size.
     if (copy->bitmaps.empty() && copy->GenerateBitmaps()) {
-        std::vector<TPE> saved;
-        for (const TPE* e : copy->pageEntries) saved.push_back(e != nullptr ? *e : TPE{});
         if (copy->pageEntriesOwned == 0) copy->pageEntries.clear();
         copy->CreateTexturesFromBitmaps(false);
         copy->CreatePageEntriesFromBitmaps();
-        for (size_t i = 0; i < copy->pageEntries.size() && i < saved.size(); ++i) {
-            TPE* e = copy->pageEntries[i];
-            if (e == nullptr || saved[i].width <= 0) continue;
-            // A frame stored at a reduced scale on its page keeps its drawn size.
-            const int32_t s = saved[i].croppedWidth / saved[i].width;
-            if (s <= 1) continue;
-            e->croppedWidth = int16_t(e->croppedWidth * s);
-            e->croppedHeight = int16_t(e->croppedHeight * s);
-            e->frameWidth = e->croppedWidth;
-            e->frameHeight = e->croppedHeight;
-        }
     }
     SetIndexAndName(copyIndex);
     return copyIndex;

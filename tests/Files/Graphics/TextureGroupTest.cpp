@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Files/Graphics/DrawTestSupport.h"
+#include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics/TextureGroup.h"
 #include "Files/Graphics/TextureLoadManager.h"
 #include "Files/Run/GameDataTestSupport.h"
