@@ -11,13 +11,19 @@
 
 namespace textureload {
 
-// The job manager the file reads and decoders run on (made once, kept).
+// The job manager the file reads and decoders run on, made for one test
+// and joined at its end.
 inline void EnsureJobManager()
 {
     if (g_JobManager == nullptr) {
         g_JobManager = new JobManager();
         g_JobManager->Init();
     }
+}
+inline void DropJobManager()
+{
+    delete g_JobManager;
+    g_JobManager = nullptr;
 }
 
 // Frames (each frameMs long) until the condition holds; false after the time

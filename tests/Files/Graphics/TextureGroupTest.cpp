@@ -13,6 +13,7 @@
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Support/FileTestSandbox.h"
 #include "support/ConsoleCapture.h"
+#include "support/PinGLDriver.h"
 #include "support/ImageFixtures.h"
 #include "support/TextureLoadPump.h"
 #include "tools/datafile/TextureChunkWriter.h"
@@ -35,6 +36,10 @@ protected:
     {
         GameDataTest::SetUp();
         MainThread_Register();
+        // Video stays up for the process, as in the renderer tests: the
+        // drivers it loads are not unloaded under the leak checker.
+        PinGLDriver();
+        SDL_InitSubSystem(SDL_INIT_VIDEO);
         rendertest::ResetRendererGlobals();
         g_WindowInfo.width = g_WindowInfo.height = 64;
         ASSERT_TRUE(GR_D3D_Init(nullptr, 64, 64, 0));
@@ -48,6 +53,7 @@ protected:
         // Reads and decodes still running find no request and free their data.
         PumpUntil([] { return TextureLoadManager::Get().TextureRequestCount() == 0; }, nullptr, 2000);
         TextureLoadManager::Get().Reset();
+        textureload::DropJobManager();
         Sprite_FreeAll();
         sandbox.reset();
         Graphics::Shutdown();
