@@ -19,6 +19,8 @@ PACKAGES=(
   libcurl4-openssl-dev libsdl2-ttf-dev fonts-dejavu-core
   # image decoders
   libpng-dev libjpeg62-turbo-dev libgif-dev libbz2-dev
+  # the built-in images: the default font's glyph sheet is rendered at build time
+  libfreetype-dev
 )
 
 missing=()

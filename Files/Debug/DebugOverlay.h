@@ -35,3 +35,12 @@ inline float DebugOverlay_TextWidth(const char* text, int32_t maximum)
     return w;
 }
 inline float DebugOverlay_LineHeight() { return 13.0f + 2.0f; }
+// The overlay's input and drawing hooks. Least form until the overlay is
+// built: it takes no characters and wants neither keyboard nor mouse; its
+// draw bracket saves the render states and sets a window-pixel projection,
+// and restores the states afterwards.
+inline void DebugOverlay_AddChar(uint32_t /*codePoint*/) {}
+inline bool DebugOverlay_WantsKeyboard() { return false; }
+inline bool DebugOverlay_WantsMouse() { return false; }
+void DebugOverlay_BeginDraw();
+void DebugOverlay_EndDraw();
