@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "LibpngRead.h"
 #include "Files/Graphics_API/ImageDecode.h"
 #include "Platform/MemoryManager.h"
 
@@ -145,12 +146,7 @@ void BM_LibpngSimplified(benchmark::State& state)
     const Page& page = ThePage();
     std::vector<uint8_t> out(size_t(kSide) * kSide * 4);
     for (auto _ : state) {
-        png_image image;
-        std::memset(&image, 0, sizeof image);
-        image.version = PNG_IMAGE_VERSION;
-        png_image_begin_read_from_memory(&image, page.png.data(), page.png.size());
-        image.format = PNG_FORMAT_RGBA;
-        png_image_finish_read(&image, nullptr, out.data(), 0, nullptr);
+        LibpngReadRGBA(page.png, out);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kSide * kSide);

@@ -22,6 +22,19 @@ inline uint32_t& DebugOverlay_CollapsedMask = g_RunOptions.debugOverlayFlags2;
 inline float DebugOverlay_Scale = 1.0f;
 inline float DebugOverlay_Alpha = 0.8f;
 
+// The overlay's text drawing. Least form until the overlay draws: its font is
+// a fixed 8-pixel cell, 13 pixels high, and nothing reaches the screen.
+inline void DebugOverlay_DrawText(float /*x*/, float /*y*/, uint32_t /*colour*/, int32_t /*wrap*/,
+                                  const char* /*text*/)
+{
+}
+inline float DebugOverlay_TextWidth(const char* text, int32_t maximum)
+{
+    float w = 0.0f;
+    for (int32_t i = 0; text != nullptr && text[i] != '\0' && (maximum < 0 || i < maximum); ++i) w += 8.0f;
+    return w;
+}
+inline float DebugOverlay_LineHeight() { return 13.0f + 2.0f; }
 // The overlay's input and drawing hooks. Least form until the overlay is
 // built: it takes no characters and wants neither keyboard nor mouse; its
 // draw bracket saves the render states and sets a window-pixel projection,

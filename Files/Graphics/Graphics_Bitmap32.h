@@ -3,6 +3,15 @@
 // red 16-23, green 8-15, blue 0-7; in memory blue, green, red, alpha), rows
 // top to bottom. A pixel is transparent when its alpha is 0.
 #include <cstdint>
+#include <vector>
+
+// A plain 32-bit image handed between the sprite and surface code: pixel
+// words as CBitmap32 keeps them, rows top first.
+struct TBitmap {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint32_t> pixels;
+};
 
 class CBitmap32 {
 public:

@@ -9,6 +9,8 @@
 #include "Files/Graphics/BuiltinImages.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics/Graphics_Main.h"
+#include "Files/Graphics/TextureGroup.h"
+#include "Files/Graphics/TextureLoadManager.h"
 #include "Files/Graphics/TexturePage.h"
 #include "Files/Particle/Particle_Main.h"
 #include "Files/Runner/ChunkReader.h"
@@ -198,17 +200,45 @@ int32_t Texture_CreateEmpty(int32_t width, int32_t height, bool renderTarget, ui
 int32_t Texture_CreateFromImage(const void* data, uint32_t size)
 {
     TextureDescription d;
-    GPUTexture* texture = CreateFromEncoded(data, size, &d, false);
+    GPUTexture* texture = Graphics::CreateTextureFromImage(data, size, &d, 0, false);
+    if (texture == nullptr) {
+        if (data != nullptr && !IsStaticString(data)) MemoryManager_Free(const_cast<void*>(data));
+        return -1;
+    }
+    // A header that could not be read gives a texture nothing can be drawn from.
+    if (texture != nullptr && Graphics::GetDXGIFormat(texture->format) == d3d11::Format::UNKNOWN) {
+        Graphics::FreeTexture(texture);
+        return -1;
+    }
     return AdoptTexture(texture, d, d.width, d.height);
 }
 
-// No texture groups load yet and nothing is ever queued: a texture is drawable
-// when it is resident, or when a queued answer is accepted.
-bool Texture_RequestLoad(int32_t id, bool acceptQueued, bool /*explicitLoad*/, bool /*synchronous*/,
-                         bool /*wholeGroup*/)
+bool Texture_RequestLoad(int32_t id, bool acceptQueued, bool explicitLoad, bool synchronous, bool wholeGroup)
 {
     const TexturePage* page = Texture_Get(id);
     if (page == nullptr) return false;
+    bool ready = page->Ready();
+    // The common path of every draw: resident, no lock taken.
+    if (ready && !wholeGroup) return true;
+    TextureLoadManager& manager = TextureLoadManager::Get();
+    if (!explicitLoad && page->internalGroup == 0 && manager.implicitLoading == 0) return ready || acceptQueued;
+    const TextureGroup* group = TextureGroup_Get(page->group);
+    if (wholeGroup && group != nullptr && group->kind == TEXTUREGROUP_DYNAMIC) {
+        if (group->loaded) return true;
+        TextureLoadLock hold;
+        if (manager.FindGroupRequest(page->group, true) >= 0) return ready || acceptQueued;
+        TextureGroupLoadRequest* r = manager.NewGroupRequest(page->group, true);
+        manager.StepGroupRequest(r, !synchronous);
+        if (synchronous) delete r;
+        ready = page->Ready();
+        return ready || acceptQueued;
+    }
+    if (ready) return true;
+    TextureLoadLock hold;
+    if (manager.FindTextureRequestFor(id, true) != nullptr) return acceptQueued;
+    TextureLoadRequest* r = manager.NewTextureRequest(id, true);
+    manager.StepTextureRequest(r, !synchronous);
+    if (synchronous) TextureLoadManager::DeleteTextureRequest(r);
     return page->Ready() || acceptQueued;
 }
 
@@ -221,9 +251,13 @@ TexturePage* Texture_GetForDraw(int32_t id, bool acceptQueued, bool explicitLoad
         DebugConsole().Output("State error for texture %d\n", id);
         return page;
     }
-    // No placeholder sprite can be set yet; the fallback image stands in.
     GPUTexture* substitute = nullptr;
-    if (g_file.fallback != nullptr && g_file.fallback->entry != nullptr) {
+    const int32_t placeholder = Sprite_FirstTexture(TextureLoadManager::Get().placeholderSprite);
+    if (placeholder >= 0 && placeholder != id && Texture_RequestLoad(placeholder, true, true, false, false)) {
+        const TexturePage* p = Texture_Get(placeholder);
+        if (p != nullptr && p->Ready()) substitute = p->texture;
+    }
+    if (substitute == nullptr && g_file.fallback != nullptr && g_file.fallback->entry != nullptr) {
         const int32_t fallbackId = TPE_TextureId(g_file.fallback->entry);
         if (fallbackId != id && Texture_RequestLoad(fallbackId, false, true, false, false)) {
             const TexturePage* fallback = Texture_Get(fallbackId);
@@ -247,6 +281,7 @@ void Texture_Unload(int32_t id)
     TexturePage* page = Texture_Get(id);
     if (page == nullptr) return;
     FreeOwned(page);
+    if (TextureGroup* group = TextureGroup_Get(page->group)) group->loaded = group->fetched = 0;
     if (page->dataFilePage == -1) page->exists = 0;
 }
 
@@ -263,8 +298,11 @@ void Texture_SetPriority(int32_t id, int32_t priority)
     if (page != nullptr && page->borrowed == 0) Graphics::SetTexturePriority(page->texture, priority);
 }
 
-// Texture groups don't exist yet: there is no group state to recompute.
-void Texture_UpdateGroupLoadState(int32_t /*id*/) {}
+void Texture_UpdateGroupLoadState(int32_t id)
+{
+    const TexturePage* page = Texture_Get(id);
+    if (page != nullptr) TextureGroup_UpdateLoadState(page->group);
+}
 
 void Texture_FlushAll(bool force)
 {
@@ -281,8 +319,11 @@ void Texture_ClearTable()
 
 void Texture_FreeAll()
 {
-    for (TexturePage* page : g_table.slots)
-        if (page->exists) FreeOwned(page);
+    for (TexturePage* page : g_table.slots) {
+        if (!page->exists) continue;
+        FreeOwned(page);
+        if (TextureGroup* group = TextureGroup_Get(page->group)) group->loaded = group->fetched = 0;
+    }
     Texture_ClearTable();
     Surface_FreeAll();
     // The loaded file's entries name slots that are gone.
@@ -325,6 +366,7 @@ void Texture_ResetDataFile()
             page->exists = 0;
         }
     }
+    TextureGroup_Reset();
     ForgetDataFile();
 }
 
@@ -410,6 +452,7 @@ bool Texture_LoadChunk(ChunkReader& c)
             DebugConsole().Output("what!!!!\n");
         }
     }
+    TextureGroup_MapPages();
     return true;
 }
 

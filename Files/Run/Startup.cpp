@@ -64,6 +64,7 @@
 #include "Files/Variable/VariableNames.h"
 #include "Platform/Crc32.h"
 #include "Platform/JobManager.h"
+#include "Files/Graphics/TextureLoadManager.h"
 #include "Platform/MemoryManager.h"
 
 JobManager* g_JobManager = nullptr;
@@ -245,6 +246,7 @@ bool InitRunner()
         // Worker threads start when the first job arrives.
         if (g_JobManager == nullptr) g_JobManager = new JobManager();
         g_JobManager->Init();
+        TextureLoadManager::Get().Init();
 
         if (!RunnerLoadGame()) {
             g_RunnerExitCode = 1;

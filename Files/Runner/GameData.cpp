@@ -1,4 +1,5 @@
 #include "Files/Graphics/TexturePage.h"
+#include "Files/Graphics/TextureGroup.h"
 #include "Files/Runner/GameData.h"
 
 #include <cstdio>
@@ -394,7 +395,7 @@ const ChunkRoute kSecondPass[] = {
     {ChunkTag("NINE"), &ReportNineSlice},
     {ChunkTag("TPAG"), &TexturePages_NoteEntries}, {ChunkTag("TXTR"), &Texture_LoadChunk},
     {ChunkTag("BGND"), &Background_LoadChunk},
-    {ChunkTag("ROOM"), &Room_LoadChunk}, {ChunkTag("SPRT"), &Sprite_LoadChunk}, {ChunkTag("TGIN"), nullptr},
+    {ChunkTag("ROOM"), &Room_LoadChunk}, {ChunkTag("SPRT"), &Sprite_LoadChunk}, {ChunkTag("TGIN"), &TextureGroup_LoadChunk},
     {ChunkTag("EMBI"), &EmbeddedImage_LoadChunk}, {ChunkTag("FONT"), nullptr}, {ChunkTag("SHDR"), nullptr},
     {ChunkTag("FEDS"), nullptr}, {ChunkTag("SCPT"), &ReadScripts}, {ChunkTag("OBJT"), &ReadObjects},
     {ChunkTag("PATH"), &Path_Load}, {ChunkTag("TMLN"), &TimeLine_LoadChunk}, {ChunkTag("SOND"), &Audio_LoadSoundChunk},

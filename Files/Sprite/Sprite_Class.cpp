@@ -314,10 +314,12 @@ CBitmap32* CSprite::GenerateBitmapDataForFrame(int32_t frame) const
     uint8_t* pixels = Graphics::ReadTextureRect(page->texture, entry->x, entry->y, sw, sh);
     if (pixels == nullptr) return nullptr;
     const float rx = float(cw) / float(sw), ry = float(ch) / float(sh);
-    const int32_t w = std::max(int32_t(float(entry->frameWidth) * rx), cw);
-    const int32_t h = std::max(int32_t(float(entry->frameHeight) * ry), ch);
-    int32_t ox = int32_t(float(entry->xOffset) * rx);
-    int32_t oy = int32_t(float(entry->yOffset) * ry);
+    // The frame at its own size: the crop and its offsets are frame pixels
+    // already, however small the page holds them.
+    const int32_t w = std::max(int32_t(entry->frameWidth), cw);
+    const int32_t h = std::max(int32_t(entry->frameHeight), ch);
+    int32_t ox = entry->xOffset;
+    int32_t oy = entry->yOffset;
     if (ox + cw > w) ox = w - cw;
     if (oy + ch > h) oy = h - ch;
     std::vector<uint32_t> out(size_t(w) * size_t(h), 0u);

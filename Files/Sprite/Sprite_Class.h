@@ -7,6 +7,7 @@
 #include <vector>
 
 class CBitmap32;
+struct TBitmap;
 class CInstance;
 class ChunkReader;
 class CSequence;
@@ -173,6 +174,27 @@ public:
     intptr_t GetTexture(int32_t frame) const;
     void CreateTexturesFromBitmaps(bool raw);
     void CreatePageEntriesFromBitmaps();
+    // A copy of the frame's bitmap, or false when the sprite holds none.
+    bool GetFrameBitmap(int32_t frame, TBitmap& out) const;
+
+    // ---- Loading from images (the sprite keeps its index and name).
+    bool LoadFromPixels(const uint32_t* pixels, int32_t width, int32_t height, int32_t frames, bool separateMasks,
+                        bool removeBackground, bool smoothEdges, int32_t xorig, int32_t yorig, bool plain);
+    bool LoadFromData(const uint8_t* data, int32_t size, int32_t frames, bool separateMasks, bool removeBackground,
+                      bool smoothEdges, int32_t xorig, int32_t yorig, bool plain);
+    bool LoadFromFile(const char* fileName, int32_t frames, bool separateMasks, bool removeBackground,
+                      bool smoothEdges, int32_t xorig, int32_t yorig, bool plain);
+    bool LoadFromFileAsync(const char* fileName, int32_t frames, int32_t xorig, int32_t yorig, bool prefetch,
+                           bool fromBundle);
+    bool LoadSWFFile(const char* fileName, int32_t xorig, int32_t yorig);
+
+    // ---- Composition.
+    void AddFrameFromBitmap(const TBitmap& bitmap, bool removeBackground, bool smoothEdges, bool keepSource);
+    void AddFromSprite(const CSprite* source);
+    void Assign(const CSprite* source);
+    void InitFromBitmap(const TBitmap& bitmap, uint8_t collision, uint8_t transparentArg, uint8_t smoothArg,
+                        uint8_t preloadArg, int32_t xorig, int32_t yorig, bool keepSource);
+    void SetAlphaFromSprite(const CSprite* source);
 
     // ---- Masks and boxes.
     // The mask for a frame (not present when the sprite has none); its bytes
@@ -244,6 +266,13 @@ public:
     static bool Sample(const CSprite* sprite, const SpriteMask* mask, int32_t sx, int32_t sy);
 
 private:
+    // Splits a strip of width x height pixels into frames; false (the sprite
+    // cleared) when there is no image or more frames than columns.
+    bool LoadStrip(const uint32_t* pixels, int32_t width, int32_t height, bool removeBackground, bool smoothEdges,
+                   int32_t frames, bool plain);
+    // Gives a sprite that shares a data-file sprite's entries its own copies
+    // (textures read back from the pages) before frames are appended.
+    void OwnSharedEntries();
     // The frame a draw shows for an image index (floor, then wrapped).
     int32_t FrameOf(float imageIndex) const;
     // Draws one bitmap frame as the dispatch of Draw does, printing the
@@ -255,6 +284,17 @@ private:
     // A frame's owned mask from the sprite's current box.
     OwnedMask NewMask() const;
 };
+
+// The page entries of a strip of 32-bit pixels split into frames: each
+// frame's opaque rectangle (a 1 x 1 region at the frame's corner when it has
+// no opaque pixel), and the overall opaque bounds (left, right, top, bottom)
+// relative to a frame, 0 when nothing is opaque. False for no pixels or more
+// frames than columns.
+bool SpriteStrip_Scan(const uint32_t* pixels, int32_t width, int32_t height, int32_t frames, TPE* out,
+                      float bounds[4]);
+// The bytes of a "data:" text (base64 after its first comma) in a new
+// memory-manager block; null without a comma or without any bytes.
+uint8_t* DataText_Decode(const char* text, int32_t* size);
 
 // A shape against one tile's rectangle, for tilesets without a precise mask.
 bool Tile_EllipseCollision(const TileQuad& q, float left, float top, float right, float bottom);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "Files/Graphics/TextureLoadManager.h"
 #include "Files/Runner/ChunkReader.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Variable/HashMap.h"
@@ -146,6 +147,7 @@ bool Sprite_Delete(int32_t index)
 {
     CSprite* sprite = Sprite_Get(index);
     if (sprite == nullptr) return false;
+    TextureLoadManager::Get().CancelSpriteRequests(index);
     sprite->Clear();
     delete sprite;
     g_sprites[size_t(index)] = nullptr;
@@ -175,6 +177,34 @@ void Sprite_FreeAll()
     for (CSprite* sprite : g_sprites)
         if (sprite != nullptr) sprite->FreeTextures();
     DeleteEverything();
+}
+
+void Sprite_TakeBackSlot(int32_t index)
+{
+    if (index < 0 || size_t(index) + 1 != g_sprites.size()) return;
+    delete g_sprites.back();
+    if (g_names.back() != nullptr) NameMap().Remove(g_names.back());
+    delete[] g_names.back();
+    g_sprites.pop_back();
+    g_names.pop_back();
+}
+
+CSprite* Sprite_EnsureSlotSprite(int32_t index)
+{
+    if (index < 0 || size_t(index) >= g_sprites.size()) return nullptr;
+    if (g_sprites[size_t(index)] == nullptr) {
+        if (g_names[size_t(index)] == nullptr) {
+            char text[256];
+            std::snprintf(text, sizeof text, "__newsprite%d", index);
+            g_names[size_t(index)] = CopyName(text);
+            NameMap().Insert(g_names[size_t(index)], index);
+        }
+        auto* sprite = new CSprite();
+        sprite->index = index;
+        sprite->name = g_names[size_t(index)];
+        g_sprites[size_t(index)] = sprite;
+    }
+    return g_sprites[size_t(index)];
 }
 
 int32_t Sprite_SlotCount() { return int32_t(g_sprites.size()); }

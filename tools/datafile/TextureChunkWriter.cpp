@@ -37,6 +37,27 @@ void TextureChunks::AddTo(DataFileWriter& writer) const
     PadTo4(tpag);
     writer.AddChunk("TPAG", tpag);
 
+    if (!groups.empty()) {
+        DataFileWriter::Chunk tgin;
+        tgin.U32(groupVersion).U32(uint32_t(groups.size()));
+        for (size_t i = 0; i < groups.size(); ++i) tgin.OffsetOf("g" + std::to_string(i));
+        for (size_t i = 0; i < groups.size(); ++i) {
+            const TextureGroupDescription& g = groups[i];
+            const std::string at = "g" + std::to_string(i);
+            tgin.Label(at);
+            tgin.Text(g.name).TextOrNull(g.directory).TextOrNull(g.extension).U32(g.kind);
+            for (const char* list : {"p", "s", "t", "f"}) tgin.OffsetOf(at + list);
+            const std::vector<uint32_t>* lists[4] = {&g.pages, &g.sprites, &g.tilesets, &g.fonts};
+            const char* names[4] = {"p", "s", "t", "f"};
+            for (int k = 0; k < 4; ++k) {
+                tgin.Label(at + names[k]);
+                tgin.U32(uint32_t(lists[k]->size()));
+                for (uint32_t v : *lists[k]) tgin.U32(v);
+            }
+        }
+        writer.AddChunk("TGIN", tgin);
+    }
+
     DataFileWriter::Chunk txtr;
     txtr.U32(uint32_t(pages.size()));
     for (size_t i = 0; i < pages.size(); ++i) txtr.OffsetOf("p" + std::to_string(i));

@@ -1,9 +1,11 @@
 #pragma once
 // The texture chunks of a data file: embedded images ("EMBI"), texture page
-// entries ("TPAG") and texture pages ("TXTR"), written in that order (the
+// entries ("TPAG"), texture groups ("TGIN") and texture pages ("TXTR"),
+// written in that order (the
 // order the loader needs). Entry i is labelled "TPAG:e<i>", page record i
 // "TXTR:p<i>" and its image data "TXTR:d<i>".
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,11 +31,22 @@ struct EmbeddedImageDescription {
     int32_t entry = -1;  // index of a TPAG entry; -1: none
 };
 
+// A texture group ("TGIN"): pages are indices into the TXTR list.
+struct TextureGroupDescription {
+    std::string name;
+    std::optional<std::string> directory;
+    std::optional<std::string> extension;
+    uint32_t kind = 0;  // 0 default, 1 dynamic
+    std::vector<uint32_t> pages, sprites, tilesets, fonts;
+};
+
 struct TextureChunks {
     uint32_t embeddedVersion = 1;
     std::vector<EmbeddedImageDescription> embedded;  // no EMBI chunk when empty
     std::vector<TextureEntryDescription> entries;
     std::vector<TexturePageDescription> pages;
+    std::vector<TextureGroupDescription> groups;  // no TGIN chunk when empty
+    uint32_t groupVersion = 1;
 
     void AddTo(DataFileWriter& writer) const;
 };
