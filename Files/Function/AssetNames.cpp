@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "Files/Background/Background_Main.h"
 #include "Files/Code/Conversion.h"
 #include "Files/Code/Function.h"
 #include "Files/Function/Function_Resource.h"
@@ -31,9 +32,10 @@ const char* Asset_GetName(int index, int assetKind)
     case ASSET_TIMELINE: return TimeLine_Exists(index) ? TimeLine_GetName(index) : nullptr;
     case ASSET_SEQUENCE: return Sequence_GetName(index);
     case ASSET_ANIMATION_CURVE: return AnimCurve_IndexExists(index) ? AnimCurve_GetName(index) : nullptr;
+    case ASSET_TILE_SET: return Background_Exists(index) ? Background_GetName(index) : nullptr;
     default:
-        // Sounds, fonts, shaders, particle systems and tile sets are not loaded
-        // by this runner yet; kind 12 and unknown kinds name nothing.
+        // Sounds, fonts, shaders and particle systems name no asset here yet;
+        // kind 12 and unknown kinds name nothing.
         return nullptr;
     }
 }

@@ -177,15 +177,17 @@ void F_Get(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 
 // Spans: the distance in days times a fixed factor, or divided by the length
 // of the unit in days.
-template <double Factor>
+// Whole-number template arguments (not every compiler we build with takes
+// real ones); the unit in days is Numerator / Denominator, exact in a double.
+template <int32_t Factor>
 void F_Span(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    ResultReal(result, std::fabs(ArgAsReal(args, 0) - ArgAsReal(args, 1)) * Factor);
+    ResultReal(result, std::fabs(ArgAsReal(args, 0) - ArgAsReal(args, 1)) * double(Factor));
 }
-template <double UnitDays>
+template <int32_t Numerator, int32_t Denominator>
 void F_SpanOf(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    ResultReal(result, std::fabs(ArgAsReal(args, 0) - ArgAsReal(args, 1)) / UnitDays);
+    ResultReal(result, std::fabs(ArgAsReal(args, 0) - ArgAsReal(args, 1)) / (double(Numerator) / double(Denominator)));
 }
 
 void F_CompareDatetime(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -334,13 +336,13 @@ void Date_RegisterBuiltins()
     Function_Register("date_get_hour_of_year", &F_Get<Part::HourOfYear>, 1);
     Function_Register("date_get_minute_of_year", &F_Get<Part::MinuteOfYear>, 1);
     Function_Register("date_get_second_of_year", &F_Get<Part::SecondOfYear>, 1);
-    Function_Register("date_year_span", &F_SpanOf<365.25>, 2);
-    Function_Register("date_month_span", &F_SpanOf<30.4375>, 2);
-    Function_Register("date_week_span", &F_SpanOf<7.0>, 2);
-    Function_Register("date_day_span", &F_Span<1.0>, 2);
-    Function_Register("date_hour_span", &F_Span<24.0>, 2);
-    Function_Register("date_minute_span", &F_Span<1440.0>, 2);
-    Function_Register("date_second_span", &F_Span<86400.0>, 2);
+    Function_Register("date_year_span", &F_SpanOf<36525, 100>, 2);
+    Function_Register("date_month_span", &F_SpanOf<304375, 10000>, 2);
+    Function_Register("date_week_span", &F_SpanOf<7, 1>, 2);
+    Function_Register("date_day_span", &F_Span<1>, 2);
+    Function_Register("date_hour_span", &F_Span<24>, 2);
+    Function_Register("date_minute_span", &F_Span<1440>, 2);
+    Function_Register("date_second_span", &F_Span<86400>, 2);
     Function_Register("date_compare_datetime", &F_CompareDatetime, 2);
     Function_Register("date_compare_date", &F_CompareDate, 2);
     Function_Register("date_compare_time", &F_CompareTime, 2);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Files/Background/Background_Main.h"
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/Conversion.h"
 #include "Files/Code/Function.h"
@@ -135,9 +136,10 @@ int32_t Asset_FindInKind(int32_t kind, const char* name)
         int32_t id = Script_FindByName(name);
         return id >= 0 ? id : FindBuiltin(name);
     }
+    case ASSET_TILE_SET:
+        return Background_FindByName(name);
     default:
-        // Sounds, fonts, shaders, particle systems and tile sets are not
-        // loaded by this runner yet.
+        // Sounds, fonts, shaders and particle systems name no asset here yet.
         return -1;
     }
 }

@@ -200,11 +200,7 @@ int32_t Texture_CreateEmpty(int32_t width, int32_t height, bool renderTarget, ui
 int32_t Texture_CreateFromImage(const void* data, uint32_t size)
 {
     TextureDescription d;
-    GPUTexture* texture = Graphics::CreateTextureFromImage(data, size, &d, 0, false);
-    if (texture == nullptr) {
-        if (data != nullptr && !IsStaticString(data)) MemoryManager_Free(const_cast<void*>(data));
-        return -1;
-    }
+    GPUTexture* texture = CreateFromEncoded(data, size, &d, false);
     // A header that could not be read gives a texture nothing can be drawn from.
     if (texture != nullptr && Graphics::GetDXGIFormat(texture->format) == d3d11::Format::UNKNOWN) {
         Graphics::FreeTexture(texture);

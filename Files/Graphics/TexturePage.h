@@ -56,9 +56,9 @@ int32_t Texture_CreateFromPixels(int32_t width, int32_t height, const void* data
 int32_t Texture_CreateFromAlpha8(int32_t width, int32_t height, const uint8_t* alpha);
 int32_t Texture_CreateFromBitmap(const CBitmap32* bitmap);
 int32_t Texture_CreateEmpty(int32_t width, int32_t height, bool renderTarget, uint32_t format);
-// The GPU texture takes the encoded block as its source and frees it with
-// itself (a memory-manager block, or part of the loaded file); -1 for a block
-// of no known kind or a header that cannot be read, the block freed then too.
+// A texture of an encoded image; the caller keeps its block (the texture
+// copies it unless it is part of the loaded file or the built-in images). -1
+// for a block of no known kind or a header that cannot be read.
 int32_t Texture_CreateFromImage(const void* data, uint32_t size);
 TexturePage* Texture_Get(int32_t id);
 TexturePage* Texture_GetForDraw(int32_t id, bool acceptQueued, bool explicitLoad, bool synchronous, bool wholeGroup);

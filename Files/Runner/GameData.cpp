@@ -81,6 +81,8 @@ constexpr uint32_t kFORM = ChunkTag("FORM");
 void FreeImage()
 {
     CodeChunks_Reset();
+    // Texture pages of the file decode from its bytes: they go before it.
+    if (g_image != nullptr) Texture_ResetDataFile();
     MemoryManager_Free(g_image);
     g_image = nullptr;
     g_imageSize = 0;

@@ -244,9 +244,10 @@ bool Sprite_ApplyLoadRequest(int32_t spriteIndex, SpriteLoadRequest* r)
     s->height = h;
     s->xorigin = r->xorigin;
     s->yorigin = r->yorigin;
-    // One texture for the whole strip; it takes the file data as its source.
+    // One texture for the whole strip, from its own copy of the file data.
     uint8_t* data = r->fileData.exchange(nullptr);
     const int32_t id = Texture_CreateFromImage(data, uint32_t(r->fileSize.load()));
+    if (data != nullptr) MemoryManager_Free(data);
     uint8_t* pixels = r->pixels.exchange(nullptr);
     if (id < 0) {
         if (pixels != nullptr) MemoryManager_Free(pixels);

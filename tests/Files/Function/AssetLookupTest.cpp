@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Background/Background_Main.h"
 #include "Files/Code/Array.h"
 #include "Files/Code/Nursery.h"
 #include "Files/Code/Value.h"
@@ -19,6 +20,7 @@
 #include "Platform/MemoryManager.h"
 #include "tests/Files/Code/ValueTestSupport.h"
 #include "tests/Files/Run/GameDataTestSupport.h"
+#include "tools/datafile/BackgroundChunkWriter.h"
 #include "tools/datafile/SpriteChunkWriter.h"
 #include "tools/datafile/TextureChunkWriter.h"
 
@@ -41,6 +43,7 @@ protected:
         RoomTable_SetCurrent(nullptr);
         Room_ResetTables();
         Sprite_FreeAll();
+        Background_FreeAll();
         GameDataTest::TearDown();
         Nursery_Reset();
     }
@@ -82,6 +85,12 @@ protected:
             sprites.sprites.push_back(s);
         }
         sprites.AddTo(w);
+        BackgroundChunk tilesets;
+        BackgroundDescription tiles;
+        tiles.name = "tsOnly";
+        tiles.entry = 0;
+        tilesets.backgrounds = {tiles};
+        tilesets.AddTo(w);
         return w.Build();
     }
 
@@ -138,6 +147,8 @@ TEST_F(AssetLookupTest, NamesResolveInTheKindsFixedOrder)
     ASSERT_TRUE(Function_Lookup("lookup_test_builtin", &builtin));
     EXPECT_EQ(IndexOf(Text("twin")), Found(0x1000000, 0));  // the object before the sprite
     EXPECT_EQ(TypeOf(Text("twin")), 0.0);
+    EXPECT_EQ(IndexOf(Text("tsOnly")), Found(0x100000d, 0));
+    EXPECT_STREQ(Asset_GetName(0, ASSET_TILE_SET), "tsOnly");
     EXPECT_EQ(IndexOf(Text("sOnly")), Found(0x1000001, 1));
     EXPECT_EQ(IndexOf(Text("shared")), Found(0x1000005, 100000));  // the script before the room
     EXPECT_EQ(TypeOf(Text("shared")), 5.0);
