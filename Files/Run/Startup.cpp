@@ -350,7 +350,7 @@ void ShutdownRunner()
         BinaryFile_CloseAll();
         Background_Free();
         Script_Free();
-        Font_Free();
+        Font_Shutdown();
         Ini_Shutdown();
         TimeSource_DestroyAll();
         GameData_Free();

@@ -394,7 +394,7 @@ const ChunkRoute kSecondPass[] = {
     {ChunkTag("NINE"), &ReportNineSlice},
     {ChunkTag("TPAG"), &TexturePages_NoteEntries}, {ChunkTag("TXTR"), &Texture_LoadChunk}, {ChunkTag("BGND"), nullptr},
     {ChunkTag("ROOM"), &Room_LoadChunk}, {ChunkTag("SPRT"), &Sprite_LoadChunk}, {ChunkTag("TGIN"), nullptr},
-    {ChunkTag("EMBI"), &EmbeddedImage_LoadChunk}, {ChunkTag("FONT"), nullptr}, {ChunkTag("SHDR"), nullptr},
+    {ChunkTag("EMBI"), &EmbeddedImage_LoadChunk}, {ChunkTag("FONT"), &Font_LoadChunk}, {ChunkTag("SHDR"), nullptr},
     {ChunkTag("FEDS"), nullptr}, {ChunkTag("SCPT"), &ReadScripts}, {ChunkTag("OBJT"), &ReadObjects},
     {ChunkTag("PATH"), &Path_Load}, {ChunkTag("TMLN"), &TimeLine_LoadChunk}, {ChunkTag("SOND"), nullptr},
     {ChunkTag("AUDO"), nullptr}, {ChunkTag("AGRP"), nullptr}, {ChunkTag("SEQN"), &SequenceChunk_Load},
@@ -470,6 +470,7 @@ bool LoadGameDataChunks(uint8_t* image, uint32_t size)
         return false;
     }
     Texture_ChooseFallback();
+    Font_InitSDFShaders();
     // The names the compiled code uses: variables, built-ins, scripts.
     CompiledGame_BindReferences(&g_loadInfo);
     pkx::AssetName::BindAll();

@@ -21,6 +21,7 @@
 #include "Files/Variable/VariableAccess.h"
 #include "Files/Variable/VariableNames.h"
 #include "support/OggVorbis.h"
+#include "tools/datafile/FontChunkWriter.h"
 #include "tools/datafile/SequenceChunkWriter.h"
 
 namespace {
@@ -66,6 +67,31 @@ void MakeNested(RValue* out)
     out->arr = outer;
     out->flags = 0;
     out->kind = VALUE_ARRAY;
+}
+
+// Two fonts (one kerned) and an empty slot, in the layout of a format version.
+std::vector<uint8_t> FontSeed(uint8_t version)
+{
+    DataFileWriter writer;
+    writer.header->version = version;
+    FontDescription f;
+    f.name = "fntSeed";
+    f.firstWord = 32u | (3u << 24);
+    for (uint16_t ch : {uint16_t(32), uint16_t('A'), uint16_t('V')}) {
+        FontGlyphDescription g;
+        g.ch = ch;
+        g.x = int16_t(ch - 30);
+        g.w = 6;
+        g.h = 9;
+        g.shift = 7;
+        if (ch == 'V') g.kerning = {{int16_t('A'), -2}};
+        f.glyphs.push_back(g);
+    }
+    FontChunk chunk;
+    chunk.versioned = version >= 17;
+    chunk.fonts = {f, std::nullopt, f};
+    chunk.AddTo(writer);
+    return writer.Build();
 }
 
 // Curves, two sequences (sub-tracks, a link, owned and embedded curves,
@@ -175,6 +201,10 @@ int main(int argc, char** argv)
     ok &= Fuzz_WriteImageSeeds(root + "image");
     const std::vector<uint8_t> sequences = SequenceSeed();
     ok &= SaveBytes(root + "sequence/chunks", sequences.data(), sequences.size());
+    for (uint8_t version : {uint8_t(16), uint8_t(17)}) {
+        const std::vector<uint8_t> fonts = FontSeed(version);
+        ok &= SaveBytes(root + "font/fonts-" + std::to_string(version), fonts.data(), fonts.size());
+    }
     if (!ok) std::fprintf(stderr, "fuzz_write_seeds: could not write into %s\n", root.c_str());
     return ok ? 0 : 1;
 }
