@@ -26,15 +26,17 @@ namespace {
 
 using drawtest::Drawn;
 
-// Reads the chunks of a written file in the loader's order: TPAG, TXTR, FONT.
-bool LoadFontFile(std::vector<uint8_t>& image)
+// Reads the chunks of a written file in the loader's order: TPAG, TXTR, FONT
+// (only FONT without the textures).
+bool LoadFontFile(std::vector<uint8_t>& image, bool textures = true)
 {
     GameData_ClearLoadError();
     bool ok = true;
-    for (const char* wanted : {"TPAG", "TXTR", "FONT"}) {
+    for (const uint32_t wanted : {ChunkTag("TPAG"), ChunkTag("TXTR"), ChunkTag("FONT")}) {
+        if (!textures && wanted != ChunkTag("FONT")) continue;
         for (uint32_t at = 8; at + 8 <= image.size();) {
             const uint32_t tag = ReadLE32(image.data() + at), length = ReadLE32(image.data() + at + 4);
-            if (tag == ChunkTag(wanted)) {
+            if (tag == wanted) {
                 ChunkReader reader(tag, image.data(), uint32_t(image.size()), at + 8, length);
                 if (tag == ChunkTag("TPAG")) ok = ok && TexturePages_NoteEntries(reader);
                 else if (tag == ChunkTag("TXTR")) ok = ok && Texture_LoadChunk(reader);
@@ -203,7 +205,7 @@ TEST_F(FontTest, DamagedEntriesFailNamingTheChunk)
             std::memcpy(m_image.data() + d.at, &v, 2);
         }
         Font_Free();
-        EXPECT_FALSE(LoadFontFile(m_image));
+        EXPECT_FALSE(LoadFontFile(m_image, false));
         EXPECT_NE(GameData_LoadError().find("FONT"), std::string::npos) << GameData_LoadError();
         EXPECT_EQ(Font_Count(), 0);
     }
