@@ -174,6 +174,11 @@ public:
 
 private:
     int32_t FindIndex(uint32_t ch) const;
+    // Sprite glyphs, and page or cache glyphs with kerning, character
+    // spacing and the space extra (the top unscaled for spaced lines).
+    void DrawSpriteRun(float x, float y, const uint32_t* text, uint32_t colour, float alpha, float charSpacing);
+    void DrawGlyphRun(float x, float y, const uint32_t* text, uint32_t colour, float alpha, bool scaledTop,
+                      float charSpacing, float spaceExtra);
     // The texture record glyphs are drawn from, or null.
     struct TexturePage* DrawPage() const;
 };

@@ -80,22 +80,23 @@ float CFontBX::GetTextWidthRange(const uint32_t* text, int32_t count, float extr
 
 // ---------------------------------------------------------------- drawing
 
-void CFontBX::Draw(float x, float y, const uint32_t* text, uint32_t colour, float alpha)
+void CFontBX::DrawSpriteRun(float x, float y, const uint32_t* text, uint32_t colour, float alpha, float charSpacing)
 {
-    y -= float(ascenderOffset) * scaleY;
-    if (sprite >= 0) {
-        CSprite* s = Sprite_Get(sprite);
-        if (s == nullptr) return;
-        for (const uint32_t* p = text; *p != 0; ++p) {
-            const Glyph* g = GetGlyph(*p, true);
-            if (g == nullptr) continue;
-            if (*p != 32)
-                s->Draw(float(g->w), x + float(g->offset) * scaleX, y + float(g->yoffset) * scaleY, scaleX, scaleY,
-                        0.0f, colour, alpha);
-            x += float(g->shift) * scaleX;
-        }
-        return;
+    CSprite* s = Sprite_Get(sprite);
+    if (s == nullptr) return;
+    for (const uint32_t* p = text; *p != 0; ++p) {
+        const Glyph* g = GetGlyph(*p, true);
+        if (g == nullptr) continue;
+        if (*p != 32)
+            s->Draw(float(g->w), x + float(g->offset) * scaleX, y + float(g->yoffset) * scaleY, scaleX, scaleY, 0.0f,
+                    colour, alpha);
+        x += float(g->shift) * scaleX + charSpacing;
     }
+}
+
+void CFontBX::DrawGlyphRun(float x, float y, const uint32_t* text, uint32_t colour, float alpha, bool scaledTop,
+                           float charSpacing, float spaceExtra)
+{
     TexturePage* page = DrawPage();
     if (page == nullptr) return;
     uint32_t colours[4];
@@ -106,25 +107,37 @@ void CFontBX::Draw(float x, float y, const uint32_t* text, uint32_t colour, floa
     uint32_t previous = 0;
     for (const uint32_t* p = text; *p != 0; ++p) {
         const Glyph* g = GetGlyph(*p, true);
-        if (g == nullptr) {
+        if (g != nullptr) {
+            if (havePrevious && g->kerningCount > 0)
+                if (const int16_t* k = FindKerning(g, int32_t(previous))) x += float(k[1]) * scaleX;
+            if (g->w * g->h > 0) {
+                const float left = x + (float(g->offset) - pad) * scaleX - 1.0f;
+                const float top =
+                    scaledTop ? y + (float(g->yoffset) - pad) * scaleY - 1.0f : y + float(g->yoffset) - pad - 1.0f;
+                const float right = left + float(g->w + 2) * scaleX, bottom = top + float(g->h + 2) * scaleY;
+                const float k[8] = {left, top, right, top, right, bottom, left, bottom};
+                const float u = (ex + float(g->x) - 1.0f) * page->invWidth;
+                const float v = (ey + float(g->y) - 1.0f) * page->invHeight;
+                Texture_WriteQuad(page->texture, k, u, v, u + float(g->w + 2) * page->invWidth,
+                                  v + float(g->h + 2) * page->invHeight, colours);
+            }
+            x += float(g->shift) * scaleX;
+            havePrevious = true;
+            previous = *p;
+        } else {
+            // A missing glyph ends the kerning chain and advances nothing.
             havePrevious = false;
-            continue;
         }
-        if (havePrevious && g->kerningCount > 0)
-            if (const int16_t* k = FindKerning(g, int32_t(previous))) x += float(k[1]) * scaleX;
-        if (g->w * g->h > 0) {
-            const float left = x + (float(g->offset) - pad) * scaleX - 1.0f;
-            const float top = y + (float(g->yoffset) - pad) * scaleY - 1.0f;
-            const float right = left + float(g->w + 2) * scaleX, bottom = top + float(g->h + 2) * scaleY;
-            const float k[8] = {left, top, right, top, right, bottom, left, bottom};
-            const float u = (ex + float(g->x) - 1.0f) * page->invWidth, v = (ey + float(g->y) - 1.0f) * page->invHeight;
-            Texture_WriteQuad(page->texture, k, u, v, u + float(g->w + 2) * page->invWidth,
-                              v + float(g->h + 2) * page->invHeight, colours);
-        }
-        x += float(g->shift) * scaleX;
-        havePrevious = true;
-        previous = *p;
+        x += charSpacing;
+        if (*p == 32) x += spaceExtra;
     }
+}
+
+void CFontBX::Draw(float x, float y, const uint32_t* text, uint32_t colour, float alpha)
+{
+    y -= float(ascenderOffset) * scaleY;
+    if (sprite >= 0) DrawSpriteRun(x, y, text, colour, alpha, 0.0f);
+    else DrawGlyphRun(x, y, text, colour, alpha, true, 0.0f, 0.0f);
 }
 
 void CFontBX::DrawColour(float x, float y, const uint32_t* text, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
@@ -185,52 +198,14 @@ void CFontBX::DrawSpaced(float x, float y, const uint32_t* text, uint32_t colour
 {
     if (baseline) y += float(lineHeight - ascender - ascenderOffset) * scaleY;
     if (sprite >= 0) {
-        CSprite* s = Sprite_Get(sprite);
-        if (s == nullptr) return;
-        x += float(s->xorigin) * scaleX;
-        y += float(s->yorigin) * scaleY;
-        for (const uint32_t* p = text; *p != 0; ++p) {
-            const Glyph* g = GetGlyph(*p, true);
-            if (g == nullptr) continue;
-            if (*p != 32)
-                s->Draw(float(g->w), x + float(g->offset) * scaleX, y + float(g->yoffset) * scaleY, scaleX, scaleY,
-                        0.0f, colour, alpha);
-            x += float(g->shift) * scaleX + charSpacing;
-        }
+        // The sprite's origin cancels out.
+        const CSprite* s = Sprite_Get(sprite);
+        if (s != nullptr)
+            DrawSpriteRun(x + float(s->xorigin) * scaleX, y + float(s->yorigin) * scaleY, text, colour, alpha,
+                          charSpacing);
         return;
     }
-    TexturePage* page = DrawPage();
-    if (page == nullptr) return;
-    uint32_t colours[4];
-    Corners(AlphaWord(colour, alpha), colours);
-    const float pad = sdfEnabled != 0 ? float(sdfSpread) : 0.0f;
-    const float ex = pageEntry != nullptr ? pageEntry->x : 0, ey = pageEntry != nullptr ? pageEntry->y : 0;
-    bool havePrevious = false;
-    uint32_t previous = 0;
-    for (const uint32_t* p = text; *p != 0; ++p) {
-        const Glyph* g = GetGlyph(*p, true);
-        if (g != nullptr) {
-            if (havePrevious && g->kerningCount > 0)
-                if (const int16_t* k = FindKerning(g, int32_t(previous))) x += float(k[1]) * scaleX;
-            if (g->w * g->h > 0) {
-                const float left = x + (float(g->offset) - pad) * scaleX - 1.0f;
-                const float top = y + float(g->yoffset) - pad - 1.0f;
-                const float right = left + float(g->w + 2) * scaleX, bottom = top + float(g->h + 2) * scaleY;
-                const float k[8] = {left, top, right, top, right, bottom, left, bottom};
-                const float u = (ex + float(g->x) - 1.0f) * page->invWidth;
-                const float v = (ey + float(g->y) - 1.0f) * page->invHeight;
-                Texture_WriteQuad(page->texture, k, u, v, u + float(g->w + 2) * page->invWidth,
-                                  v + float(g->h + 2) * page->invHeight, colours);
-            }
-            x += float(g->shift) * scaleX;
-            havePrevious = true;
-            previous = *p;
-        } else {
-            havePrevious = false;
-        }
-        x += charSpacing;
-        if (*p == 32) x += spaceExtra;
-    }
+    DrawGlyphRun(x, y, text, colour, alpha, false, charSpacing, spaceExtra);
 }
 
 void CFontBX::DrawTransformed(float x, float y, const uint32_t* text, float xscale, float yscale, float angle,

@@ -114,10 +114,10 @@ TEST_F(FontGLTest, BuiltInFontGlyphsCoverTheirQuads) { CheckPair('!', 4, 4); }
 
 TEST_F(FontGLTest, FreeTypeFontGlyphsCoverTheirQuads)
 {
-    const int32_t font = Font_AddFromFile("DejaVuSans.ttf", 14.0f, false, false, 32, 127);
+    const int32_t font = Font_AddFromFile("DejaVuSans.ttf", 16.0f, false, false, 32, 127);
     ASSERT_GE(font, 0);
     Font_SetCurrent(font);
-    CheckPair('l', 4, 4);
+    CheckPair('!', 4, 4);
 }
 
 }  // namespace

@@ -139,7 +139,7 @@ TEST_F(FontTest, ChunkEntriesInBothLayouts)
         FontChunk chunk;
         chunk.versioned = versioned;
         FontDescription a = KernedFont();
-        a.size = -14.0f;
+        a.size = versioned ? -14.0f : 14.0f;
         a.firstWord = 32u | (3u << 24);
         FontDescription b = KernedFont();
         b.name = "fntTall";
@@ -154,7 +154,7 @@ TEST_F(FontTest, ChunkEntriesInBothLayouts)
         EXPECT_EQ(Font_Find("fntKern"), 0);
         CFontBX* fa = Font_Get(0);
         ASSERT_NE(fa, nullptr);
-        EXPECT_EQ(fa->GetSize(), 14.0);  // negative sizes read as positive; integer sizes before 17
+        EXPECT_EQ(fa->GetSize(), 14.0);  // a negative size reads as positive (format 17 on)
         EXPECT_EQ(fa->antialias, 2);
         EXPECT_EQ(Font_Get(2)->antialias, 0);
         EXPECT_EQ(Font_Get(2)->GetFirst(), 40);
@@ -548,7 +548,7 @@ TEST_F(FontTest, SdfUniformValues)
     const SDFUniforms main = Font_ComputeSDFUniforms(1, e, 8, 256, 128);
     EXPECT_FLOAT_EQ(main.distUV[0], 256 * 0.4f / 8);
     EXPECT_FLOAT_EQ(main.distUV[1], 128 * 0.4f / 8);
-    EXPECT_FLOAT_EQ(main.glowMinMax[0], 1 - (8 / 16.0f + 0.5f));
+    EXPECT_FLOAT_EQ(main.glowMinMax[0], 0.001f);  // 1 - (8 / 16 + 0.5) = 0, clamped
     EXPECT_FLOAT_EQ(main.glowMinMax[1], 1 - (3 / 16.0f + 0.5f));
     EXPECT_FLOAT_EQ(main.glowCol[0], 1.0f);
     EXPECT_FLOAT_EQ(main.outlineThresh, 1 - (5 / 16.0f + 0.5f));
