@@ -11,10 +11,22 @@
 #include <string>
 #include <vector>
 
+#include <cmath>
+
 struct TPE;
 struct GPUTexture;
 struct RValue;
 class VQObjectBase;
+
+// A float truncated toward zero into an int, saturating at the int range
+// (NaN gives 0): font scales and sizes come from outside data.
+inline int32_t Font_ToInt(float v)
+{
+    if (std::isnan(v)) return 0;
+    if (v >= 2147483647.0f) return 2147483647;
+    if (v <= -2147483648.0f) return int32_t(-2147483647 - 1);
+    return int32_t(v);
+}
 
 // One character. The same 18-byte layout in memory and in the data file,
 // followed by `kerningCount` pairs {s16 other character, s16 amount} sorted by
@@ -140,7 +152,7 @@ public:
     int32_t GetLast() const { return last; }
     const char* GetName() const { return faceName.c_str(); }
     double GetSize() const { return size; }
-    int32_t GetLineHeight(const char* = "M") const { return int32_t(float(lineHeight) * scaleY); }
+    int32_t GetLineHeight(const char* = "M") const { return Font_ToInt(float(lineHeight) * scaleY); }
     int32_t GetCharShift(uint32_t ch) const;
     intptr_t GetTexture() const;
     bool IsFreeType() const { return freeType; }

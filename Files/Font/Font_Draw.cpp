@@ -44,6 +44,31 @@ GradientStep Gradient(uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float 
     return {Colour_Merge(c1, c2, t0), Colour_Merge(c1, c2, t1), Colour_Merge(c4, c3, t1), Colour_Merge(c4, c3, t0)};
 }
 
+// The page glyph quads are drawn from, their colours and texture origin.
+struct GlyphQuads {
+    TexturePage* page = nullptr;
+    uint32_t colours[4];
+    float pad = 0.0f, ex = 0.0f, ey = 0.0f;
+
+    bool Start(TexturePage* drawPage, const TPE* entry, float padding, uint32_t colour, float alpha)
+    {
+        page = drawPage;
+        if (page == nullptr) return false;
+        Corners(AlphaWord(colour, alpha), colours);
+        pad = padding;
+        ex = entry != nullptr ? entry->x : 0;
+        ey = entry != nullptr ? entry->y : 0;
+        return true;
+    }
+    // The glyph's image grown by one texel on every side, at the corners k.
+    void Write(const Glyph* g, const float k[8]) const
+    {
+        const float u = (ex + float(g->x) - 1.0f) * page->invWidth, v = (ey + float(g->y) - 1.0f) * page->invHeight;
+        Texture_WriteQuad(page->texture, k, u, v, u + float(g->w + 2) * page->invWidth,
+                          v + float(g->h + 2) * page->invHeight, colours);
+    }
+};
+
 }  // namespace
 
 TexturePage* CFontBX::DrawPage() const
@@ -61,8 +86,8 @@ int32_t CFontBX::GetTextWidth(const uint32_t* text, float extra) const
     for (const uint32_t* p = text; *p != 0; ++p) {
         const Glyph* g = GetGlyph(*p);
         const float r = float(g != nullptr ? g->shift : 0) * scaleX + a;
-        if (p[1] == 0) return int32_t(r);
-        a = float(int32_t(r)) + extra;
+        if (p[1] == 0) return Font_ToInt(r);
+        a = float(Font_ToInt(r)) + extra;
     }
     return 0;
 }
@@ -97,12 +122,9 @@ void CFontBX::DrawSpriteRun(float x, float y, const uint32_t* text, uint32_t col
 void CFontBX::DrawGlyphRun(float x, float y, const uint32_t* text, uint32_t colour, float alpha, bool scaledTop,
                            float charSpacing, float spaceExtra)
 {
-    TexturePage* page = DrawPage();
-    if (page == nullptr) return;
-    uint32_t colours[4];
-    Corners(AlphaWord(colour, alpha), colours);
-    const float pad = sdfEnabled != 0 ? float(sdfSpread) : 0.0f;
-    const float ex = pageEntry != nullptr ? pageEntry->x : 0, ey = pageEntry != nullptr ? pageEntry->y : 0;
+    GlyphQuads q;
+    if (!q.Start(DrawPage(), pageEntry, sdfEnabled != 0 ? float(sdfSpread) : 0.0f, colour, alpha)) return;
+    const float pad = q.pad;
     bool havePrevious = false;
     uint32_t previous = 0;
     for (const uint32_t* p = text; *p != 0; ++p) {
@@ -116,10 +138,7 @@ void CFontBX::DrawGlyphRun(float x, float y, const uint32_t* text, uint32_t colo
                     scaledTop ? y + (float(g->yoffset) - pad) * scaleY - 1.0f : y + float(g->yoffset) - pad - 1.0f;
                 const float right = left + float(g->w + 2) * scaleX, bottom = top + float(g->h + 2) * scaleY;
                 const float k[8] = {left, top, right, top, right, bottom, left, bottom};
-                const float u = (ex + float(g->x) - 1.0f) * page->invWidth;
-                const float v = (ey + float(g->y) - 1.0f) * page->invHeight;
-                Texture_WriteQuad(page->texture, k, u, v, u + float(g->w + 2) * page->invWidth,
-                                  v + float(g->h + 2) * page->invHeight, colours);
+                q.Write(g, k);
             }
             x += float(g->shift) * scaleX;
             havePrevious = true;
@@ -231,12 +250,9 @@ void CFontBX::DrawTransformed(float x, float y, const uint32_t* text, float xsca
         }
         return;
     }
-    TexturePage* page = DrawPage();
-    if (page == nullptr) return;
-    uint32_t colours[4];
-    Corners(AlphaWord(colour, alpha), colours);
-    const float pad = sdfEnabled != 0 ? float(sdfSpread) : 0.0f;
-    const float ex = pageEntry != nullptr ? pageEntry->x : 0, ey = pageEntry != nullptr ? pageEntry->y : 0;
+    GlyphQuads q;
+    if (!q.Start(DrawPage(), pageEntry, sdfEnabled != 0 ? float(sdfSpread) : 0.0f, colour, alpha)) return;
+    const float pad = q.pad;
     bool havePrevious = false;
     uint32_t previous = 0;
     for (const uint32_t* p = text; *p != 0; ++p) {
@@ -263,9 +279,7 @@ void CFontBX::DrawTransformed(float x, float y, const uint32_t* text, float xsca
                 k[6] = tlx + h * s, k[7] = tly + h * c;
                 k[4] = k[2] + h * s, k[5] = k[3] + h * c;
             }
-            const float u = (ex + float(g->x) - 1.0f) * page->invWidth, v = (ey + float(g->y) - 1.0f) * page->invHeight;
-            Texture_WriteQuad(page->texture, k, u, v, u + float(g->w + 2) * page->invWidth,
-                              v + float(g->h + 2) * page->invHeight, colours);
+            q.Write(g, k);
         }
         x += float(g->shift) * xscale * c;
         y -= float(g->shift) * xscale * s;

@@ -167,8 +167,8 @@ CFontBX* MakeSpriteFont(int32_t spriteIndex, const char* map, int32_t proportion
         g->ch = chars[size_t(j)];
         g->w = int16_t(j);
         g->h = int16_t(sprite->height);
-        g->shift = int16_t(int32_t(right - left + float(separation)));
-        g->offset = int16_t(int32_t(-left));
+        g->shift = int16_t(Font_ToInt(right - left + float(separation)));
+        g->offset = int16_t(Font_ToInt(-left));
         if (g->ch != 32) widest = std::max<int32_t>(widest, g->shift);
     }
     font->lineHeight = sprite->height;
