@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -70,5 +71,33 @@ void BM_AllocVertsQuads(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * kQuads);
 }
 BENCHMARK(BM_AllocVertsQuads)->Unit(benchmark::kMillisecond);
+
+// Both frames in one run, timed apart: the "ratio" counter is the TPE_Draw
+// frame's time over the straight one's.
+void BM_TPEDrawOverAllocVerts(benchmark::State& state)
+{
+    Scene scene;
+    if (!scene.Start()) {
+        state.SkipWithError("no device");
+        return;
+    }
+    GPUTexture* texture = Texture_GetForDraw(scene.texture)->texture;
+    const float angle = float(state.range(0)) * 0.01f;
+    using Clock = std::chrono::steady_clock;
+    Clock::duration drawn{}, straight{};
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        DrawQuadFrame(scene.quads, kQuads, [&](const QuadVertex& q, uint32_t) {
+            TPE_Draw(&scene.entry, 0, 0, q.x, q.y, 1, 1, angle, 0xFFFFFF, 0.75f);
+        });
+        const Clock::time_point t1 = Clock::now();
+        DrawQuadsIntoBatch(texture, scene.quads, kQuads);
+        straight += Clock::now() - t1;
+        drawn += t1 - t0;
+    }
+    state.counters["ratio"] = straight.count() > 0 ? double(drawn.count()) / double(straight.count()) : 0.0;
+    state.SetItemsProcessed(int64_t(state.iterations()) * kQuads * 2);
+}
+BENCHMARK(BM_TPEDrawOverAllocVerts)->Arg(0)->Arg(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace

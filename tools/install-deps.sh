@@ -21,6 +21,8 @@ PACKAGES=(
   libfreetype-dev
   # image decoders
   libpng-dev libjpeg62-turbo-dev libgif-dev libbz2-dev
+  # the built-in images: the default font's glyph sheet is rendered at build time
+  libfreetype-dev
 )
 
 missing=()

@@ -112,6 +112,15 @@ public:
     virtual uint8_t* Compress(int32_t offset, int32_t count, int32_t* outLength);
     virtual uint8_t* Decompress(int32_t* outLength);
 
+    // ---- Surfaces. The whole surface's pixels (or depth values) appended at
+    // the position, rows top first, each row one u8 array write: a row that
+    // does not fit fails, and so do those after it. The set forms upload from
+    // `offset` only when the buffer holds the whole surface from there.
+    virtual void GetSurface(int32_t surface);
+    virtual bool GetSurfaceDepth(int32_t surface);
+    virtual void SetSurface(int32_t surface, int32_t offset);
+    virtual bool SetSurfaceDepth(int32_t surface, int32_t offset);
+
     // Writes a text as buffer_string; no text writes the one-character text
     // of code 4.
     int32_t WriteString(const char* text);

@@ -23,6 +23,8 @@
 
 // The instances' shared prototype (Files/Object/Instance.h).
 void Instance_DropPrototypeHolder();
+// The audio bus and effect prototypes (Files/Sound/Audio_Structs.h).
+void AudioStructs_DropPrototypeHolders();
 
 uint32_t g_GCCycle = 0;
 bool g_GCForceNext = false;
@@ -957,8 +959,12 @@ void GC_ClearRoots()
     Variable_DropGlobalObject();
     GC_DropRootContainer();
     JS_DropRootPrototype();
+    // The method prototype, the cached methods and the static structs were
+    // kept by the root container: they go with the rest.
+    Method_ForgetObjects();
     StructObject_DropPrototypeHolder();
     Instance_DropPrototypeHolder();
+    AudioStructs_DropPrototypeHolders();
 }
 
 int32_t GC_State() { return g_gc.state; }

@@ -25,8 +25,21 @@ namespace {
 using StaticStructCache = RobinHoodMap<int32_t, VQObjectBase*, IntKeyTraits>;
 StaticStructCache* g_staticStructs = nullptr;
 
-CScriptRef** g_sharedBuiltins = nullptr;
-int32_t g_sharedBuiltinCount = 0;
+// The unbound method values `method` made for function indices, so that the
+// same index gives the same value every time. Entries are never removed; the
+// methods are kept alive by the root container.
+using MethodCacheMap = RobinHoodMap<int32_t, CScriptRef*, IntKeyTraits>;
+MethodCacheMap* g_methodCache = nullptr;
+
+VQObjectBase* g_methodPrototype = nullptr;
+// The root container that keeps the prototype alive: one made after the
+// prototype (the global object comes with the game data) takes it in then.
+GCObjectContainer* g_methodPrototypeRoot = nullptr;
+
+void MethodPrototype_ToString(RValue& result, CInstance* self, CInstance*, int32_t, RValue*)
+{
+    Method_ToString(&result, AsObject(self));
+}
 
 CScriptRef* MethodOf(const RValue* value)
 {
@@ -114,6 +127,7 @@ void Method_Create(RValue* out, ScriptFunction function, VQObjectBase* boundSelf
 {
     auto* method = new CScriptRef(g_DefaultStructSlotCapacity, OBJECT_DEFAULT_SLOT_KIND);
     MakeMethod(out, method);
+    method->m_className = "method";
     if (boundSelf != nullptr) {
         RValue_InitObject(&method->m_boundSelf, boundSelf);
         GC_WriteBarrier(method, boundSelf);
@@ -347,23 +361,75 @@ const char* Method_GetScriptName(const VQObjectBase* method)
 
 CScriptRef* Method_SharedBuiltin(int32_t index)
 {
+    if (CScriptRef* cached = MethodCache_Find(index)) return cached;
     const BuiltinFunctionEntry* entry = Function_Entry(index);
     if (entry == nullptr) return nullptr;
-    if (index >= g_sharedBuiltinCount) {
-        int32_t count = Function_Count();
-        g_sharedBuiltins = static_cast<CScriptRef**>(
-            MemoryManager_Resize(g_sharedBuiltins, uint64_t(count) * sizeof(CScriptRef*), __FILE__, __LINE__));
-        for (int32_t i = g_sharedBuiltinCount; i < count; ++i) g_sharedBuiltins[i] = nullptr;
-        g_sharedBuiltinCount = count;
+    CScriptRef* method = JS_MakeNativeFunction(entry->function, entry->argCount, false);
+    method->m_nativeArgCount = entry->argCount;
+    MethodCache_Store(index, method);
+    return method;
+}
+
+CScriptRef* MethodCache_Find(int32_t functionIndex)
+{
+    if (g_methodCache == nullptr) return nullptr;
+    CScriptRef** found = g_methodCache->Find(functionIndex);
+    return found != nullptr ? *found : nullptr;
+}
+
+void MethodCache_Store(int32_t functionIndex, CScriptRef* method)
+{
+    if (g_methodCache == nullptr) g_methodCache = new MethodCacheMap(8);
+    g_methodCache->Insert(functionIndex, method);
+    GC_AddToRootContainer(method);
+}
+
+int32_t MethodCache_Capacity() { return g_methodCache != nullptr ? g_methodCache->Capacity() : 0; }
+
+VQObjectBase* Method_GetPrototype()
+{
+    if (g_methodPrototype != nullptr) {
+        if (g_methodPrototypeRoot != GC_RootContainer() && GC_RootContainer() != nullptr) {
+            g_methodPrototypeRoot = GC_RootContainer();
+            GC_AddToRootContainer(g_methodPrototype);
+        }
+        return g_methodPrototype;
     }
-    if (g_sharedBuiltins[index] == nullptr) {
-        auto* method = new CScriptRef(g_DefaultStructSlotCapacity, OBJECT_DEFAULT_SLOT_KIND);
-        method->m_nativeEntry = entry->function;
-        method->m_nativeArgCount = entry->argCount;
-        GC_AddToRootContainer(method);
-        g_sharedBuiltins[index] = method;
+    VQObjectBase* prototype =
+        VQObjectBase_CreatePooled(g_DefaultStructSlotCapacity, OBJECT_DEFAULT_SLOT_KIND, OBJECT_KIND_PROTOTYPE, false);
+    prototype->m_className = "[[Method]]";
+    prototype->m_flags |= OBJECT_FLAG_EXTENSIBLE;
+    prototype->m_prototype = nullptr;
+    GC_AddToRootContainer(prototype);
+    g_methodPrototypeRoot = GC_RootContainer();
+    // Set before the member is made: the member is a method value too, and
+    // takes this prototype.
+    g_methodPrototype = prototype;
+    LocalValue toString;
+    Method_CreateNative(&toString.v, &MethodPrototype_ToString, 0);
+    prototype->SetPropertyValue("toString", &toString.v, 0);
+    return prototype;
+}
+
+int32_t Method_GetFunctionIndex(const RValue* value)
+{
+    const CScriptRef* method = MethodOf(value);
+    if (method == nullptr) return -1;
+    ScriptFunction function = method->m_function;
+    if (function == nullptr && method->m_script != nullptr) function = method->m_script->Function();
+    if (function != nullptr || method->m_script != nullptr) {
+        for (int32_t i = Script_Count() - 1; i >= 0; --i) {
+            const CScript* script = Script_GetByIndex(i);
+            if (script == nullptr) continue;
+            if (script == method->m_script || (function != nullptr && script->Function() == function))
+                return FUNCTION_ID_SCRIPT_BASE + i;
+        }
     }
-    return g_sharedBuiltins[index];
+    if (method->m_nativeEntry != nullptr) {
+        for (int32_t i = Function_Count() - 1; i >= 0; --i)
+            if (Function_Entry(i)->function == method->m_nativeEntry) return i;
+    }
+    return -1;
 }
 
 void Method_ForgetStaticStructCache()
@@ -375,7 +441,8 @@ void Method_ForgetStaticStructCache()
 void Method_ForgetObjects()
 {
     Method_ForgetStaticStructCache();
-    MemoryManager_Free(g_sharedBuiltins);
-    g_sharedBuiltins = nullptr;
-    g_sharedBuiltinCount = 0;
+    delete g_methodCache;
+    g_methodCache = nullptr;
+    g_methodPrototype = nullptr;
+    g_methodPrototypeRoot = nullptr;
 }

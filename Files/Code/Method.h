@@ -81,9 +81,24 @@ void Method_ToString(RValue* result, VQObjectBase* method);
 // The script name of a method value (without "pkx_Script_"), or null.
 const char* Method_GetScriptName(const VQObjectBase* method);
 
-// The shared unbound method value of a built-in index, made on first use and
-// kept alive by the root container; null for an index that names no built-in.
+// The cached unbound method value of a built-in index, made on first use;
+// null for an index that names no built-in.
 CScriptRef* Method_SharedBuiltin(int32_t index);
+
+// ---- Method values by function index.
+
+// The shared "[[Method]]" prototype of every method value (object kind 29,
+// extensible, no prototype of its own, a native "toString"), made on first use
+// and kept alive by the root container.
+VQObjectBase* Method_GetPrototype();
+// The function index a method value runs: 100000 + the last script holding its
+// function, else the last built-in whose entry it holds; -1 for anything else.
+int32_t Method_GetFunctionIndex(const RValue* value);
+// The cache of unbound methods by function index (8 slots at first, doubling
+// past 60 % use). Stored methods join the root container; entries stay.
+CScriptRef* MethodCache_Find(int32_t functionIndex);
+void MethodCache_Store(int32_t functionIndex, CScriptRef* method);
+int32_t MethodCache_Capacity();
 
 // Forgets the static structs cached by script index (the script table changed).
 void Method_ForgetStaticStructCache();

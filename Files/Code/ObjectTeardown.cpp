@@ -17,6 +17,8 @@
 void Instance_DropPrototypeHolder();
 // The curve views' prototypes (Files/Sequence/AnimCurve.h).
 void AnimCurve_DropPrototypeHolders();
+// The audio bus and effect prototypes (Files/Sound/Audio_Structs.h).
+void AudioStructs_DropPrototypeHolders();
 
 void Objects_DestroyAllForTests()
 {
@@ -44,6 +46,7 @@ void Objects_DestroyAllForTests()
     StructObject_DropPrototypeHolder();
     Instance_DropPrototypeHolder();
     AnimCurve_DropPrototypeHolders();
+    AudioStructs_DropPrototypeHolders();
     g_LastElementOwner = nullptr;
     g_PendingIndexError = PendingIndexError{0, 0, 0, 0, -1};
     g_ArrayCurrentOwnerStamp = 0;

@@ -1,5 +1,7 @@
 #include "Files/Code/ScriptRef.h"
 
+#include "Files/Code/Collector.h"
+#include "Files/Code/Method.h"
 #include "Files/Run/RunnerState.h"
 
 CScriptRef::CScriptRef(int32_t slotCount, int32_t defaultSlotKind) : VQObjectBase(slotCount, defaultSlotKind)
@@ -10,6 +12,8 @@ CScriptRef::CScriptRef(int32_t slotCount, int32_t defaultSlotKind) : VQObjectBas
     m_boundSelf.flags = 0;
     Register();
     m_kind = OBJECT_KIND_SCRIPTREF;
+    m_prototype = Method_GetPrototype();
+    GC_WriteBarrier(this, m_prototype);
 }
 
 CScriptRef::~CScriptRef()

@@ -107,6 +107,30 @@ void VarSlotMap::Insert(int32_t slotId, RValue* cell)
     }
 }
 
+RValue* VarSlotMap::Remove(int32_t slotId)
+{
+    const int32_t hash = VarSlotMap_Hash(slotId);
+    int32_t index = hash & mask;
+    for (int32_t distance = 0;; ++distance) {
+        const VarSlotBucket& bucket = buckets[index];
+        if (bucket.hash == 0 || distance > mask) return nullptr;
+        if (ProbeDistance(capacity, mask, index, bucket.hash) < distance) return nullptr;
+        if (bucket.hash == hash && bucket.key == slotId) break;
+        index = (index + 1) & mask;
+    }
+    RValue* cell = buckets[index].cell;
+    for (;;) {
+        const int32_t next = (index + 1) & mask;
+        const VarSlotBucket& following = buckets[next];
+        if (following.hash == 0 || ProbeDistance(capacity, mask, next, following.hash) == 0) break;
+        buckets[index] = following;
+        index = next;
+    }
+    buckets[index] = VarSlotBucket{nullptr, 0, 0};
+    --count;
+    return cell;
+}
+
 // ---- Pointer-keyed set.
 
 int32_t ObjectPtrMap_Hash(const VQObjectBase* key)

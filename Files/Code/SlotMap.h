@@ -32,6 +32,10 @@ struct VarSlotMap {
     RValue* Find(int32_t slotId) const;
     // Enters a cell; an entry with the same id is overwritten in place.
     void Insert(int32_t slotId, RValue* cell);
+    // Takes a slot id's entry out by backward shift: each following entry that
+    // is away from its home moves back one place. Returns the entry's cell
+    // (the caller's to free), or null when the id has no entry.
+    RValue* Remove(int32_t slotId);
     // Replaces the buckets by `newCapacity` zeroed ones (the entries are not moved).
     void AllocateBuckets(int32_t newCapacity);
 };

@@ -21,3 +21,13 @@ inline uint32_t& DebugOverlay_CollapsedMask = g_RunOptions.debugOverlayFlags2;
 // alpha, kept between 0 and 1.
 inline float DebugOverlay_Scale = 1.0f;
 inline float DebugOverlay_Alpha = 0.8f;
+
+// The overlay's input and drawing hooks. Least form until the overlay is
+// built: it takes no characters and wants neither keyboard nor mouse; its
+// draw bracket saves the render states and sets a window-pixel projection,
+// and restores the states afterwards.
+inline void DebugOverlay_AddChar(uint32_t /*codePoint*/) {}
+inline bool DebugOverlay_WantsKeyboard() { return false; }
+inline bool DebugOverlay_WantsMouse() { return false; }
+void DebugOverlay_BeginDraw();
+void DebugOverlay_EndDraw();

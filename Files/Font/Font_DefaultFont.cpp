@@ -31,7 +31,7 @@ std::vector<uint32_t> DefaultFont_RenderPage()
             if (x >= 0 && y >= 0 && x < kPageWidth && y < kPageHeight)
                 pixels[size_t(y) * kPageWidth + size_t(x)] = (coverage << 24) | 0x00FFFFFFu;
         };
-        for (const DefaultGlyphRecord& r : kDefaultFontGlyphs) {
+        for (const DefaultGlyphRecord& r : kDefaultFontGlyphRecords) {
             if (r.ch == 127) {
                 // No glyph in the face: an outlined box.
                 for (int32_t i = 0; i < r.w; ++i) put(r.x + i, r.y + 2, 255), put(r.x + i, r.y + r.h - 1, 255);
@@ -82,7 +82,7 @@ CFontBX* DefaultFont_Create()
     font->last = 127;
     Font_AllocGlyphBlock(font, 96);
     for (int32_t i = 0; i < 96; ++i) {
-        const DefaultGlyphRecord& r = kDefaultFontGlyphs[i];
+        const DefaultGlyphRecord& r = kDefaultFontGlyphRecords[i];
         Glyph* g = font->glyphs[size_t(i)];
         *g = Glyph{r.ch, r.x, r.y, r.w, r.h, r.shift, r.offset, 0, 0};
         font->lineHeight = std::max<int32_t>(font->lineHeight, r.h);

@@ -8,7 +8,7 @@ struct DefaultGlyphRecord {
     int16_t x, y, w, h, shift, offset;
 };
 
-inline constexpr DefaultGlyphRecord kDefaultFontGlyphs[96] = {
+inline constexpr DefaultGlyphRecord kDefaultFontGlyphRecords[96] = {
     {32, 2, 2, 9, 20, 9, 0},
     {33, 117, 65, 3, 17, 9, 3},
     {34, 132, 65, 5, 10, 9, 2},

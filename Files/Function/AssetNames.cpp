@@ -3,27 +3,40 @@
 #include <cstdint>
 
 #include "Files/Code/Conversion.h"
+#include "Files/Code/Function.h"
+#include "Files/Function/Function_Resource.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/Object.h"
+#include "Files/Path/Path.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Script/Script.h"
+#include "Files/Sequence/AnimCurve.h"
+#include "Files/Sequence/SequenceManager.h"
+#include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/DS_Handles.h"
-
-namespace {
-AssetNameProvider g_provider = nullptr;
-
-// Asset kinds as the reference tags' low 16 bits give them.
-constexpr int kKindObject = 0;
-constexpr int kKindRoom = 3;
-constexpr int kKindScript = 5;
-}  // namespace
+#include "Files/Time/TimeLine.h"
 
 const char* Asset_GetName(int index, int assetKind)
 {
-    return g_provider != nullptr ? g_provider(index, assetKind) : nullptr;
+    if (index < 0) return nullptr;
+    switch (assetKind) {
+    case ASSET_OBJECT: return Object_Exists(index) ? Object_GetName(index) : nullptr;
+    case ASSET_SPRITE: return Sprite_Exists(index) ? Sprite_GetName(index) : nullptr;
+    case ASSET_ROOM: return Room_Exists(index) ? Room_GetName(index) : nullptr;
+    case ASSET_PATH: return Path_Exists(index) ? Path_GetName(index) : nullptr;
+    case ASSET_SCRIPT:
+        if (index >= FUNCTION_ID_SCRIPT_BASE)
+            return Script_GetByIndex(index - FUNCTION_ID_SCRIPT_BASE) != nullptr ? Script_GetName(index) : nullptr;
+        return index < Function_Count() ? Function_Entry(index)->name : nullptr;
+    case ASSET_TIMELINE: return TimeLine_Exists(index) ? TimeLine_GetName(index) : nullptr;
+    case ASSET_SEQUENCE: return Sequence_GetName(index);
+    case ASSET_ANIMATION_CURVE: return AnimCurve_IndexExists(index) ? AnimCurve_GetName(index) : nullptr;
+    default:
+        // Sounds, fonts, shaders, particle systems and tile sets are not loaded
+        // by this runner yet; kind 12 and unknown kinds name nothing.
+        return nullptr;
+    }
 }
-
-void Asset_SetNameProvider(AssetNameProvider provider) { g_provider = provider; }
 
 bool Ref_Exists(unsigned tag, int index)
 {
@@ -38,9 +51,5 @@ bool Ref_Exists(unsigned tag, int index)
     default: break;
     }
     if ((tag >> 24) != REFTYPE_GROUP_ASSET || index < 0) return false;
-    int kind = int(tag & 0xFFFFu);
-    if (kind == kKindObject) return Object_Exists(index);
-    if (kind == kKindRoom) return Room_Exists(index);
-    if (kind == kKindScript) return Script_Exists(index);
-    return Asset_GetName(index, kind) != nullptr;
+    return Asset_GetName(index, int(tag & 0xFFFFu)) != nullptr;
 }

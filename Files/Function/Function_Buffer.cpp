@@ -1,14 +1,18 @@
 // The buffer_* built-ins: the script face of buffers.
+#include <algorithm>
 #include <cstring>
 
 #include "Files/Buffer/Buffer_Async.h"
+#include "Files/Buffer/Buffer_Vertex.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/BuiltinContext.h"
+#include "Files/Code/Conversion.h"
 #include "Files/Code/Function.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/Value.h"
 #include "Files/Debug/DebugConsole.h"
+#include "Files/Graphics/Graphics_Surface.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -337,6 +341,49 @@ BUF(F_GetAddress)
     result.kind = VALUE_PTR;
 }
 
+// The surface of an argument; -1 after "surface does not exist %d".
+int32_t SurfaceArg(RValue* a, int32_t i)
+{
+    const int32_t id = int32_t(uint32_t(uint64_t(ArgAsRefIndexValidated(a, i, REFTYPE_TAG_SURFACE, nullptr, true, false))));
+    if (Surface_Exists(id)) return id;
+    RuntimeError("surface does not exist %d", id);
+    return -1;
+}
+
+BUF(F_GetSurface)
+{
+    IBuffer* buffer = BufferArg(a, 0);
+    const int32_t surface = buffer != nullptr ? SurfaceArg(a, 1) : -1;
+    if (surface < 0) return;
+    buffer->Seek(0, I(a, 2));
+    buffer->GetSurface(surface);
+}
+
+BUF(F_GetSurfaceDepth)
+{
+    RValue_SetBool(&result, false);
+    IBuffer* buffer = BufferArg(a, 0);
+    const int32_t surface = buffer != nullptr ? SurfaceArg(a, 1) : -1;
+    if (surface < 0) return;
+    buffer->Seek(0, I(a, 2));
+    RValue_SetBool(&result, buffer->GetSurfaceDepth(surface));
+}
+
+BUF(F_SetSurface)
+{
+    IBuffer* buffer = BufferArg(a, 0);
+    const int32_t surface = buffer != nullptr ? SurfaceArg(a, 1) : -1;
+    if (surface >= 0) buffer->SetSurface(surface, I(a, 2));
+}
+
+BUF(F_SetSurfaceDepth)
+{
+    RValue_SetBool(&result, false);
+    IBuffer* buffer = BufferArg(a, 0);
+    const int32_t surface = buffer != nullptr ? SurfaceArg(a, 1) : -1;
+    if (surface >= 0) RValue_SetBool(&result, buffer->SetSurfaceDepth(surface, I(a, 2)));
+}
+
 // A new buffer over a compressed or inflated block, of the source's kind and
 // alignment; the fast kind copies the bytes in and the block goes.
 void AdoptBlock(RValue& result, const IBuffer* source, uint8_t* block, int32_t length)
@@ -375,6 +422,130 @@ BUF(F_Decompress)
 {
     NewBlockBuffer(result, a, "Error in buffer_decompress(): Illegal Buffer Index",
                    [](IBuffer* buffer, int32_t* length) { return buffer->Decompress(length); });
+}
+
+// ---- Vertex buffers to buffers.
+
+// The vertex buffer of argument 0 with its vertices and format, or false after
+// the report under `name` (the messages differ by built-in, their order not).
+struct VertexSource {
+    const VertexBuffer* buffer;
+    const VertexFormat* format;
+    uint32_t vertices;  // whole vertices its data holds
+};
+bool VertexSourceArg(RValue* a, const char* name, const char* missing, const char* frozenVerb, VertexSource* out)
+{
+    const int32_t id =
+        int32_t(uint32_t(uint64_t(ArgAsRefIndexValidated(a, 0, REFTYPE_TAG_VERTEX_BUFFER, nullptr, false, false))));
+    out->buffer = VertexBuffer_Get(id);
+    if (out->buffer == nullptr) {
+        RuntimeError("%s: %s", name, missing);
+        return false;
+    }
+    if (out->buffer->frozen != 0) {
+        RuntimeError("%s: Can't %s from frozen vertex buffer.", name, frozenVerb);
+        return false;
+    }
+    out->format = VertexFormat_Find(out->buffer->contentsFormat);
+    out->vertices = out->format != nullptr ? out->buffer->ReadableVertices(out->format->stride) : 0;
+    if (out->buffer->vertexCount <= 0 || out->format == nullptr) {
+        RuntimeError("%s: Can't %s from empty vertex buffer.", name, frozenVerb);
+        return false;
+    }
+    return true;
+}
+
+// Start vertex and count of arguments (start, count): false after the report;
+// a count running past the end is cut there.
+bool VertexRange(RValue* a, int32_t first, const char* name, const VertexSource& source, int32_t* start,
+                 uint32_t* count)
+{
+    const int32_t wanted = I(a, first + 1);
+    *start = I(a, first);
+    if (wanted <= 0) {
+        RuntimeError("%s: Specified number of verts invalid.", name);
+        return false;
+    }
+    if (*start < 0 || *start >= source.buffer->vertexCount) {
+        RuntimeError("%s: Specified start vertex out of range.", name);
+        return false;
+    }
+    const uint32_t left = *start < int32_t(source.vertices) ? source.vertices - uint32_t(*start) : 0;
+    *count = std::min(uint32_t(wanted), left);
+    return true;
+}
+
+bool AlignmentArg(RValue* a, const char* name)
+{
+    const int32_t alignment = I(a, 2);
+    if (alignment >= 1 && alignment <= 1024) return true;
+    RuntimeError("%s: Illegal alignment size", name);
+    return false;
+}
+
+// A new buffer holding `count` vertices of the source from `start`.
+void CreateFromVertices(RValue& result, RValue* a, const char* name, const VertexSource& source, int32_t start,
+                        uint32_t count)
+{
+    const uint64_t bytes = uint64_t(count) * source.format->stride;
+    const int32_t index = bytes <= 0x7FFFFFFF ? Buffer_Create(int32_t(bytes), uint32_t(I(a, 1)), I(a, 2)) : -1;
+    IBuffer* buffer = GetIBuffer(index);
+    if (buffer == nullptr) {
+        RuntimeError("%s: Error occurred created buffer", name);
+        return;
+    }
+    if (bytes > 0) {
+        std::memcpy(buffer->data, source.buffer->data + size_t(start) * source.format->stride, size_t(bytes));
+        buffer->RaiseUsedSize(int64_t(bytes));
+    }
+    Buffer_InitRef(&result, index);
+}
+
+BUF(F_CreateFromVertexBuffer)
+{
+    NoBuffer(result);
+    const char* name = "buffer_create_from_vertex_buffer";
+    VertexSource source;
+    if (!VertexSourceArg(a, name, "Specified vertex buffer doesn't exist.", "create buffer", &source)) return;
+    if (!AlignmentArg(a, name)) return;
+    CreateFromVertices(result, a, name, source, 0, source.vertices);
+}
+
+BUF(F_CreateFromVertexBufferExt)
+{
+    NoBuffer(result);
+    const char* name = "buffer_create_from_vertex_buffer_ext";
+    VertexSource source;
+    if (!VertexSourceArg(a, name, "Specified vertex buffer doesn't exist.", "create buffer", &source)) return;
+    if (!AlignmentArg(a, name)) return;
+    int32_t start = 0;
+    uint32_t count = 0;
+    if (!VertexRange(a, 3, name, source, &start, &count)) return;
+    CreateFromVertices(result, a, name, source, start, count);
+}
+
+BUF(F_CopyFromVertexBuffer)
+{
+    (void)result;
+    const char* name = "buffer_copy_from_vertex_buffer";
+    VertexSource source;
+    if (!VertexSourceArg(a, name, "Illegal Vertex Buffer Index", "copy", &source)) return;
+    int32_t start = 0;
+    uint32_t count = 0;
+    if (!VertexRange(a, 1, name, source, &start, &count)) return;
+    const int32_t index = ArgAsRefIndexBounded(a, 3, REFTYPE_TAG_BUFFER, Buffer_TableSize(), Buffer_TableSlots(), true,
+                                               true);
+    IBuffer* destination = GetIBuffer(index);
+    if (destination == nullptr) {
+        RuntimeError("%s: Illegal Destination Buffer Index", name);
+        return;
+    }
+    const uint32_t stride = source.format->stride;
+    const uint64_t length = uint64_t(source.vertices) * stride;
+    if (length > 0x7FFFFFFF) return;
+    const bool mayGrow = destination->kind == buffer_grow || destination->size == 0;
+    Buffer_CopyMemory(destination, source.buffer->data, int32_t(length), int32_t(uint64_t(start) * stride),
+                      int32_t(uint64_t(count) * stride), I(a, 4), mayGrow, destination->kind == buffer_wrap, false);
 }
 
 #undef BUF
@@ -420,6 +591,13 @@ void RegisterBufferFunctions()
     Function_Register("buffer_base64_decode_ext", F_Base64DecodeExt, 3);
     Function_Register("buffer_sizeof", F_SizeOf, 1);
     Function_Register("buffer_get_address", F_GetAddress, 1);
+    Function_Register("buffer_get_surface", F_GetSurface, 3);
+    Function_Register("buffer_get_surface_depth", F_GetSurfaceDepth, 3);
+    Function_Register("buffer_set_surface", F_SetSurface, 3);
+    Function_Register("buffer_set_surface_depth", F_SetSurfaceDepth, 3);
     Function_Register("buffer_compress", F_Compress, 3);
     Function_Register("buffer_decompress", F_Decompress, 1);
+    Function_Register("buffer_create_from_vertex_buffer", F_CreateFromVertexBuffer, 3);
+    Function_Register("buffer_create_from_vertex_buffer_ext", F_CreateFromVertexBufferExt, 5);
+    Function_Register("buffer_copy_from_vertex_buffer", F_CopyFromVertexBuffer, 5);
 }

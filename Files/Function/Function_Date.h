@@ -1,24 +1,24 @@
 #pragma once
-// The current date and time as the date built-ins and the current_* variables
-// see it: local time, or UTC when the date time-zone setting asks for it.
-//
-// Least form until the date built-ins are built: the setting is a flag here.
+// The date built-ins and the current date as they and the current_* variables
+// see it. A date value is a real number of days since 30 December 1899 00:00
+// UTC (1 January 1970 is 25569); calendar fields are taken in local time or,
+// after date_set_timezone(1), in UTC.
+#include <cstdint>
 #include <ctime>
 
-// True: dates are taken in UTC; false: local time (the start).
-inline bool g_DateTimeZoneUTC = false;
+// True: calendar fields are UTC; false: local time (the start).
+extern bool g_DateTimeZoneUTC;
 // Tests: a fixed clock reading in seconds since the epoch; 0 reads the clock.
-inline std::time_t g_DateFixedNow = 0;
+extern std::time_t g_DateFixedNow;
 
-// The broken-down current date (seconds, minutes, hours, day of month, month
-// 0 to 11, years since 1900, weekday with 0 = Sunday).
-inline std::tm Date_GetCurrentTm()
-{
-    std::time_t now = g_DateFixedNow != 0 ? g_DateFixedNow : std::time(nullptr);
-    std::tm broken{};
-    if (g_DateTimeZoneUTC)
-        gmtime_r(&now, &broken);
-    else
-        localtime_r(&now, &broken);
-    return broken;
-}
+// The broken-down current date by the time-zone setting.
+std::tm Date_GetCurrentTm();
+
+// Seconds from the start of the year to the given moment: (day - 1) whole
+// days plus the months before `month` (1 to 12) plus the time; 0 for a
+// negative year.
+int64_t Date_SecondsIntoYear(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
+                             int32_t second);
+
+// Enters the date built-ins into the built-in function table.
+void Date_RegisterBuiltins();

@@ -17,6 +17,7 @@
 #include "Files/Code/String.h"
 #include "Files/Code/TextBuffer.h"
 #include "Files/Code/Value.h"
+#include "Files/Buffer/Buffer_Vertex.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/GCThread.h"
 #include "Files/Debug/DebugOverlay.h"
@@ -221,7 +222,7 @@ void ReportResourceCounts(const DebugEventContext& c)
     }
     ReportTable(c, &MotionGrid_Counts, "mpGrid", "MPGrids : %d (Max Index %d Allocated Size %d)\n");
     ReportTable(c, &Buffer_CountLive, "buffer", "Buffers : %d (Max Index %d Allocated Size %d)\n");
-    ReportTable(c, &VertexBuffer_CountLive, "vertexBuffer", "VertexBuffers : %d (Max Index %d Allocated Size %d)\n");
+    ReportTable(c, &VertexBuffer_GetStats, "vertexBuffer", "VertexBuffers : %d (Max Index %d Allocated Size %d)\n");
     const int32_t surfaces = Surface_Count();
     ReportTable(c, &Audio_EngineGetNumEmitters, "audioEmitter",
                 "Audio Emitters : %d (Max Index %d Allocated Size %d)\n");

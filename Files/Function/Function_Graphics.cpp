@@ -193,7 +193,7 @@ GFX(TextureSetPriority) { Texture_SetPriority(TextureOfValue(ArgAsPointerOrNumbe
 GFX(TilesetGetUvs)
 {
     const int32_t index = ArgAsInt32(a, 0);
-    if (!Tileset_Exists(index)) {
+    if (!Background_Exists(index)) {
         RuntimeError("Trying to get texture from non-existing tileset.");
         return;
     }
@@ -202,7 +202,7 @@ GFX(TilesetGetUvs)
 GFX(TilesetGetTexture)
 {
     const int32_t index = ArgAsInt32(a, 0);
-    if (!Tileset_Exists(index)) {
+    if (!Background_Exists(index)) {
         RuntimeError("Trying to get texture from non-existing tileset.");
         return;
     }

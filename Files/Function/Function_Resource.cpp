@@ -1,13 +1,19 @@
 #include "Files/Function/Function_Resource.h"
 
 #include <cstring>
+#include <vector>
 
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/Conversion.h"
 #include "Files/Code/Function.h"
 #include "Files/Code/Value.h"
 #include "Files/Function/FunctionSupport.h"
+#include "Files/Function/Function_Script.h"
 #include "Files/Object/Object.h"
+#include "Files/Path/Path.h"
+#include "Files/Sprite/Sprite_Main.h"
+#include "Files/Debug/DebugConsole.h"
+#include "Platform/MemoryManager.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Script/Script.h"
 #include "Files/Sequence/AnimCurve.h"
@@ -61,6 +67,37 @@ void AssetGetType(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* 
     if (Asset_FindByName(ArgAsString(args, 0), &kind) >= 0) RValue_InitReal(&result, double(kind));
 }
 
+// The indices of every asset of a kind, in the order the kind lists them.
+void ListAssetIndices(int32_t kind, std::vector<int32_t>& out)
+{
+    switch (kind) {
+    case ASSET_OBJECT: Object_ListIndices(out); break;
+    case ASSET_SPRITE: Sprite_GetAllIndices(out); break;
+    case ASSET_ROOM: Room_CollectIds(out); break;
+    case ASSET_PATH: Path_ListIds(out); break;
+    case ASSET_SCRIPT:
+        // Every script slot, also the empty ones.
+        for (int32_t i = 0; i < Script_Count(); ++i) out.push_back(FUNCTION_ID_SCRIPT_BASE + i);
+        break;
+    case ASSET_TIMELINE: TimeLine_ListIndices(out); break;
+    case ASSET_SEQUENCE: Sequence_ListIds(out); break;
+    case ASSET_ANIMATION_CURVE: AnimCurve_ListIds(out); break;
+    default: break;  // no table of this kind is loaded, or no such kind
+    }
+}
+
+void AssetGetIds(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const int32_t kind = ArgAsInt32(args, 0);
+    std::vector<int32_t> indices;
+    ListAssetIndices(kind, indices);
+    RValue_ReleaseIfRef(&result);
+    result.flags = 0;
+    RValue_InitNewArray(&result, int32_t(indices.size()));
+    for (size_t i = 0; i < indices.size(); ++i)
+        AssetRef_Make(ArrayRef_ItemAt(result.arr, int32_t(i)), kind, indices[i]);
+}
+
 void ObjectExists(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     int32_t index = ArgAsRefIndexBounded(args, 0, REFTYPE_TAG_OBJECT, Object_Count(), nullptr, true, true);
@@ -82,6 +119,10 @@ int32_t Asset_FindInKind(int32_t kind, const char* name)
     switch (kind) {
     case ASSET_OBJECT:
         return Object_FindByName(name);
+    case ASSET_SPRITE:
+        return Sprite_Find(name);
+    case ASSET_PATH:
+        return Path_FindByName(name);
     case ASSET_ROOM:
         return Room_FindByName(name);
     case ASSET_TIMELINE:
@@ -95,8 +136,8 @@ int32_t Asset_FindInKind(int32_t kind, const char* name)
         return id >= 0 ? id : FindBuiltin(name);
     }
     default:
-        // Sprites, sounds, paths, fonts, shaders, particle
-        // systems and tile sets are not named in this runner yet.
+        // Sounds, fonts, shaders, particle systems and tile sets are not
+        // loaded by this runner yet.
         return -1;
     }
 }
@@ -139,6 +180,36 @@ int32_t AssetRef_Decode(const RValue* value, int32_t* kind)
     return int32_t(uint32_t(value->bits));
 }
 
+const char** ArgAsStringList(const RValue* arguments, int32_t position, const char* builtinName, int32_t* count)
+{
+    *count = 0;
+    const RValue* argument = &arguments[position];
+    if (RValue_Kind(argument) == VALUE_STRING) {
+        auto** list = static_cast<const char**>(MemoryManager_Allocate(sizeof(const char*), __FILE__, __LINE__, true));
+        list[0] = ArgAsString(arguments, position);
+        *count = 1;
+        return list;
+    }
+    if (RValue_Kind(argument) == VALUE_ARRAY) {
+        const ArrayRef* array = argument->arr;
+        if (array == nullptr || array->items == nullptr) {
+            DebugConsole().Output("%s: array parameter %d invalid\n", builtinName, position + 1);
+            return nullptr;
+        }
+        auto** list = static_cast<const char**>(
+            MemoryManager_Allocate(sizeof(const char*) * size_t(array->length), __FILE__, __LINE__, true));
+        for (int32_t i = 0; i < array->length; ++i) {
+            const RValue* item = &array->items[i];
+            if (RValue_Kind(item) != VALUE_STRING) continue;
+            const char* text = RValue_StringText(item);
+            list[(*count)++] = text != nullptr ? text : "";
+        }
+        return list;
+    }
+    DebugConsole().Output("%s: parameter %d should be string or array of strings\n", builtinName, position + 1);
+    return nullptr;
+}
+
 const char* AssetKind_Name(int32_t kind)
 {
     static const char* const kNames[] = {"object", "sprite",   "sound",           "room",
@@ -152,6 +223,8 @@ void Resource_RegisterBuiltins()
 {
     Function_Register("object_exists", &ObjectExists, 1);
     Function_Register("object_get_name", &ObjectGetName, 1);
+    Script_RegisterBuiltins();
     Function_Register("asset_get_index", &AssetGetIndex, 1);
     Function_Register("asset_get_type", &AssetGetType, 1);
+    Function_Register("asset_get_ids", &AssetGetIds, 1);
 }

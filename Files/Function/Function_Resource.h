@@ -40,6 +40,12 @@ bool AssetRef_FromName(const char* name, RValue* result);
 // The index of an asset reference, its kind written to `kind`; -1 (kind
 // untouched) for any other value.
 int32_t AssetRef_Decode(const RValue* value, int32_t* kind);
+// A string argument as a one-text list, or the string items of an array
+// argument (other items skipped); *count the number of texts. Null, after a
+// line on the debug console, for an empty array or any other kind. The list
+// comes from the memory manager (the caller frees it); the texts belong to the
+// argument values.
+const char** ArgAsStringList(const RValue* arguments, int32_t position, const char* builtinName, int32_t* count);
 // "object", "sprite", ...; "unknown" outside 0 to 13.
 const char* AssetKind_Name(int32_t kind);
 

@@ -8,6 +8,7 @@
 #include "Files/Function/Function_Graphics.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/DirectX11/Graphics_DX11.h"
+#include "Files/IO/IO_Input.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/GameWindow.h"
 #include "Files/Run/MainLoop.h"
@@ -115,17 +116,17 @@ WFN(WindowRestore)
 {
     if (wnd::Window* w = GameWindow_Get()) wnd::ShowWindow(w, wnd::SW_RESTORE);
 }
-WFN(WindowMouseGetX) { Real(result, g_GraphicsWindow.deviceX[0]); }
-WFN(WindowMouseGetY) { Real(result, g_GraphicsWindow.deviceY[0]); }
+WFN(WindowMouseGetX) { Real(result, DeviceMouseRawX(0)); }
+WFN(WindowMouseGetY) { Real(result, DeviceMouseRawY(0)); }
 WFN(WindowMouseSet) { Window_SetMousePos(I(a, 0), I(a, 1)); }
 WFN(WindowMouseGetLocked) { RValue_SetBool(&result, g_GraphicsWindow.mouseLocked); }
 WFN(WindowMouseSetLocked) { Window_SetMouseLocked(ArgAsBool(a, 0)); }
-WFN(WindowMouseGetDeltaX) { Real(result, g_GraphicsWindow.mouseDeltaX); }
-WFN(WindowMouseGetDeltaY) { Real(result, g_GraphicsWindow.mouseDeltaY); }
+WFN(WindowMouseGetDeltaX) { Real(result, IO_GetMouseDeltaX()); }
+WFN(WindowMouseGetDeltaY) { Real(result, IO_GetMouseDeltaY()); }
 // A view that cannot convert gives the unconverted window position.
 void ViewMouse(RValue& result, Args a, bool wantY)
 {
-    int32_t x = g_GraphicsWindow.deviceX[0], y = g_GraphicsWindow.deviceY[0];
+    int32_t x = DeviceMouseRawX(0), y = DeviceMouseRawY(0);
     View_WindowToRoom(I(a, 0), x, y, &x, &y);
     Real(result, wantY ? y : x);
 }

@@ -1,4 +1,5 @@
 // Shapes and the user primitive.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -77,6 +78,21 @@ void WideLine(float x1, float y1, float x2, float y2, float width, uint32_t c1, 
 }  // namespace
 
 void DrawLine(float x1, float y1, float x2, float y2) { Line(x1, y1, x2, y2, C(), C()); }
+
+void DrawLineStrip(const float* points, int32_t count)
+{
+    if (points == nullptr || count < 2) return;
+    const float z = GetDrawDepth();
+    const uint32_t colour = C();
+    for (int32_t first = 0; first + 1 < count;) {
+        const int32_t n = std::min(count - first, int32_t(Graphics::GetMaxBatchVertices()));
+        ColouredVertex* v = Coloured(3, uint32_t(n));
+        if (v == nullptr) return;
+        for (int32_t i = 0; i < n; ++i)
+            Put(v[i], points[(first + i) * 2], points[(first + i) * 2 + 1], z, colour);
+        first += n - 1;
+    }
+}
 void DrawLineColour(float x1, float y1, float x2, float y2, uint32_t c1, uint32_t c2)
 {
     Line(x1, y1, x2, y2, Primed(c1), Primed(c2));

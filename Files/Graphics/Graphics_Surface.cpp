@@ -352,7 +352,7 @@ bool Surface_PushTarget(int32_t stage, int32_t surface, int32_t depth)
         return false;
     }
     Graphics::SetViewport(0, 0, record->width, record->height);
-    Camera_ApplyDefaultView(0.0f, 0.0f, float(record->width), float(record->height), 0.0f);
+    Camera_SetDefaultViewRect(0.0f, 0.0f, float(record->width), float(record->height), 0.0f);
     g_targets[0] = surface;
     g_targets[kDepthSlot] = depth;
     return true;
@@ -381,8 +381,8 @@ bool Surface_PopTarget()
     --g_stackCount;
     for (int32_t s = 0; s < 5; ++s) g_targets[s] = e.targets[s];
     g_SpriteCullEnabled = e.spriteCull;
-    if (g_GUIPassRunning && g_stackCount == 0) {
-        View_ApplyGUIView();
+    if (FrameDraw_InGuiPass() && g_stackCount == 0) {
+        Gui_BeginDraw();
         return true;
     }
     if (!changed) return true;
@@ -397,9 +397,9 @@ bool Surface_PopTarget()
         }
     }
     CCamera* active = g_CameraManager.GetActiveCamera();
-    Camera_SetView(e.view[0], e.view[1], e.view[2], e.view[3], e.view[4], active);
+    Camera_SetViewRect(e.view[0], e.view[1], e.view[2], e.view[3], e.view[4], active);
     // Without a camera at the push no matrices were saved: the camera keeps
-    // those Camera_SetView just built from the saved rectangle.
+    // those Camera_SetViewRect just built from the saved rectangle.
     if (active != nullptr && e.cameraId != -1) {
         active->SetViewMat(e.viewMatrix);
         active->SetProjMat(e.projectionMatrix);

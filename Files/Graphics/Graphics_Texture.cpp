@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "Files/Debug/DebugConsole.h"
+#include "Files/Graphics/BuiltinImages.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics/Graphics_Main.h"
 #include "Files/Graphics/TexturePage.h"
 #include "Files/Particle/Particle_Main.h"
 #include "Files/Runner/ChunkReader.h"
+#include "Files/Runner/GameData.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -43,20 +45,23 @@ int32_t BytesPerPixelOfFormat(uint32_t format)
     }
 }
 
-// A GPU texture for an encoded image, told by its first bytes. Until the image
-// decoders exist only the raw form is known: "RAW ", width, height, a 16-bit
-// flag (0), then width x height RGBA pixels.
-GPUTexture* CreateFromEncoded(const void* data, uint32_t size, TextureDescription* out, bool /*scale*/)
+// A GPU texture for an encoded image (PNG, QOI, GIF, JPEG, DDS or "RAW "),
+// told by its first bytes; null for data of no known kind. The texture keeps
+// its source block until its GPU copy is made and frees it with itself, so a
+// caller's block is copied unless it is the data file's image or the built-in
+// table, which outlive every texture.
+GPUTexture* CreateFromEncoded(const void* data, uint32_t size, TextureDescription* out, bool scale)
 {
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    if (data == nullptr || size < 16 || std::memcmp(bytes, "RAW ", 4) != 0) return nullptr;
-    int32_t header[3];
-    std::memcpy(header, bytes + 4, sizeof header);
-    const int32_t width = header[0], height = header[1];
-    if (width <= 0 || height <= 0 || header[2] != 0) return nullptr;
-    const uint64_t pixelBytes = uint64_t(width) * uint64_t(height) * 4u;
-    if (pixelBytes > size - 16u) return nullptr;
-    return Graphics::CreateTextureFromPixels(bytes + 16, uint32_t(pixelBytes), width, height, out, 6);
+    if (data == nullptr || size < 4) return nullptr;
+    const void* source = data;
+    if (!IsStaticString(data) && !BuiltinImages_Contains(data)) {
+        void* copy = MemoryManager_Allocate(size, __FILE__, __LINE__, false);
+        std::memcpy(copy, data, size);
+        source = copy;
+    }
+    GPUTexture* texture = Graphics::CreateTextureFromImage(source, size, out, 0, scale);
+    if (texture == nullptr && source != data) MemoryManager_Free(const_cast<void*>(source));
+    return texture;
 }
 
 void SetSizesFromTexture(TexturePage* page, const TextureDescription& d)
@@ -390,8 +395,8 @@ bool Texture_LoadChunk(ChunkReader& c)
         if (page->texture == nullptr) {
             page->width = page->textureWidth = int16_t(r.width);
             page->height = page->textureHeight = int16_t(r.height);
-            page->invWidth = 1.0f / float(page->width);
-            page->invHeight = 1.0f / float(page->height);
+            page->invWidth = page->width != 0 ? 1.0f / float(page->width) : 1.0f;
+            page->invHeight = page->height != 0 ? 1.0f / float(page->height) : 1.0f;
         } else if (r.mips != 0) {
             page->texture->flags |= TEX_MARKED_MIPS;
             page->texture->mipCount = int32_t(r.mips);

@@ -76,9 +76,14 @@ void WriteVertex(TexturedVertex& v, float x, float y, float z, float u, float vv
 void Texture_WriteQuad(GPUTexture* texture, const float k[8], float uL, float vT, float uR, float vB,
                        const uint32_t c[4])
 {
+    Texture_WriteQuadAt(texture, k, uL, vT, uR, vB, c, GetDrawDepth());
+}
+
+void Texture_WriteQuadAt(GPUTexture* texture, const float k[8], float uL, float vT, float uR, float vB,
+                         const uint32_t c[4], float z)
+{
     auto* v = static_cast<TexturedVertex*>(Graphics::AllocVerts(4, texture, 24, 6));
     if (v == nullptr) return;
-    const float z = GetDrawDepth();
     WriteVertex(v[0], k[0], k[1], z, uL, vT, c[0]);
     WriteVertex(v[1], k[2], k[3], z, uR, vT, c[1]);
     WriteVertex(v[2], k[4], k[5], z, uR, vB, c[2]);

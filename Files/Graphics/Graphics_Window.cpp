@@ -9,6 +9,7 @@
 #include "Files/Graphics/Graphics_Support/CameraManager.h"
 #include "Files/Graphics/Graphics_Surface.h"
 #include "Files/Graphics_API/DirectX11/Graphics_DX11.h"
+#include "Files/IO/IO_Input.h"
 #include "Files/Option/Options.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
@@ -17,6 +18,7 @@
 #include "compat/window/window.h"
 
 GraphicsWindowState g_GraphicsWindow;
+WindowToGUIMatrix g_WindowToGUI;
 
 namespace {
 
@@ -456,7 +458,7 @@ void View_RoomToWindow(int32_t view, float x, float y, int32_t* windowX, int32_t
 int32_t IO_GetDeviceMouseRoomX(int32_t device)
 {
     if (uint32_t(device) > 9u) return 0;
-    int32_t rx = g_GraphicsWindow.deviceX[device], ry = g_GraphicsWindow.deviceY[device];
+    int32_t rx = DeviceMouseRawX(device), ry = DeviceMouseRawY(device);
     if (Room_Current() != nullptr) IO_WindowToRoom(rx, ry, &rx, &ry);
     return rx;
 }
@@ -464,7 +466,7 @@ int32_t IO_GetDeviceMouseRoomX(int32_t device)
 int32_t IO_GetDeviceMouseRoomY(int32_t device)
 {
     if (uint32_t(device) > 9u) return 0;
-    int32_t rx = g_GraphicsWindow.deviceX[device], ry = g_GraphicsWindow.deviceY[device];
+    int32_t rx = DeviceMouseRawX(device), ry = DeviceMouseRawY(device);
     if (Room_Current() != nullptr) IO_WindowToRoom(rx, ry, &rx, &ry);
     return ry;
 }

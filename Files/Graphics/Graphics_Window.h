@@ -31,19 +31,26 @@ constexpr int32_t WINDOW_CURSOR_SLOTS = 16;
 struct GraphicsWindowState {
     int32_t cursor = 0;  // the script-visible cursor value
     bool mouseLocked = false;
-    int32_t lockSettle = 0;  // set to 10 at every change of the lock
-    int32_t mouseDeltaX = 0, mouseDeltaY = 0;
+    int32_t lockSettle = 0;  // set to 10 at every change of the lock; the input update counts it down
     std::string caption;
     uint32_t colour = 0xFF000000u;  // top byte always 0xFF
     ViewPortEntry ports[VIEW_PORT_COUNT];
     int32_t portCount = 0;
     float viewScaleX = 1.0f, viewScaleY = 1.0f;
     wnd::Cursor* cursorTable[WINDOW_CURSOR_SLOTS] = {};
-    // Least form of the per-frame input update: each pointer device's window
-    // position as last recorded.
-    int32_t deviceX[10] = {}, deviceY[10] = {};
 };
 extern GraphicsWindowState g_GraphicsWindow;
+
+// Window pixels to GUI coordinates: a row-major 4x4 matrix of which m00, m01
+// (x row), m10, m11 (y row) and m30, m31 (translation) are used, and the GUI
+// size the game set (-1 while none is set: the window size serves). Least
+// form until the GUI size built-ins land: the identity.
+struct WindowToGUIMatrix {
+    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    int32_t guiWidth = -1;
+    int32_t guiHeight = -1;
+};
+extern WindowToGUIMatrix g_WindowToGUI;
 
 // Start-up: the application surface enabled and in use, the port table empty.
 void GraphicsWindow_Init();

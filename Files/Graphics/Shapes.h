@@ -28,6 +28,11 @@ void DrawButton(float x1, float y1, float x2, float y2, bool up);
 void DrawHealthbar(float x1, float y1, float x2, float y2, float amount, uint32_t backColour, uint32_t minColour,
                    uint32_t midColour, uint32_t maxColour, int32_t direction, bool showBack, bool showBorder);
 
+// A line strip through count points (x, y pairs) in the draw colour at the draw
+// depth, without the shape offset; long strips go out in batch-sized pieces
+// that share their joining point.
+void DrawLineStrip(const float* points, int32_t count);
+
 // The user primitive: up to 1001 vertices, submitted in one piece. The texture
 // value is a texture id, -1 for none, or a live texture page entry; false
 // (after "Illegal texture supplied.") for anything else.

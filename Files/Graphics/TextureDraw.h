@@ -41,3 +41,6 @@ bool TPE_DrawTiled(TPE* entry, float xOrigin, float yOrigin, float x, float y, f
 // depth; corners are x, y pairs TL, TR, BR, BL, colours likewise.
 void Texture_WriteQuad(GPUTexture* texture, const float corners[8], float uL, float vT, float uR, float vB,
                        const uint32_t colours[4]);
+// The same at a given depth (the renderer's own full-target copies draw at 0).
+void Texture_WriteQuadAt(GPUTexture* texture, const float corners[8], float uL, float vT, float uR, float vB,
+                         const uint32_t colours[4], float depth);

@@ -20,12 +20,16 @@ inline void Video_Draw() {}
 inline void EffectsManager_Init() {}
 inline void EffectsManager_Step() {}
 inline void EffectsManager_Reset() {}
-
-// Vertex buffers: the used slots, *highest the highest used index (-1 when
-// none), *allocated the table's size. None exist in the least form.
-inline int32_t VertexBuffer_CountLive(int32_t* highest, int32_t* allocated)
+// A layer's effect hook: calls the method of that name ("layer_begin",
+// "layer_end") of the effect instance's filter host with the layer id; false
+// when the value is no effect instance (least form: none exists yet).
+struct RValue;
+inline bool Effect_CallLayerMethod(const RValue* /*effect*/, const char* /*method*/, int32_t /*layerId*/)
 {
-    if (highest != nullptr) *highest = -1;
-    if (allocated != nullptr) *allocated = 0;
-    return 0;
+    return false;
 }
+// A layer's shader by shader index, and its reset after the layer (least
+// form until shader assets exist: no shader is ever set).
+inline void Shader_SetLayer(int32_t /*shader*/) {}
+inline void Shader_ResetLayer() {}
+

@@ -9,6 +9,7 @@
 #include "Files/Code/Method.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/Value.h"
+#include "Files/Graphics/Shapes.h"
 #include "Files/Object/BoundingBox.h"
 #include "Files/Object/Instance.h"
 #include "Files/Path/Path.h"
@@ -344,9 +345,10 @@ bool MotionGrid_FindPath(int32_t id, CPath* path, int32_t startX, int32_t startY
 
 void MotionGrid_Draw(int32_t id)
 {
-    // Least form until the draw state's filled rectangles exist: the cells
-    // are laid out, nothing is submitted.
-    if (const CGrid* grid = MotionGrid_Get(id)) (void)grid->DrawRectangles();
+    const CGrid* grid = MotionGrid_Get(id);
+    if (grid == nullptr) return;
+    for (const CGrid::CellRect& r : grid->DrawRectangles())
+        DrawRectangleColour(r.x1, r.y1, r.x2, r.y2, r.colour, r.colour, r.colour, r.colour, false);
 }
 
 void MotionGrid_FromDsGrid(int32_t id, int32_t dsGrid, const RValue* method)

@@ -69,9 +69,8 @@ void MotionGrid_ClearRectangle(int32_t id, int32_t x1, int32_t y1, int32_t x2, i
 void MotionGrid_AddInstances(int32_t id, CInstance* instance, bool precise);
 bool MotionGrid_FindPath(int32_t id, CPath* path, int32_t startX, int32_t startY, int32_t goalX, int32_t goalY,
                          bool diagonal);
-// Every cell as a filled rectangle (colour 255 forbidden, 0x8000 free). The
-// rectangles are laid out by CGrid::DrawRectangles; until the draw state's
-// shapes exist nothing reaches the screen.
+// Every cell as a filled rectangle (colour 255 forbidden, 0x8000 free), as
+// CGrid::DrawRectangles lays them out, with the draw alpha.
 void MotionGrid_Draw(int32_t id);
 // ds_grid_to_mp_grid: the ds grid's cells (or, with a method value, its
 // answers for value, x, y) forbid or free the cells. Runtime errors for bad

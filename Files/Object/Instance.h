@@ -10,6 +10,7 @@
 class CObject;
 class CCode;
 class CRoom;
+class IBuffer;
 
 // Path and timeline state of an instance, made the first time one of its
 // properties is written and kept until the instance is freed.
@@ -118,6 +119,15 @@ public:
     // One path step; true when an end was reached with a non-zero path speed.
     bool AdvancePath();
     void CreatePhysicsBody(CRoom* room);
+
+    // ---- The saved-game record (InstanceSaveState.cpp).
+    // Writes one record at the buffer's position (the box recomputed first when dirty).
+    void WriteSaveState(IBuffer* buffer);
+    // Reads one record into this instance; load adds it to its object's lists
+    // unless the record says deactivated. False, with a message on the debug
+    // console, for a record that is damaged or ends early (what was read
+    // before the damage stays).
+    bool ReadSaveState(IBuffer* buffer, bool load);
     void RecreatePhysicsBody(CRoom* room);
 
     // ---- Motion and image properties (single precision throughout).

@@ -2,7 +2,7 @@
 
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Debug/DebugConsole.h"
-#include "Files/IO/IO_Main.h"
+#include "Files/IO/IO_Input.h"
 #include "Files/Room/CameraSaveState.h"
 #include "Files/Run/GameSaveState.h"
 #include "Files/Variable/VariableAccess.h"
@@ -10,7 +10,7 @@
 namespace {
 
 const SaveGameReaders kOwnReaders = {Game_ReadStateHeader, Variable_LoadGlobals, Camera_ReadState,
-                                     Room_ReadAllState, VirtualKeys_ReadState};
+                                     Room_ReadAllState, VirtualKey_Read};
 SaveGameReaders g_Readers = kOwnReaders;
 
 IBuffer* g_Queued = nullptr;

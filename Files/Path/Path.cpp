@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Files/Code/ScriptError.h"
+#include "Files/Graphics/Shapes.h"
 #include "Files/Runner/ChunkReader.h"
 
 namespace {
@@ -67,7 +68,7 @@ bool CPath::LoadFromEntry(ChunkReader& chunk, uint32_t entry)
         const uint8_t* q = p + 20 + 12 * size_t(i);
         m_controls.push_back(PathPoint{ReadF32(q), ReadF32(q + 4), ReadF32(q + 8)});
     }
-    Compute();
+    m_stale = true;
     return true;
 }
 
@@ -85,21 +86,21 @@ void CPath::InsertPoint(int32_t index, float x, float y, float speed)
     if (index < 0 || index > GetCount()) return;
     if (m_controls.size() == m_controls.capacity()) m_controls.reserve(m_controls.size() + 6);
     m_controls.insert(m_controls.begin() + index, PathPoint{x, y, speed});
-    Compute();
+    m_stale = true;
 }
 
 void CPath::ChangePoint(int32_t index, float x, float y, float speed)
 {
     if (index < 0 || index >= GetCount()) return;
     m_controls[size_t(index)] = PathPoint{x, y, speed};
-    Compute();
+    m_stale = true;
 }
 
 void CPath::DeletePoint(int32_t index)
 {
     if (index < 0 || index >= GetCount()) return;
     m_controls.erase(m_controls.begin() + index);
-    Compute();
+    m_stale = true;
 }
 
 void CPath::Clear()
@@ -107,6 +108,7 @@ void CPath::Clear()
     std::vector<PathPoint>().swap(m_controls);
     std::vector<Computed>().swap(m_computed);
     m_totalLength = 0.0f;
+    m_stale = false;
 }
 
 void CPath::Append(const CPath* other)
@@ -115,7 +117,7 @@ void CPath::Append(const CPath* other)
     // Copied first: the other path may be this one.
     const std::vector<PathPoint> points = other->m_controls;
     m_controls.insert(m_controls.end(), points.begin(), points.end());
-    Compute();
+    m_stale = true;
 }
 
 void CPath::Assign(const CPath& source)
@@ -126,7 +128,7 @@ void CPath::Assign(const CPath& source)
     m_precision = source.m_precision;
     m_controls = source.m_controls;
     m_controls.shrink_to_fit();
-    Compute();
+    m_stale = true;
 }
 
 void CPath::Shift(float dx, float dy)
@@ -135,7 +137,7 @@ void CPath::Shift(float dx, float dy)
         p.x += dx;
         p.y += dy;
     }
-    Compute();
+    m_stale = true;
 }
 
 template <typename F>
@@ -151,7 +153,7 @@ void CPath::TransformAboutCenter(F f)
         p.x += cx;
         p.y += cy;
     }
-    Compute();
+    m_stale = true;
 }
 
 void CPath::Scale(float sx, float sy)
@@ -189,36 +191,36 @@ void CPath::Reverse()
 {
     if (m_controls.size() < 2) return;
     std::reverse(m_controls.begin(), m_controls.end());
-    Compute();
+    m_stale = true;
 }
 
 void CPath::SetClosed(bool closed)
 {
     m_closed = closed;
-    Compute();
+    m_stale = true;
 }
 
 void CPath::SetKind(int32_t kind)
 {
     m_kind = (kind == kStraight || kind == kSmooth) ? kind : kStraight;
-    Compute();
+    m_stale = true;
 }
 
 void CPath::SetPrecision(int32_t precision)
 {
     m_precision = std::clamp(precision, 0, kMaxPrecision);
-    Compute();
+    m_stale = true;
 }
 
 // ---- The polyline.
 
-void CPath::AddComputed(const PathPoint& p)
+void CPath::AddComputed(const PathPoint& p) const
 {
     if (m_computed.size() == m_computed.capacity()) m_computed.reserve(m_computed.size() + 11);
     m_computed.push_back(Computed{p.x, p.y, p.speed, 0.0f});
 }
 
-void CPath::Subdivide(int32_t depth, PathPoint a, PathPoint b, PathPoint c)
+void CPath::Subdivide(int32_t depth, PathPoint a, PathPoint b, PathPoint c) const
 {
     // The quadratic curve from a to c pulled towards b, halved until the
     // control legs are at most 4 units long or the depth runs out.
@@ -234,7 +236,7 @@ void CPath::Subdivide(int32_t depth, PathPoint a, PathPoint b, PathPoint c)
     }
 }
 
-void CPath::ComputeSmooth()
+void CPath::ComputeSmooth() const
 {
     const size_t n = m_controls.size();
     if (n == 0) return;
@@ -253,8 +255,9 @@ void CPath::ComputeSmooth()
     }
 }
 
-void CPath::Compute()
+void CPath::Compute() const
 {
+    m_stale = false;
     m_computed.clear();
     if (m_kind == kSmooth) {
         ComputeSmooth();
@@ -280,6 +283,7 @@ PathPoint CPath::GetPoint(int32_t index) const
 
 PathPoint CPath::GetComputed(int32_t index, float* length) const
 {
+    Refresh();
     if (index < 0 || index >= GetComputedCount()) {
         if (length != nullptr) *length = 0.0f;
         return PathPoint{0.0f, 0.0f, 0.0f};
@@ -291,6 +295,7 @@ PathPoint CPath::GetComputed(int32_t index, float* length) const
 
 PathPoint CPath::GetPosition(float f) const
 {
+    Refresh();
     if (m_computed.empty()) return PathPoint{0.0f, 0.0f, 100.0f};
     if (f < 0.0f) f = 0.0f;
     if (f > 1.0f) f = 1.0f;
@@ -333,6 +338,7 @@ void CPath::GetCenter(float* x, float* y) const
 
 std::vector<PathPoint> CPath::DrawVertices(float x, float y, bool absolute) const
 {
+    Refresh();
     std::vector<PathPoint> vertices;
     int64_t k = int64_t(std::nearbyint(double(m_totalLength) / 4.0));
     if (k <= 0) return vertices;
@@ -353,9 +359,14 @@ std::vector<PathPoint> CPath::DrawVertices(float x, float y, bool absolute) cons
 
 void CPath::Draw(float x, float y, bool absolute) const
 {
-    // Least form until the draw state and its line strips exist: the vertices
-    // are laid out, nothing is submitted.
-    (void)DrawVertices(x, y, absolute);
+    const std::vector<PathPoint> vertices = DrawVertices(x, y, absolute);
+    std::vector<float> points;
+    points.reserve(vertices.size() * 2);
+    for (const PathPoint& p : vertices) {
+        points.push_back(p.x);
+        points.push_back(p.y);
+    }
+    DrawLineStrip(points.data(), int32_t(vertices.size()));
 }
 
 // ---- The table.
@@ -470,4 +481,12 @@ void Path_FreeAll()
 {
     for (PathSlot& slot : g_Paths) delete slot.path;
     std::vector<PathSlot>().swap(g_Paths);
+}
+
+void Path_ForgetTable()
+{
+    // The slots hold their paths and names together: forgetting a slot's path
+    // without freeing it would lose it, so whatever a table holds this early
+    // is released, leaving no paths and no capacity.
+    Path_FreeAll();
 }

@@ -26,7 +26,7 @@ public:
     // or its points lie outside the file.
     bool LoadFromEntry(ChunkReader& chunk, uint32_t entry);
 
-    // ---- Editing; each recomputes the polyline.
+    // ---- Editing; each changes the polyline (rebuilt when next asked for).
     // Index of the new point.
     int32_t AddPoint(float x, float y, float speed);
     void InsertPoint(int32_t index, float x, float y, float speed);
@@ -52,7 +52,11 @@ public:
     int32_t GetKind() const { return m_kind; }
     int32_t GetPrecision() const { return m_precision; }
     int32_t GetCount() const { return int32_t(m_controls.size()); }
-    float GetLength() const { return m_totalLength; }
+    float GetLength() const
+    {
+        Refresh();
+        return m_totalLength;
+    }
     // The control point, or (0, 0, 1) outside the points.
     PathPoint GetPoint(int32_t index) const;
     // The point at a fraction of the length (clamped into [0, 1]), with its
@@ -65,13 +69,16 @@ public:
     void GetCenter(float* x, float* y) const;
 
     // The computed polyline (tests and drawing).
-    int32_t GetComputedCount() const { return int32_t(m_computed.size()); }
+    int32_t GetComputedCount() const
+    {
+        Refresh();
+        return int32_t(m_computed.size());
+    }
     // Point i of the polyline and its distance from the first point.
     PathPoint GetComputed(int32_t index, float* length = nullptr) const;
 
-    // Draws the polyline as one line strip, its start moved to (x, y) unless
-    // `absolute`. The vertices are laid out by DrawVertices; without the draw
-    // state's line strips nothing reaches the screen yet.
+    // Draws the polyline as one line strip in the draw colour, its start moved
+    // to (x, y) unless `absolute`; the vertices are DrawVertices'.
     void Draw(float x, float y, bool absolute) const;
     // The line strip's vertices as Draw places them.
     std::vector<PathPoint> DrawVertices(float x, float y, bool absolute) const;
@@ -80,21 +87,29 @@ private:
     struct Computed {
         float x, y, speed, length;
     };
-    void Compute();
-    void ComputeSmooth();
-    void Subdivide(int32_t depth, PathPoint a, PathPoint b, PathPoint c);
-    void AddComputed(const PathPoint& p);
+    // Every edit marks the polyline stale; the first query after it rebuilds
+    // it, so a run of edits (a path reshaped point by point every frame) costs
+    // one rebuild.
+    void Refresh() const
+    {
+        if (m_stale) Compute();
+    }
+    void Compute() const;
+    void ComputeSmooth() const;
+    void Subdivide(int32_t depth, PathPoint a, PathPoint b, PathPoint c) const;
+    void AddComputed(const PathPoint& p) const;
     // Moves the control points so that the centre lies at the origin, runs
     // `f` on each, moves them back.
     template <typename F>
     void TransformAboutCenter(F f);
 
     std::vector<PathPoint> m_controls;
-    std::vector<Computed> m_computed;
+    mutable std::vector<Computed> m_computed;
     int32_t m_kind = kStraight;
     bool m_closed = true;
     int32_t m_precision = 4;
-    float m_totalLength = 0.0f;
+    mutable float m_totalLength = 0.0f;
+    mutable bool m_stale = false;
 };
 
 // ---- The path table.
@@ -126,6 +141,8 @@ int32_t Path_FindByName(const char* name);
 void Path_ListIds(std::vector<int32_t>& ids);
 // Destroys every path and empties the table.
 void Path_FreeAll();
+// Start-up: the table holds no paths and no capacity.
+void Path_ForgetTable();
 
 // As loading and shutdown use them.
 inline void Path_Init() { Path_FreeAll(); }

@@ -7,6 +7,7 @@
 #include "Files/Object/Instance.h"
 #include "Files/Object/RoomLink.h"
 #include "Files/Room/Room_Class.h"
+#include "Files/Room/Room_Frame.h"
 #include "Files/Room/Room_Instances.h"
 #include "Files/Runner/ChunkReader.h"
 #include "Files/Runner/GameHeader.h"
@@ -272,6 +273,7 @@ void Room_ResetTables()
     DeleteAll(g_rooms);
     FreeAllNames();
     std::vector<int32_t>().swap(g_GameHeader.roomOrder);
+    FrameDraw_Reset();
 }
 
 void Room_FreeAll()

@@ -1,4 +1,5 @@
 #include "Files/Run/EventPasses.h"
+#include "Files/Run/EventPassWalk.h"
 
 #include <cmath>
 #include <mutex>
@@ -36,41 +37,6 @@ namespace {
 constexpr uint32_t INSTANCE_ON_NON_ROOM_LAYER = 0x2000000;
 
 using ProfileScope = ProfileSectionScope;
-
-// Takes a pass value: the counter's value, which then rises by one.
-int64_t TakePassValue() { return g_InstancePassCounter++; }
-
-bool TakesPart(const CInstance* instance, int64_t pass, uint32_t skipMask)
-{
-    return (instance->m_Instflags & skipMask) == 0 && instance->passStamp <= pass;
-}
-
-// Calls fn on every instance, not skipped, of every object on the event's
-// object list, object by object and each object's instances head to tail,
-// the next instance taken before fn runs on the current one.
-template <typename Fn>
-void ForEachInPass(int32_t type, int32_t number, int64_t pass, uint32_t skipMask, Fn&& fn)
-{
-    const EventObjectList* list = EventObjectList_Get(type, number);
-    if (list == nullptr) return;
-    for (int32_t i = 0; i < list->count; ++i) {
-        CObject* object = Object_Get(list->indices[i]);
-        if (object == nullptr) continue;
-        for (InstanceListNode* node = object->instances.head; node != nullptr;) {
-            InstanceListNode* next = node->next;
-            CInstance* instance = node->instance;
-            if (TakesPart(instance, pass, skipMask)) fn(instance);
-            node = next;
-        }
-    }
-}
-
-void RaiseOnEvery(int32_t type, int32_t number, uint32_t skipMask = INSTANCE_GONE)
-{
-    const int64_t pass = TakePassValue();
-    ForEachInPass(type, number, pass, skipMask,
-                  [&](CInstance* instance) { PerformEventSafe(instance, instance, type, number); });
-}
 
 // ---- Timelines.
 

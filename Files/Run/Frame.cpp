@@ -7,6 +7,7 @@
 #include "Files/Function/PlatformServices.h"
 #include "Files/Graphics_API/Graphics_Main.h"
 #include "Files/IO/IO_Main.h"
+#include "Files/Run/InputEvents.h"
 #include "Files/Network/Network_Main.h"
 #include "Files/Object/Event.h"
 #include "Files/Object/Instance.h"
@@ -231,7 +232,7 @@ void DoUpdate()
     if (PhaseEndsUpdate()) return;
 
     Frame_NotePhase(FramePhase::Keyboard);
-    HandleKeyboardEvents();
+    Input_DispatchKeyboardEvents();
     if (PhaseEndsUpdate()) return;
 
     Frame_NotePhase(FramePhase::Joystick);
@@ -239,7 +240,7 @@ void DoUpdate()
     if (PhaseEndsUpdate()) return;
 
     Frame_NotePhase(FramePhase::Mouse);
-    MouseEvents_Dispatch();
+    Input_DispatchMouseEvents();
     if (PhaseEndsUpdate()) return;
 
     Frame_NotePhase(FramePhase::Step);
@@ -310,7 +311,7 @@ void FramePiece_Input(FrameContext* /*context*/)
 {
     Frame_NotePhase(FramePhase::Input);
     FrameTiming_Begin("IO&Quillon", 0xFF00FF00u);
-    IO_StartFrame();
+    IO_Update();
     PauseEvent_UpdateRegistration();
     FrameTiming_End();
 }

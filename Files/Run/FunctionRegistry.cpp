@@ -1,16 +1,22 @@
 #include "Files/Run/FunctionRegistry.h"
 
+#include "Files/Buffer/Buffer_Vertex.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/ReservedBuiltins.h"
 #include "Files/Function/Function_BinaryFile.h"
 #include "Files/Function/Function_Core.h"
+#include "Files/Function/Function_Date.h"
 #include "Files/Function/Function_Debug.h"
 #include "Files/Function/Function_DS.h"
 #include "Files/Function/Function_File.h"
 #include "Files/Function/Function_Http.h"
+#include "Files/Function/Function_Interaction.h"
 #include "Files/Function/Function_Ini.h"
 #include "Files/Function/Function_Json.h"
+#include "Files/Function/Function_Sound.h"
+#include "Files/Function/Function_Matrix.h"
 #include "Files/Function/Function_TextFile.h"
+#include "Files/Function/Function_Variable.h"
 #include "Files/Function/Function_Time.h"
 #include "Files/Function/RegisterBuiltins.h"
 #include "Files/Run/CommandLine.h"
@@ -40,18 +46,18 @@ const Family kFamilies[] = {
      {&File_RegisterFunctions, &Ini_RegisterFunctions, &FileText_RegisterFunctions, &FileBin_RegisterFunctions,
       &Json_RegisterFunctions}},
     {"Resource..", {nullptr}},
-    {"Interaction..", {nullptr}},
-    {"3D..", {nullptr}},
+    {"Interaction..", {&Interaction_RegisterInputBuiltins, &Input_RegisterDeviceBuiltins}},
+    {"3D..", {&Matrix_RegisterBuiltins}},  // matrices, the matrix stack and lights
     {"Particle..", {nullptr}},
-    {"Misc..", {&Debug_RegisterBuiltins}},
+    {"Misc..", {&Variable_RegisterBuiltins, &Date_RegisterBuiltins, &Debug_RegisterBuiltins, &Clipboard_RegisterBuiltins}},
     {"Time..", {&TimeBuiltins_Register}},
     {"DS..", {&DS_RegisterFunctions}},
-    {"Sound..", {nullptr}},
+    {"Sound..", {&Sound_RegisterBuiltins}},
     {"Physics..", {nullptr}},
     {"Gamepad..", {nullptr}},
-    {"Buffers..", {&RegisterBufferFunctions}},  // buffers, then vertex buffers
+    {"Buffers..", {&RegisterBufferFunctions, &VertexBuffer_RegisterBuiltins}},
     {"Networking..", {&Http_RegisterFunctions}},
-    {"Shaders..", {nullptr}},      // shaders, then vertex formats
+    {"Shaders..", {&VertexFormat_RegisterBuiltins}},  // shaders (to come), then vertex formats
     {"Quillon..", {nullptr}},      // platform services, tile notifications, layers
     {"Multiplayer..", {nullptr}},  // rollback, then wallpaper
 };

@@ -31,12 +31,25 @@ bool g_inSizeMove = false;
 bool g_ignoreNextSize = false;
 bool g_quitRequested = false;
 bool g_mouseHook = false;
-TouchRecord g_touch[kTouchRecordCount];
+// The pointer table is the input layer's.
+PointerSlot (&g_touch)[POINTER_SLOT_COUNT] = g_PointerTable;
 
 const WindowInputCalls kInputLayer = {
-    &Input_KeyDown,      &Input_KeyUp,          &IO_Char,          &IO_MouseButtonDown,
-    &IO_MouseButtonUp,   &IO_SetWindowMousePosition, &IO_SetMouseWheel, &IO_MouseWheelUp,
-    &IO_MouseWheelDown,  &IO_SetDeviceMouse,    &IO_ForgetPressedKeys, &IO_ClearKeyboardAndMouse,
+    &IO_OnKeyDown,
+    &IO_OnKeyUp,
+    &IO_OnChar,
+    &IO_OnMouseButtonDown,
+    &IO_OnMouseButtonUp,
+    &IO_SetPendingMousePosition,
+    &IO_SetPendingWheel,
+    [](int32_t, int32_t) { IO_OnWheelUp(); },
+    [](int32_t, int32_t) { IO_OnWheelDown(); },
+    &IO_OnPointerContact,
+    &IO_ClearKeys,
+    [] {
+        IO_ClearKeys();
+        IO_ClearMouseDevice(0);
+    },
     &IO_EnumerateDevices,
 };
 const WindowInputCalls* g_input = &kInputLayer;

@@ -10,6 +10,7 @@
 // the main thread.
 #include <cstdint>
 
+#include "Files/IO/IO_Main.h"
 #include "compat/window/window.h"
 
 // Pseudo-messages of the window code: the window was resized (wParam the size
@@ -86,18 +87,12 @@ static_assert(sizeof(WindowBlock) == 136, "the shared runner block is 136 bytes"
 WindowBlock WindowBlock_Load();
 void WindowBlock_Store(const WindowBlock& block);
 
-// Touch points: 128 records; the first ten are mirrored into the per-device
-// mouse records of the input layer.
-constexpr int32_t kTouchRecordCount = 128;
-constexpr int32_t TOUCH_STATE_PRESSED = int32_t(0x80000003u);
-constexpr int32_t TOUCH_STATE_MOVED = int32_t(0x80000002u);
-struct TouchRecord {
-    int32_t state = 0;  // 0 or above: free
-    int32_t x = 0;
-    int32_t y = 0;
-    int32_t unused = 0;
-    int32_t pointerId = -1;
-};
+// Touch points: the input layer's pointer table (128 slots); the first ten
+// are mirrored into the per-device records of the input layer.
+constexpr int32_t kTouchRecordCount = POINTER_SLOT_COUNT;
+constexpr int32_t TOUCH_STATE_PRESSED = POINTER_WENT_DOWN;
+constexpr int32_t TOUCH_STATE_MOVED = POINTER_MOVED;
+using TouchRecord = PointerSlot;
 const TouchRecord* Window_TouchRecords();
 
 // The window size for the header's size on a screen: wider than the screen

@@ -16,7 +16,7 @@
 #include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/Graphics_Main.h"
-#include "Files/IO/IO_Main.h"
+#include "Files/IO/IO_Input.h"
 #include "Files/Object/Object.h"
 #include "Files/Option/Options.h"
 #include "Files/Room/Room_Frame.h"
@@ -236,6 +236,8 @@ int32_t MainLoopStep()
     Nursery_Reset();
     Profiler_BeginFrame();
     ++g_loop.turns;
+    // The frame reads the pointers as they stand now.
+    PointerTable_Copy();
 
     int64_t now = RunnerClock_Now();
     const int64_t delta = now - g_loop.previousTurn;
@@ -317,7 +319,7 @@ int32_t MainLoopStep()
             DoFrame();
             Profiler_EndStep();
             Frame_NotePhase(FramePhase::VirtualKeys);
-            VirtualKeys_DrawOutlines();
+            IO_DrawVirtualKeys();
 
             // A frame that asked for another room, or whose drawing is off,
             // is not shown.

@@ -17,7 +17,7 @@
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/Graphics_Main.h"
 #include "Files/Graphics/Graphics_Support/CameraManager.h"
-#include "Files/IO/IO_Main.h"
+#include "Files/IO/IO_Input.h"
 #include "Files/Object/Collision.h"
 #include "Files/Object/Event.h"
 #include "Files/Object/Instance.h"
@@ -27,6 +27,7 @@
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Instances.h"
 #include "Files/Room/Room_Layers.h"
+#include "Files/Room/Room_Frame.h"
 #include "Files/Room/Room_LayersStart.h"
 #include "Files/Run/Frame.h"
 #include "Files/Run/GameWindow.h"
@@ -376,7 +377,7 @@ void Room_End(bool gameEnding)
     }
     PendingRoom = savedPending;
 
-    VirtualKeys_ClearPressed();
+    VirtualKey_DeleteAll();
     FlushPendingActivation();
 
     // Collect the instances that go on into the next room.
@@ -465,6 +466,7 @@ void Room_Start(int32_t index, bool first)
 
     Collision_RebuildTrees(false);
     g_CameraManager.RoomStart();
+    Room_ApplyWindowSize();
     CRoom_AttachParkedLayers(room);
 
     for (int32_t i = 0; i < g_carried.count; ++i) {

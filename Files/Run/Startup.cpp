@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "Files/Buffer/Buffer_Vertex.h"
 #include "Files/Background/Background_Main.h"
 #include "Files/Buffer/Buffer_Async.h"
 #include "Files/Buffer/IBuffer.h"
@@ -17,7 +18,9 @@
 #include "Files/Font/Font_Main.h"
 #include "Files/Function/AssetNames.h"
 #include "Files/Graphics/Graphics_Window.h"
-#include "Files/Graphics/TPE_Least.h"
+#include "Files/Graphics/BuiltinImages.h"
+#include "Files/Path/Path.h"
+#include "Files/Graphics/TextureDraw.h"
 #include "Files/Graphics_API/Graphics_Main.h"
 #include "Files/Debug/InputQuery.h"
 #include "Files/IO/Http.h"
@@ -76,17 +79,6 @@ constexpr int32_t kTimerPeriodMax = 1000000;
 
 // Names of the loaded assets for error reports and value texts (asset kinds
 // numbered as in reference values: 0 objects, 3 rooms).
-const char* LoadedAssetName(int index, int assetKind)
-{
-    switch (assetKind) {
-        case 0: return Object_Exists(index) ? Object_GetName(index) : nullptr;
-        case 3: return Room_Exists(index) ? Room_GetName(index) : nullptr;
-        case 9: return Sequence_GetName(index);
-        case 10: return AnimCurve_GetName(index);
-        default: return nullptr;
-    }
-}
-
 bool g_schedulerSet = false;
 int32_t g_schedulerPeriod = 0;
 int32_t g_savedSleepMargin = 10;
@@ -202,11 +194,10 @@ void DrawSplash(int32_t frame)
             Graphics::SetView2D(0.0f, 0.0f, width, height, 0.0f);
             const float x0 = marginX * width, x1 = width - x0, y0 = marginY * height, y1 = height - y0;
             const float corners[8] = {x0, y0, x1, y0, x1, y1, x0, y1};
-            const float uvs[8] = {0, 0, 1, 0, 1, 1, 0, 1};
             const uint32_t alpha = 255;
             const uint32_t white = (alpha << 24) | 0xFFFFFFu;
             const uint32_t colours[4] = {white, white, white, white};
-            TPE_DrawGeneral(g_splash.texture, corners, uvs, colours, 0.0f);
+            Texture_WriteQuadAt(g_splash.texture, corners, 0.0f, 0.0f, 1.0f, 1.0f, colours, 0.0f);
         }
     }
     // About two seconds over the five frames.
@@ -216,9 +207,9 @@ void DrawSplash(int32_t frame)
 bool PreInitRunner()
 {
     try {
+        BuiltinImages_Init(BuiltinImages_Block());
         Timing_Init();
         Crc32_InitTable();
-        InputSnapshot_Clear();
         MemoryManager_InitMutex();
         SharedRunnerBlock_Init();
         CreateTempDirectory();
@@ -231,8 +222,8 @@ bool PreInitRunner()
         DrawState_StartUp();
         GraphicsWindow_Init();
         Object_Init();
+        Path_ForgetTable();
         Instances_InstallServices();
-        Asset_SetNameProvider(&LoadedAssetName);
         Profiler_SetCodeEntrySource(&ProfiledCodeCount, &ProfiledCodeName);
         Profiler_SetSavePathResolver(&ProfilerSavePath);
         GC_SetScratchRootSource(&Layer_AddScratchRoots);
@@ -318,6 +309,7 @@ bool InitRunner()
             if (PrepareGame()) {
                 RunConsole_Release().Output("Run_Start\n");
                 Run_Start();
+                Audio_PostSystemStatusEvent();
             } else {
                 g_RunnerExitCode = 1;
             }
@@ -337,7 +329,7 @@ void FinishMainLoop() { Profiler_FinalDump(); }
 void ShutdownRunner()
 {
     try {
-        IO_Free();
+        IO_Shutdown();
         Sequence_FreeTables();
         Function_FreeTable();
         Code_FreeEntries();
@@ -348,7 +340,7 @@ void ShutdownRunner()
         Sprite_FreeAll();
         TextFile_CloseAll();
         BinaryFile_CloseAll();
-        Background_Free();
+        Background_FreeAll();
         Script_Free();
         Font_Shutdown();
         Ini_Shutdown();
@@ -356,6 +348,8 @@ void ShutdownRunner()
         GameData_Free();
         Profiler_Shutdown();
         Audio_Quit();
+        VertexBuffer_FreeAll();
+        VertexFormat_FreeAll();
         Graphics::Shutdown();
         DrawState_ResetAtShutdown();
         Window_Destroy();
@@ -422,7 +416,6 @@ int32_t Runner_Main(const std::vector<std::string>& args)
 
         if (!g_RunOptions.headless && g_GameRunning) {
             while (g_GameRunning) {
-                InputSnapshot_CopyToWorking();
                 MainLoopStep();
                 if (MainThread_IsCurrent()) ProcessWindowMessages();
             }

@@ -392,12 +392,13 @@ const ChunkRoute kSecondPass[] = {
     {ChunkTag("LANG"), &Language_Load},
     {ChunkTag("OPTN"), &ReadOptions},
     {ChunkTag("NINE"), &ReportNineSlice},
-    {ChunkTag("TPAG"), &TexturePages_NoteEntries}, {ChunkTag("TXTR"), &Texture_LoadChunk}, {ChunkTag("BGND"), nullptr},
+    {ChunkTag("TPAG"), &TexturePages_NoteEntries}, {ChunkTag("TXTR"), &Texture_LoadChunk},
+    {ChunkTag("BGND"), &Background_LoadChunk},
     {ChunkTag("ROOM"), &Room_LoadChunk}, {ChunkTag("SPRT"), &Sprite_LoadChunk}, {ChunkTag("TGIN"), nullptr},
     {ChunkTag("EMBI"), &EmbeddedImage_LoadChunk}, {ChunkTag("FONT"), &Font_LoadChunk}, {ChunkTag("SHDR"), nullptr},
     {ChunkTag("FEDS"), nullptr}, {ChunkTag("SCPT"), &ReadScripts}, {ChunkTag("OBJT"), &ReadObjects},
-    {ChunkTag("PATH"), &Path_Load}, {ChunkTag("TMLN"), &TimeLine_LoadChunk}, {ChunkTag("SOND"), nullptr},
-    {ChunkTag("AUDO"), nullptr}, {ChunkTag("AGRP"), nullptr}, {ChunkTag("SEQN"), &SequenceChunk_Load},
+    {ChunkTag("PATH"), &Path_Load}, {ChunkTag("TMLN"), &TimeLine_LoadChunk}, {ChunkTag("SOND"), &Audio_LoadSoundChunk},
+    {ChunkTag("AUDO"), &Audio_LoadDataChunk}, {ChunkTag("AGRP"), &Audio_LoadGroupChunk}, {ChunkTag("SEQN"), &SequenceChunk_Load},
     {ChunkTag("ACRV"), &AnimCurve_LoadChunk}, {ChunkTag("TAGS"), &TagManager_LoadChunk}, {ChunkTag("UILR"), nullptr},
     {ChunkTag("PSEM"), nullptr}, {ChunkTag("PSYS"), nullptr},
     // Read in the first pass.
@@ -420,7 +421,7 @@ bool LoadGameDataChunks(uint8_t* image, uint32_t size)
 {
     RunConsole_Verbose().Output("initialise everything! %p, %u\n", static_cast<void*>(image), size);
     Sprite_Init();
-    Background_Init();
+    Background_ClearTable();
     Path_Init();
     Script_Init();
     Script_SetGlobalInitCode(nullptr, 0);

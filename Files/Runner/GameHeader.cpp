@@ -4,6 +4,7 @@
 #include "Files/Run/GameIdentity.h"
 #include "Files/Run/FunctionRegistry.h"
 #include "Files/Run/RunConsoles.h"
+#include "Files/Room/Room_Frame.h"
 #include "Files/Runner/ChunkReader.h"
 
 GameHeader g_GameHeader;
@@ -69,6 +70,9 @@ bool Header_ReadFirstPass(ChunkReader& c)
         if (!ReadWindow(c)) return false;
         h.initialWindowWidth = h.windowWidth;
         h.initialWindowHeight = h.windowHeight;
+        // The application surface starts at the game's window size.
+        g_FrameDraw.appSurfaceWidth = int32_t(h.windowWidth);
+        g_FrameDraw.appSurfaceHeight = int32_t(h.windowHeight);
     }
     h.formatAtLeast15 = h.version >= 15;
     h.read = true;

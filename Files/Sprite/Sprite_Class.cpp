@@ -9,12 +9,25 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics/TexturePage.h"
+#include "Files/Code/Collector.h"
+#include "Files/Code/Conversion.h"
+#include "Files/Code/ObjectContainer.h"
 #include "Files/Runner/ChunkReader.h"
+#include "Files/Sequence/SequenceManager.h"
+#include "Files/Sequence/SequenceTracks.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
 
 constexpr uint32_t kTPESize = sizeof(TPE);
+
+// While the collector runs it owns the sequence once it leaves the roots.
+void ReleaseFrameSequence(CSequence* sequence)
+{
+    if (sequence == nullptr) return;
+    if (GC_IsEnabled()) GC_RemoveFromRootContainer(sequence);
+    else delete sequence;
+}
 
 const char* SurfaceFormatName(uint32_t format)
 {
@@ -71,8 +84,8 @@ void CSprite::Clear()
     pageEntries.clear();
     for (CBitmap32* bitmap : bitmaps) delete bitmap;
     bitmaps.clear();
-    sequenceBlock = nullptr;
-    sequenceBlockSize = 0;
+    ReleaseFrameSequence(frameSequence);
+    frameSequence = nullptr;
     delete nineSlice;
     nineSlice = nullptr;
     for (int32_t id : textures)
@@ -220,8 +233,16 @@ bool CSprite::LoadFromChunk(ChunkReader& chunk, uint32_t recordOffset)
 
     if (sequenceOffset != 0) {
         if (!chunk.FileRange(uint64_t(sequenceOffset), 4, "sprite frame sequence")) return false;
-        sequenceBlock = image + sequenceOffset + 4;
-        sequenceBlockSize = chunk.ImageSize() - sequenceOffset - 4;
+        auto* sequence = new CSequence();
+        if (!Sequence_LoadRecord(sequence, chunk, sequenceOffset + 4)) {
+            delete sequence;
+            return false;
+        }
+        // The sequence's origin wins; the cull radius keeps the record's.
+        xorigin = Real_TruncToInt32(sequence->xorigin);
+        yorigin = Real_TruncToInt32(sequence->yorigin);
+        if (GC_IsEnabled()) GC_AddToRootContainer(sequence);
+        frameSequence = sequence;
     }
     if (nineSliceOffset != 0) {
         if (!chunk.FileRange(uint64_t(nineSliceOffset), 40, "sprite nine-slice")) return false;

@@ -9,6 +9,7 @@
 class CBitmap32;
 class CInstance;
 class ChunkReader;
+class CSequence;
 struct TPE;
 
 // Sprite kinds.
@@ -123,10 +124,9 @@ public:
     const uint8_t* vectorPayload = nullptr;
     uint32_t vectorPayloadSize = 0;
     int32_t vectorFormat = 0;
-    // The frame-sequence block in the loaded file (after its first 4 bytes),
-    // kept until sequences read it; a sprite with one has a frame sequence.
-    const uint8_t* sequenceBlock = nullptr;
-    uint32_t sequenceBlockSize = 0;
+    // Per-frame timing and messages read from the record's frame-sequence
+    // block; a collector root while the collector runs, else owned here.
+    CSequence* frameSequence = nullptr;
     CNineSliceData* nineSlice = nullptr;
     int32_t bboxMode = 0;
     float bboxLeft = 0.0f;
@@ -156,7 +156,7 @@ public:
     uint8_t pageEntriesOwned = 0;
 
     bool UsesNineSlice() const { return nineSlice != nullptr && nineSlice->enabled; }
-    bool HasFrameSequence() const { return sequenceBlock != nullptr; }
+    bool HasFrameSequence() const { return frameSequence != nullptr; }
 
     // ---- Life cycle and loading.
     void Clear();

@@ -146,29 +146,6 @@ bool ReadSlot(VQObjectBase* owner, RValue* slot, CInstance* self, int32_t arrayI
     return RValueArray_GetElement(out, slot, self, arrayIndex, prepare, extra);
 }
 
-// A value read back from a saved game: pointers and unknown kinds become
-// undefined, also inside arrays; a saved game never hands out raw addresses.
-void SanitiseLoaded(RValue* value, int32_t depth)
-{
-    uint32_t kind = RValue_Kind(value);
-    bool known = kind <= VALUE_REF || kind == VALUE_UNSET;
-    if (!known || (value->kind & ~RVALUE_KIND_MASK) != 0 || kind == VALUE_PTR || kind == VALUE_ITERATOR ||
-        kind == VALUE_ACCESSOR) {
-        // A string or array read under a kind word with stray high bits was
-        // made all the same: it is released, not dropped.
-        RValue_ReleaseIfRef(value);
-        value->bits = 0;
-        value->flags = 0;
-        value->kind = VALUE_UNDEFINED;
-        return;
-    }
-    // Reading stops at the same depth, so every element read is reached.
-    if (kind == VALUE_ARRAY && value->arr != nullptr && depth <= VALUE_NESTING_LIMIT) {
-        ArrayRef* array = value->arr;
-        for (int32_t i = 0; i < array->length; ++i) SanitiseLoaded(&array->items[i], depth + 1);
-    }
-}
-
 int64_t BytesLeft(const IBuffer* buffer)
 {
     int64_t left = int64_t(buffer->size) - buffer->position;
@@ -197,7 +174,7 @@ bool ReadSavedValue(IBuffer* buffer, VQObjectBase* global, RValue* out)
 {
     LocalValue read;
     bool ok = RValue_ReadFromBuffer(&read.v, buffer);
-    SanitiseLoaded(&read.v, 0);
+    SavedValue_Sanitise(&read.v, 0);
     if (!ok) return false;
     // Structs and methods have no saved form (they read back as a null
     // struct): the member keeps what it holds, the root container included.
@@ -208,6 +185,29 @@ bool ReadSavedValue(IBuffer* buffer, VQObjectBase* global, RValue* out)
 }
 
 }  // namespace
+
+// A value read back from a saved game: pointers and unknown kinds become
+// undefined, also inside arrays; a saved game never hands out raw addresses.
+void SavedValue_Sanitise(RValue* value, int32_t depth)
+{
+    uint32_t kind = RValue_Kind(value);
+    bool known = kind <= VALUE_REF || kind == VALUE_UNSET;
+    if (!known || (value->kind & ~RVALUE_KIND_MASK) != 0 || kind == VALUE_PTR || kind == VALUE_ITERATOR ||
+        kind == VALUE_ACCESSOR) {
+        // A string or array read under a kind word with stray high bits was
+        // made all the same: it is released, not dropped.
+        RValue_ReleaseIfRef(value);
+        value->bits = 0;
+        value->flags = 0;
+        value->kind = VALUE_UNDEFINED;
+        return;
+    }
+    // Reading stops at the same depth, so every element read is reached.
+    if (kind == VALUE_ARRAY && value->arr != nullptr && depth <= VALUE_NESTING_LIMIT) {
+        ArrayRef* array = value->arr;
+        for (int32_t i = 0; i < array->length; ++i) SavedValue_Sanitise(&array->items[i], depth + 1);
+    }
+}
 
 void InstanceTargets_SetServices(const InstanceTargetServices* services) { g_services = services; }
 

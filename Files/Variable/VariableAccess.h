@@ -91,5 +91,8 @@ void Variable_SaveGlobals(IBuffer* buffer);
 // False when the block was written by a game with another number of globals
 // or is damaged; what was read before the damage stays.
 bool Variable_LoadGlobals(IBuffer* buffer);
+// A value read back from a saved game: pointers and unknown kinds become
+// undefined, also inside arrays; a saved game never hands out raw addresses.
+void SavedValue_Sanitise(RValue* value, int32_t depth);
 // The compiled game's global variable count (the saved block's first number).
 extern int32_t g_GlobalVariableCount;

@@ -485,7 +485,7 @@ bool GetMouseButton(CInstance*, int32_t, RValue* out)
 }
 bool SetMouseButton(CInstance*, int32_t, RValue* value)
 {
-    IO_SetMouseButton(RoundToInt32(Real(value)), 0);
+    IO_SetMouseButton(RoundToInt32(Real(value)));
     return true;
 }
 bool GetMouseLastButton(CInstance*, int32_t, RValue* out)
@@ -495,7 +495,7 @@ bool GetMouseLastButton(CInstance*, int32_t, RValue* out)
 }
 bool SetMouseLastButton(CInstance*, int32_t, RValue* value)
 {
-    IO_SetMouseLastButton(RoundToInt32(Real(value)), 0);
+    IO_SetMouseLastButton(RoundToInt32(Real(value)));
     return true;
 }
 bool GetKeyboardKey(CInstance*, int32_t, RValue* out)
@@ -521,7 +521,9 @@ bool SetKeyboardLastKey(CInstance*, int32_t, RValue* value)
 bool GetKeyboardLastChar(CInstance*, int32_t, RValue* out)
 {
     char text[5] = {};
-    UTF8_EncodeChar(text, uint8_t(IO_GetLastChar()));
+    // A byte the setter stored comes back as that byte.
+    const uint32_t c = IO_GetLastChar();
+    UTF8_EncodeChar(text, c > 0x10FFFF ? (c & 0xFF) : c);
     RValue_AssignString(out, text);
     return true;
 }

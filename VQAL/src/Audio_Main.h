@@ -213,6 +213,25 @@ int32_t VQAL_EngineSetDebugMode(bool on);
 int32_t VQAL_EngineAcquireDebugSignal(const class AudioBuffer** out);
 int32_t VQAL_EngineReleaseDebugSignal();
 
+// One engine source as the debug overlay shows it: ten 32-bit places.
+struct VQALDebugEntry {
+    int32_t source;      // the source's name
+    int32_t buffer;      // the current buffer's name, -1 without one
+    const char* label;   // the buffer's label, "none" without a buffer or label
+    int32_t bus;         // the handle of the voice's bus, -1 without one
+    int32_t queued;      // buffers queued on the source
+    int32_t gain;        // current gain x 65535
+    int32_t position;    // play position in frames
+    float progress;      // position / the buffer's frame count, 0 without a buffer
+    int32_t state;       // 0 initial, 1 starting, 2 playing, 3 paused, 4 stopping, 5 stopped
+};
+static_assert(sizeof(VQALDebugEntry) == 40, "a debug entry is ten 32-bit places");
+int32_t VQAL_EngineGetDebugInfoCount(int32_t* countOut);
+// One entry per engine source, in the engine's order; entriesOut holds at
+// least the count VQAL_EngineGetDebugInfoCount gave. The labels point into the
+// engine's buffers and are valid until the next library call.
+int32_t VQAL_EngineGetDebugInfo(VQALDebugEntry* entriesOut);
+
 // The falloff model as a distance model code (0, or 0xD001 to 0xD008); -1 for
 // an unknown model, logged.
 int32_t Audio_GetFalloffModelCode();

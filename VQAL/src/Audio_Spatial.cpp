@@ -529,6 +529,57 @@ int32_t VQAL_EngineAcquireDebugSignal(const AudioBuffer** out)
     return VQAL_OK;
 }
 
+int32_t VQAL_EngineGetDebugInfoCount(int32_t* countOut)
+{
+    if (!countOut) return VQAL_ReportNullParameter();
+    AudioContext* context = vqalGetCurrentContext();
+    if (!context) return VQAL_ReportText(VQAL_NOT_INITIALISED, "Audio context has not been initialised\n");
+    AudioContextLock lock(context);
+    *countOut = static_cast<int32_t>(context->sources.size());
+    return VQAL_OK;
+}
+
+namespace {
+
+int32_t DebugState(int32_t state)
+{
+    switch (state) {
+    case VQAL_INITIAL: return 0;
+    case VQAL_PENDING: return 1;
+    case VQAL_PLAYING: return 2;
+    case VQAL_PAUSED: return 3;
+    case VQAL_STOPPING: return 4;
+    default: return 5;
+    }
+}
+
+}  // namespace
+
+int32_t VQAL_EngineGetDebugInfo(VQALDebugEntry* entriesOut)
+{
+    if (!entriesOut) return VQAL_ReportNullParameter();
+    AudioContext* context = vqalGetCurrentContext();
+    if (!context) return VQAL_ReportText(VQAL_NOT_INITIALISED, "The audio context has not been initialised\n");
+    AudioContextLock lock(context);
+    VQALDebugEntry* entry = entriesOut;
+    for (const SourceObject* source : context->sources) {
+        const BufferObject* buffer = source->currentBuffer;
+        entry->source = source->id;
+        entry->buffer = buffer ? buffer->id : -1;
+        entry->label = (buffer && !buffer->name.empty()) ? buffer->name.c_str() : "none";
+        entry->bus = source->bus ? source->bus->GetId() : (AudioMixer_Get() ? 0 : -1);
+        entry->queued = source->buffersQueued;
+        entry->gain = static_cast<int32_t>(source->currentGain * 65535.0f);
+        entry->position = static_cast<int32_t>(source->framePosition);
+        entry->progress = (buffer && buffer->length > 0)
+                              ? static_cast<float>(source->framePosition) / static_cast<float>(buffer->length)
+                              : 0.0f;
+        entry->state = DebugState(source->state);
+        ++entry;
+    }
+    return VQAL_OK;
+}
+
 int32_t VQAL_EngineReleaseDebugSignal()
 {
     if (!AudioEngine_IsDebugMode()) return VQAL_ReportText(VQAL_WRONG_STATE, "Debug mode is not enabled\n");

@@ -52,6 +52,8 @@ Window* g_focus = nullptr;
 Window* g_capture = nullptr;
 Cursor* g_cursor = nullptr;
 uint8_t g_keyDown[256] = {};
+// Keys held down by SendKeyInput.
+uint8_t g_injectedDown[256] = {};
 
 Window* MainWindow() { return g_windows.empty() ? nullptr : g_windows.front(); }
 
@@ -407,6 +409,7 @@ void Shutdown()
     ClearMessageQueue();
     if (EventsRunning()) SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     std::memset(g_keyDown, 0, sizeof g_keyDown);
+    std::memset(g_injectedDown, 0, sizeof g_injectedDown);
     // Video stays started (see Init); the operating system ends it with the process.
 }
 
@@ -820,6 +823,66 @@ int32_t MessageBox(const char* text, const char* caption)
     const int rc = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption != nullptr ? caption : "",
                                             text != nullptr ? text : "", nullptr);
     return rc == 0 ? 1 : -1;
+}
+
+int16_t GetAsyncKeyState(uint32_t virtualKey)
+{
+    if (virtualKey > 255) return 0;
+    bool down = g_injectedDown[virtualKey] != 0;
+    if (!down && EventsRunning()) {
+        int count = 0;
+        const Uint8* state = SDL_GetKeyboardState(&count);
+        for (int sc = 0; sc < count && !down; ++sc) {
+            if (state[sc] == 0) continue;
+            const auto scancode = static_cast<SDL_Scancode>(sc);
+            uint32_t vk = VirtualKeyFromSDL(sc, SDL_GetKeyFromScancode(scancode), nullptr);
+            if (vk == virtualKey) down = true;
+            // The generic modifier codes also come as their left and right ones.
+            switch (scancode) {
+            case SDL_SCANCODE_LSHIFT: vk = VK_LSHIFT; break;
+            case SDL_SCANCODE_RSHIFT: vk = VK_RSHIFT; break;
+            case SDL_SCANCODE_LCTRL: vk = VK_LCONTROL; break;
+            case SDL_SCANCODE_RCTRL: vk = VK_RCONTROL; break;
+            case SDL_SCANCODE_LALT: vk = VK_LMENU; break;
+            case SDL_SCANCODE_RALT: vk = VK_RMENU; break;
+            default: break;
+            }
+            if (vk == virtualKey) down = true;
+        }
+    }
+    return down ? int16_t(0x8000) : int16_t(0);
+}
+
+void SendKeyInput(uint32_t virtualKey, bool down)
+{
+    if (virtualKey == 0 || virtualKey > 255) return;
+    g_injectedDown[virtualKey] = down ? 1 : 0;
+    Window* window = MainWindow();
+    if (window == nullptr) return;
+    uint32_t bits = 1u;
+    if (!down) bits |= (1u << 30) | (1u << 31);
+    Queue(window, down ? WM_KEYDOWN : WM_KEYUP, virtualKey, intptr_t(int32_t(bits)));
+    Queued& q = g_queue.back();
+    q.keyEvent = true;
+    q.mod = uint16_t(EventsRunning() ? SDL_GetModState() : 0);
+    q.vk = virtualKey;
+    q.down = down;
+}
+
+Point GetCursorPos()
+{
+    Point p;
+    if (g_videoStarted) SDL_GetGlobalMouseState(&p.x, &p.y);
+    return p;
+}
+
+bool GetNumLockToggled() { return EventsRunning() && (SDL_GetModState() & KMOD_NUM) != 0; }
+
+void SetNumLockToggled(bool on)
+{
+    if (!EventsRunning()) return;
+    const SDL_Keymod mod = SDL_GetModState();
+    SDL_SetModState(on ? SDL_Keymod(mod | KMOD_NUM) : SDL_Keymod(mod & ~KMOD_NUM));
 }
 
 uint32_t VirtualKeyFromSDL(int32_t scancode, int32_t keycode, bool* extended)

@@ -323,6 +323,21 @@ bool ReleaseCapture();
 // codes follow the modifier state carried by each key event.
 int16_t GetKeyState(uint32_t virtualKey);
 
+// The key state right now (not as the messages leave it): bit 15 set while the
+// key is down. It is the platform's keyboard state through the layer's key
+// codes (Shift, Ctrl and Alt also as their left and right codes), plus the
+// keys SendKeyInput holds down.
+int16_t GetAsyncKeyState(uint32_t virtualKey);
+// A synthetic key press or release: the key message is posted to the first
+// window (nothing without one) as if the key had been typed, and the key
+// counts as down for GetAsyncKeyState until its release.
+void SendKeyInput(uint32_t virtualKey, bool down);
+// The system cursor on the desktop.
+Point GetCursorPos();
+// Num lock's toggle state, and setting it (the layer's record of it).
+bool GetNumLockToggled();
+void SetNumLockToggled(bool on);
+
 // System cursors: kind 0 arrow, 1 I-beam, 2 wait, 3 cross, 4 up arrow,
 // 5 size north-west/south-east, 6 size north-east/south-west, 7 size west/east,
 // 8 size north/south, 9 size all, 10 no, 11 hand, 12 application starting,

@@ -633,3 +633,160 @@ TEST_F(AudioLibraryLifecycle, InputsCaptureFromTheDiskDriver)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AudioLibrary, AnEngineErrorAfterAStepLogsOneBlockNamingItAndTheCallGoesOn)
+{
+    const int32_t id = Play(BufferSound());
+    LogCapture log;
+    AudioCore_SetError(VQAL_INVALID_VALUE);
+    EXPECT_EQ(VQAL_AudioSetGain(id, 0.5f, 0), 0);
+    ASSERT_EQ(LogCapture::lines().size(), 1u);
+    EXPECT_EQ(LogCapture::lines()[0].level, 2);
+    EXPECT_EQ(LogCapture::lines()[0].text.rfind("OpenAL Error: 40963 (Invalid value)\n    After: Setting source gain\n"
+                                                "    In file: VQAL/src/",
+                                                0),
+              0u)
+        << LogCapture::lines()[0].text;
+    EXPECT_NE(LogCapture::lines()[0].text.find("    On line: "), std::string::npos);
+    LogCapture::lines().clear();
+    EXPECT_EQ(VQAL_AudioSetGain(id, 0.25f, 0), 0);
+    EXPECT_TRUE(LogCapture::lines().empty()) << "the check took and cleared the engine's error";
+}
+
+TEST_F(AudioLibrary, PauseAllAndResumeAllTakeTheSyncGroupsWithThem)
+{
+    const int32_t sound = BufferSound();
+    int32_t playing = -1, stopped = -1, track = -1;
+    ASSERT_EQ(VQAL_SyncGroupCreate(0, &playing), 0);
+    ASSERT_EQ(VQAL_SyncGroupCreate(0, &stopped), 0);
+    ASSERT_EQ(VQAL_SyncGroupAddSound(playing, sound, &track), 0);
+    ASSERT_EQ(VQAL_SyncGroupAddSound(stopped, sound, &track), 0);
+    ASSERT_EQ(VQAL_SyncGroupPlay(playing), 0);
+    const int32_t alone = Play(sound);
+    bool flag = false;
+    VQAL_SyncGroupIsPlaying(playing, &flag);
+    ASSERT_TRUE(flag);
+
+    ASSERT_EQ(VQAL_AudioPauseAll(), 0);
+    VQAL_SyncGroupIsPaused(playing, &flag);
+    EXPECT_TRUE(flag);
+    VQAL_SyncGroupIsPaused(stopped, &flag);
+    EXPECT_FALSE(flag) << "a stopped group is not paused";
+    VQAL_AudioIsPaused(alone, &flag);
+    EXPECT_TRUE(flag);
+
+    ASSERT_EQ(VQAL_AudioResumeAll(), 0);
+    VQAL_SyncGroupIsPlaying(playing, &flag);
+    EXPECT_TRUE(flag);
+    VQAL_SyncGroupIsPlaying(stopped, &flag);
+    EXPECT_FALSE(flag) << "resuming all does not start a stopped group";
+    VQAL_AudioIsPaused(alone, &flag);
+    EXPECT_FALSE(flag);
+    VQAL_AudioIsPaused(sound, &flag);
+    EXPECT_FALSE(flag) << "no voice of the group is left paused";
+    VQAL_SyncGroupStop(playing);
+}
+
+TEST_F(AudioLibrary, DebugInfoHasOneEntryPerSource)
+{
+    EXPECT_EQ(VQAL_EngineGetDebugInfoCount(nullptr), 3);
+    EXPECT_EQ(VQAL_EngineGetDebugInfo(nullptr), 3);
+    const int32_t id = Play(BufferSound());
+    AudioNoise* noise = AudioNoise_Find(id);
+    ASSERT_NE(noise, nullptr);
+    const int32_t source = AudioNoise_GetSource(noise);
+    int32_t count = 0;
+    ASSERT_EQ(VQAL_EngineGetDebugInfoCount(&count), 0);
+    EXPECT_EQ(count, 128);
+    std::vector<VQALDebugEntry> entries(static_cast<size_t>(count));
+    ASSERT_EQ(VQAL_EngineGetDebugInfo(entries.data()), 0);
+    int found = 0;
+    for (const VQALDebugEntry& entry : entries) {
+        if (entry.source != source) {
+            EXPECT_EQ(entry.buffer, -1);
+            EXPECT_STREQ(entry.label, "none");
+            EXPECT_EQ(entry.state, 0) << "an unused voice is initial";
+            continue;
+        }
+        ++found;
+        EXPECT_NE(entry.buffer, -1);
+        EXPECT_EQ(entry.bus, 0) << "on the main bus";
+        EXPECT_EQ(entry.gain, 65535);
+        EXPECT_EQ(entry.state, 1) << "starting until the mixer takes it";
+    }
+    EXPECT_EQ(found, 1);
+    VQAL_AudioPause(id);
+    Mix(256);
+    ASSERT_EQ(VQAL_EngineGetDebugInfo(entries.data()), 0);
+    for (const VQALDebugEntry& entry : entries)
+        if (entry.source == source) EXPECT_EQ(entry.state, 3);
+}
+
+TEST_F(AudioLibraryLifecycle, TheListenerAnswersOnlyForIndexZero)
+{
+    float data[12] = {};
+    EXPECT_EQ(VQAL_ListenerGetData(0, data), 2);
+    EXPECT_STREQ(VQAL_GetLastError(), "Audio listener has not been initialised\n");
+    ASSERT_EQ(VQAL_Init(), 0);
+    int32_t count = 0;
+    ASSERT_EQ(VQAL_ListenerGetCount(&count), 0);
+    EXPECT_EQ(count, 1);
+    VQALListenerInfo info{};
+    ASSERT_EQ(VQAL_ListenerGetInfo(0, &info), 0);
+    EXPECT_STREQ(info.name, "default");
+    EXPECT_EQ(info.mask, 1u);
+    EXPECT_EQ(info.index, 0);
+    ASSERT_EQ(VQAL_ListenerGetData(0, data), 0);
+    const float atStart[12] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0};
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(data[i], atStart[i]) << "place " << i;
+
+    ASSERT_EQ(VQAL_ListenerSetPosition(0, 1, 2, 3), 0);
+    ASSERT_EQ(VQAL_ListenerSetVelocity(0, 4, 5, 6), 0);
+    ASSERT_EQ(VQAL_ListenerSetOrientation(0, 7, 8, 9, 10, 11, 12), 0);
+    ASSERT_EQ(VQAL_ListenerGetData(0, data), 0);
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(data[i], static_cast<float>(i + 1)) << "place " << i;
+    ASSERT_EQ(VQAL_Tick(), 0);
+    AudioContext* context = vqalGetCurrentContext();
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(context->listenerPosition[2], 3.0f) << "the tick handed the position to the engine";
+    EXPECT_EQ(context->listenerAt[0], 7.0f);
+
+    ASSERT_EQ(VQAL_ListenerSetGain(0, -2.0f), 0);
+    float gain = 1;
+    ASSERT_EQ(VQAL_ListenerGetGain(0, &gain), 0);
+    EXPECT_EQ(gain, 0.0f);
+    EXPECT_EQ(context->listenerGain, 0.0f) << "given to the engine at once";
+
+    struct Case {
+        const char* name;
+        std::function<int32_t()> call;
+        int32_t code;
+    };
+    const Case refused[] = {
+        {"GetInfo", [] { VQALListenerInfo i{}; return VQAL_ListenerGetInfo(1, &i); }, 5},
+        {"GetData", [] { float d[12]; return VQAL_ListenerGetData(1, d); }, 5},
+        {"GetGain", [] { float g; return VQAL_ListenerGetGain(-1, &g); }, 5},
+        {"SetGain", [] { return VQAL_ListenerSetGain(1, 1.0f); }, 5},
+        {"SetPosition", [] { return VQAL_ListenerSetPosition(1, 0, 0, 0); }, 5},
+        {"SetOrientation", [] { return VQAL_ListenerSetOrientation(2, 0, 0, 1, 0, 1, 0); }, 5},
+        {"GetCount", [] { return VQAL_ListenerGetCount(nullptr); }, 3},
+        {"GetGlobalMask", [] { return VQAL_ListenerGetGlobalMask(nullptr); }, 3},
+    };
+    for (const Case& c : refused) {
+        EXPECT_EQ(c.call(), c.code) << c.name;
+        if (c.code == 5) EXPECT_STREQ(VQAL_GetLastError(), "Index did not map to an existing audio listener\n") << c.name;
+    }
+    ASSERT_EQ(VQAL_ListenerSetGlobalMask(6), 0);
+    uint32_t mask = 0;
+    VQAL_ListenerGetGlobalMask(&mask);
+    EXPECT_EQ(mask, 6u);
+    int32_t emitter = -1;
+    ASSERT_EQ(VQAL_EmitterCreate(&emitter), 0);
+    VQAL_EmitterGetListenerMask(emitter, &mask);
+    EXPECT_EQ(mask, 6u) << "new emitters take the global mask";
+    VQAL_ListenerSetGlobalMask(1);
+}
+
+}  // namespace

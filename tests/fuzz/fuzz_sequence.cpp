@@ -17,18 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > (4 << 20) || size < 8) return -1;
     Fuzz_QuietRuntime();
     std::vector<uint8_t> image(data, data + size);
-    uint32_t at = 8;  // after the "FORM" header
-    while (uint64_t(at) + 8 <= image.size()) {
-        const uint32_t tag = ReadLE32(image.data() + at);
-        const uint32_t length = ReadLE32(image.data() + at + 4);
-        const uint32_t payload = at + 8;
-        if (uint64_t(payload) + length > image.size()) break;
-        ChunkReader chunk(tag, image.data(), uint32_t(image.size()), payload, length);
+    Fuzz_ForEachChunk(image, [](uint32_t tag, ChunkReader& chunk) {
         if (tag == ChunkTag("ACRV")) AnimCurve_LoadChunk(chunk);
         else if (tag == ChunkTag("SEQN")) SequenceChunk_Load(chunk) && Sequence_Prepare();
         else if (tag == ChunkTag("TAGS")) TagManager_LoadChunk(chunk);
-        at = payload + length;
-    }
+    });
     GameData_ClearLoadError();
     Sequence_FreeTables();
     TagManager_Free();

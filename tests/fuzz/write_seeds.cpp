@@ -1,6 +1,6 @@
 // Writes the binary seeds of the fuzz corpora with the runtime's own writers:
 // serialised values (every kind, strings, nested arrays), a saved globals
-// block, short Ogg Vorbis sounds from the tests' encoder and tiny images. Run once when
+// block, saved instance records, a saved virtual-key block, short Ogg Vorbis sounds from the tests' encoder and tiny images. Run once when
 // the forms change; its output is checked in.
 //
 //   fuzz_write_seeds <corpus folder>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzInstance.h"
 #include "FuzzSupport.h"
 #include "ImageSeeds.h"
 #include "Files/Buffer/IBuffer.h"
@@ -17,12 +18,16 @@
 #include "Files/Code/ObjectTeardown.h"
 #include "Files/Code/String.h"
 #include "Files/Code/Value.h"
+#include "Files/IO/IO_Input.h"
 #include "Files/Variable/GlobalObject.h"
 #include "Files/Variable/VariableAccess.h"
 #include "Files/Variable/VariableNames.h"
 #include "support/OggVorbis.h"
+#include "tools/datafile/AudioChunkWriter.h"
+#include "tools/datafile/BackgroundChunkWriter.h"
 #include "tools/datafile/FontChunkWriter.h"
 #include "tools/datafile/SequenceChunkWriter.h"
+#include "tools/datafile/TextureChunkWriter.h"
 
 namespace {
 
@@ -140,7 +145,96 @@ std::vector<uint8_t> SequenceSeed()
     return w.Build();
 }
 
+// Sounds of each kind (one empty slot), two groups and the data of group 0,
+// and a group file with one present and one empty entry.
+std::vector<uint8_t> AudioSeed()
+{
+    AudioChunks chunks;
+    SoundDescription wav{"sndShot", 101, std::nullopt, 0.5f, 0, 0, 0.1f};
+    SoundDescription music{"sndMusic", 102, std::nullopt, 1.0f, 1, 0, 2.0f};
+    SoundDescription stream{"sndStream", 100, std::string("music.ogg"), 1.0f, 0, -1, 3.0f};
+    chunks.sounds = {wav, std::nullopt, music, stream};
+    chunks.groups = {std::string("audiogroup_default"), std::string("music")};
+    chunks.data = {std::vector<uint8_t>{'R', 'I', 'F', 'F', 0, 0, 0, 0}};
+    DataFileWriter w;
+    w.header.reset();
+    chunks.AddTo(w);
+    return w.Build();
+}
+std::vector<uint8_t> AudioGroupFileSeed() { return AudioGroupFile_Build({std::vector<uint8_t>{1, 2, 3}, std::nullopt}); }
+// Two tilesets (one animated) and a plain background over one page entry.
+std::vector<uint8_t> BackgroundSeed()
+{
+    DataFileWriter w;
+    w.header.reset();
+    TextureChunks textures;
+    TextureEntryDescription e;
+    e.width = e.croppedWidth = e.frameWidth = 32;
+    e.height = e.croppedHeight = e.frameHeight = 16;
+    textures.entries.push_back(e);
+    textures.AddTo(w);
+    BackgroundChunk chunk;
+    BackgroundDescription plain;
+    plain.name = "bgSky";
+    plain.version = 1;
+    plain.entry = 0;
+    BackgroundDescription tiles;
+    tiles.name = "tsWalls";
+    tiles.entry = 0;
+    tiles.tileWidth = tiles.tileHeight = 8;
+    tiles.columns = 4;
+    tiles.framesPerTile = 2;
+    tiles.tileCount = 3;
+    tiles.frameLength = 100000;
+    tiles.frames = {0, 0, 1, 2, 3, 4};
+    chunk.backgrounds = {plain, std::nullopt, tiles};
+    chunk.AddTo(w);
+    return w.Build();
+}
+
 }  // namespace
+
+// The vertex target's inputs: a format, a kind, a primitive, six parameters,
+// then vertices (x, y as buffer_f32 and a colour as buffer_u32) written by
+// the buffer writer.
+bool VertexSeed(const std::string& path, std::vector<uint8_t> elements, uint8_t kind, uint8_t prim,
+                const std::vector<int16_t>& parameters, int32_t vertices)
+{
+    IBuffer seed;
+    RValue v = Number(double(elements.size() - 1));
+    seed.Write(buffer_u8, &v);
+    for (uint8_t e : elements) {
+        v = Number(e);
+        seed.Write(buffer_u8, &v);
+    }
+    v = Number(kind);
+    seed.Write(buffer_u8, &v);
+    v = Number(prim);
+    seed.Write(buffer_u8, &v);
+    for (int16_t q : parameters) {
+        v = Number(q);
+        seed.Write(buffer_s16, &v);
+    }
+    for (int32_t i = 0; i < vertices; ++i) {
+        v = Number(i * 8.0);
+        seed.Write(buffer_f32, &v);
+        v = Number(64.0 - i);
+        seed.Write(buffer_f32, &v);
+        v = Number(0xFF00FF00u + i);
+        seed.Write(buffer_u32, &v);
+    }
+    return Save(path, seed);
+}
+
+bool VertexSeeds(const std::string& folder)
+{
+    // Element bytes: type = b % 6 + 1, usage = (b >> 3) % 14 + 1.
+    const uint8_t position = 1, colour = 4 | (1 << 3);
+    bool ok = VertexSeed(folder + "triangles", {position, colour}, 0, 4, {0, 3, 4, 0, 8, 1}, 6);
+    ok &= VertexSeed(folder + "grow-strip", {position, colour}, 1, 5, {12, -1, 0, 12, -1, 2}, 8);
+    ok &= VertexSeed(folder + "wrap-points", {position, colour, 3 | (3 << 3)}, 2, 1, {-5, 40, 6, 2, 100, -3}, 12);
+    return ok;
+}
 
 int main(int argc, char** argv)
 {
@@ -193,14 +287,54 @@ int main(int argc, char** argv)
     Objects_DestroyAllForTests();
     VariableNames_Free();
 
+    {
+        FuzzInstanceGame game;
+        CInstance* plain = game.NewInstance();
+        IBuffer record;
+        plain->WriteSaveState(&record);
+        ok &= Save(root + "instance/plain", record);
+        CInstance* full = game.NewInstance();
+        full->SetAlarm(3, 20);
+        full->SetPathIndex(0);
+        full->SetPathPosition(0.5f);
+        full->SetTimelineIndex(1);
+        full->SetPropertyString("name", "Star", 0);
+        full->SetPropertyReal("hp", 12, 0);
+        RValue array{};
+        MakeNested(&array);
+        full->SetPropertyValue("list", &array, 0);
+        IBuffer fullRecord;
+        full->WriteSaveState(&fullRecord);
+        ok &= Save(root + "instance/variables-and-path", fullRecord);
+    }
+
+    // The virtual-key block of a saved game: two keys, one of them shown.
+    {
+        VirtualKey_CreateTable();
+        VirtualKey_Add(10, 20, 64, 32, 65);
+        VirtualKey_Table()[VirtualKey_Add(100, 20, 64, 32, 0)].mouseButton = 1;
+        VirtualKey_SetShown(1, true);
+        IBuffer saved;
+        VirtualKey_Write(&saved);
+        ok &= Save(root + "virtualkeys/saved-virtual-keys", saved);
+        VirtualKey_FreeTable();
+    }
+
     // A tenth of a second, mono and stereo, at the lowest quality: small pages.
     for (int channels : {1, 2}) {
         const std::vector<uint8_t> ogg = EncodeOgg(TonePcm(2205, channels, 22050), channels, 22050, {-0.1f});
         ok &= SaveBytes(root + "ogg/tone-" + std::to_string(channels) + "ch", ogg.data(), ogg.size());
     }
     ok &= Fuzz_WriteImageSeeds(root + "image");
+    ok &= VertexSeeds(root + "vertex/");
     const std::vector<uint8_t> sequences = SequenceSeed();
     ok &= SaveBytes(root + "sequence/chunks", sequences.data(), sequences.size());
+    const std::vector<uint8_t> audio = AudioSeed();
+    ok &= SaveBytes(root + "audio/chunks", audio.data(), audio.size());
+    const std::vector<uint8_t> groupFile = AudioGroupFileSeed();
+    ok &= SaveBytes(root + "audio/groupfile", groupFile.data(), groupFile.size());
+    const std::vector<uint8_t> backgrounds = BackgroundSeed();
+    ok &= SaveBytes(root + "background/tilesets", backgrounds.data(), backgrounds.size());
     for (uint8_t version : {uint8_t(16), uint8_t(17)}) {
         const std::vector<uint8_t> fonts = FontSeed(version);
         ok &= SaveBytes(root + "font/fonts-" + std::to_string(version), fonts.data(), fonts.size());

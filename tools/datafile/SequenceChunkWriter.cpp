@@ -88,7 +88,9 @@ void WriteTrack(Chunk& c, const SequenceTrackDescription& t, const std::string& 
     WriteKeyframes(c, t.model, t.keyframes);
 }
 
-void WriteSequence(Chunk& c, const SequenceDescription& s, const std::string& label)
+}  // namespace
+
+void WriteSequenceRecord(Chunk& c, const SequenceDescription& s, const std::string& label)
 {
     c.Label(label);
     c.TextOrNull(s.name).I32(s.loopmode).F32(s.playbackSpeed).I32(s.playbackSpeedType).F32(s.length);
@@ -101,8 +103,6 @@ void WriteSequence(Chunk& c, const SequenceDescription& s, const std::string& la
     for (const auto& [event, function] : s.eventFunctions) c.I32(event).TextOrNull(function);
     WriteKeyframes(c, "Moments", s.momentKeyframes);
 }
-
-}  // namespace
 
 void SequenceChunks::AddTo(DataFileWriter& writer) const
 {
@@ -130,7 +130,7 @@ void SequenceChunks::AddTo(DataFileWriter& writer) const
             else c.U32(0);
         }
         for (size_t i = 0; i < sequences->size(); ++i)
-            if ((*sequences)[i].has_value()) WriteSequence(c, *(*sequences)[i], "s" + std::to_string(i));
+            if ((*sequences)[i].has_value()) WriteSequenceRecord(c, *(*sequences)[i], "s" + std::to_string(i));
         writer.AddChunk("SEQN", c);
     }
     if (tags.has_value()) {

@@ -93,6 +93,10 @@ struct TagsDescription {
     std::vector<TaggedAssetDescription> assets;
 };
 
+// One sequence record as the sequence chunk stores it, labelled `label` (its
+// tracks "<label>t<n>"); sprite records carry one as their frame sequence.
+void WriteSequenceRecord(DataFileWriter::Chunk& c, const SequenceDescription& s, const std::string& label);
+
 struct SequenceChunks {
     std::optional<std::vector<std::optional<CurveDescription>>> curves;        // empty slot: offset 0
     std::optional<std::vector<std::optional<SequenceDescription>>> sequences;  // empty slot: offset 0

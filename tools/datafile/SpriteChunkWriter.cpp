@@ -69,7 +69,7 @@ void SpriteChunk::AddTo(DataFileWriter& writer) const
         while (c.Position() % 4 != 0) c.U8(0);
         if (s.sequence) {
             c.Label(label + "q").U32(0);
-            c.Bytes(s.sequence->data(), s.sequence->size());
+            WriteSequenceRecord(c, *s.sequence, label + "qs");
             while (c.Position() % 4 != 0) c.U8(0);
         }
         if (s.nineSlice) {

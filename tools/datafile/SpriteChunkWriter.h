@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/datafile/DataFileWriter.h"
+#include "tools/datafile/SequenceChunkWriter.h"
 
 struct SpriteNineSliceDescription {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
@@ -35,8 +36,9 @@ struct SpriteDescription {
     int32_t playbackSpeedType = 0;
     std::vector<int32_t> frames;              // TPAG entry indices; -1: offset 0
     std::vector<std::vector<uint8_t>> masks;  // packed masks, written back to back
-    // Version 2 on: the frame-sequence block after its 4 leading bytes.
-    std::optional<std::vector<uint8_t>> sequence;
+    // Version 2 on: the frame sequence, written after the block's 4 leading
+    // bytes as a sequence record labelled "SPRT:s<i>qs".
+    std::optional<SequenceDescription> sequence;
     // Version 3 on.
     std::optional<SpriteNineSliceDescription> nineSlice;
     // Kinds 1 and 3: the format word, the page entries (written when the

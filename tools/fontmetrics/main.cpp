@@ -96,7 +96,7 @@ int main(int argc, char** argv)
                  "// glyph records {char, x, y, w, h, shift, offset} on its 256 x 128 page.\n"
                  "#include <cstdint>\n\nstruct DefaultGlyphRecord {\n    uint16_t ch;\n"
                  "    int16_t x, y, w, h, shift, offset;\n};\n\n"
-                 "inline constexpr DefaultGlyphRecord kDefaultFontGlyphs[96] = {\n");
+                 "inline constexpr DefaultGlyphRecord kDefaultFontGlyphRecords[96] = {\n");
     for (const Rect& r : all)
         std::fprintf(out, "    {%d, %d, %d, %d, %d, %d, %d},\n", r.ch, r.x, r.y, r.w, r.h, r.shift, r.offset);
     std::fprintf(out, "};\n");

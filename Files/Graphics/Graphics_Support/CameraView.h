@@ -1,9 +1,7 @@
 #pragma once
-// Pointing cameras at a rectangle for the surface stack and the frame draw:
-// Camera_SetView, the default view, and the GUI pass's view.
-//
-// The GUI view and the GUI-pass flag are least forms until the frame draw is
-// built: the flag is only set by whoever runs a GUI pass (tests for now).
+// Pointing cameras at a rectangle for the surface stack and the frame draw.
+// The bodies of Camera_SetViewRect, Camera_SetDefaultViewRect and
+// Gui_BeginDraw are the frame draw's (Files/Room/Room_Draw.cpp).
 #include <cstdint>
 
 class CCamera;
@@ -12,18 +10,19 @@ struct CameraViewRect {
     float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f, angle = 0.0f;
 };
 
-// Points an orthographic camera at the rectangle (its centre, turned by the
-// angle in degrees), applies it and remembers the rectangle as the last view.
-// Nothing for a null camera.
-void Camera_SetView(float x, float y, float width, float height, float angle, CCamera* camera);
-// Camera_SetView on the default camera (the camera with the default id, else
-// the manager's fallback camera), which then becomes the active camera.
-void Camera_ApplyDefaultView(float x, float y, float width, float height, float angle);
-// The last view rectangle and angle: of the last Camera_SetView or of the
+// Points a camera at the rectangle (angle in degrees) through the frame
+// draw's 16-entry cache of camera set-ups, applies it and remembers the
+// rectangle as the last view. Nothing for a null camera.
+void Camera_SetViewRect(float x, float y, float width, float height, float angle, CCamera* camera);
+// Camera_SetViewRect on the default camera (the camera with the default id,
+// else the manager's fallback camera), which then becomes the active camera;
+// returns the camera active before.
+CCamera* Camera_SetDefaultViewRect(float x, float y, float width, float height, float angle);
+// The last view rectangle and angle: of the last Camera_SetViewRect or of the
 // renderer's own 2D view set-up, whichever came later.
 CameraViewRect Camera_GetLastView();
 
-// Whether the frame draw's GUI pass is running.
-extern bool g_GUIPassRunning;
-// The viewport over the whole back buffer and the GUI pass's view and projection.
-void View_ApplyGUIView();
+// Whether the frame draw's GUI pass is running, and its set-up (viewport,
+// projection, GUI transform, view matrix and cull rectangle).
+bool FrameDraw_InGuiPass();
+void Gui_BeginDraw();

@@ -132,3 +132,29 @@ Matrix44 Matrix_BuildPerspective(float width, float height, float zNear, float z
     r.m[14] = -zNear * zFar / (zFar - zNear);
     return r;
 }
+
+Matrix44 Matrix_BuildPerspectiveFov(float fov, float aspect, float zNear, float zFar)
+{
+    if (fov == 0.0f || aspect == 0.0f || zNear == zFar) return Matrix44::Identity();
+    const float e = 1.0f / std::tan(fov / 2.0f);
+    Matrix44 r{};
+    r.m[0] = e / aspect;
+    r.m[5] = e;
+    r.m[10] = zFar / (zFar - zNear);
+    r.m[11] = 1.0f;
+    r.m[14] = -zNear * zFar / (zFar - zNear);
+    return r;
+}
+
+Matrix44 Matrix_BuildRotationZ(float degrees)
+{
+    const float a = degrees * 0.017453292f;
+    Matrix44 r{};
+    r.m[0] = std::cos(a);
+    r.m[1] = -std::sin(a);
+    r.m[4] = std::sin(a);
+    r.m[5] = std::cos(a);
+    r.m[10] = 1.0f;
+    r.m[15] = 1.0f;
+    return r;
+}

@@ -39,3 +39,17 @@ Matrix44 Matrix_BuildOrtho(float width, float height, float zNear, float zFar);
 // 11 = 1, 14 = -near far / (far - near), the rest 0; the identity when width
 // or height is 0 or near equals far.
 Matrix44 Matrix_BuildPerspective(float width, float height, float zNear, float zFar);
+
+// The same product for callers that name the second routine (particle, layer
+// and nine-slice drawing); one body serves both.
+inline Matrix44 Matrix_MultiplyAlt(const Matrix44& a, const Matrix44& b) { return Matrix_Multiply(a, b); }
+
+// Perspective projection from a vertical field of view in radians:
+// e = 1 / tan(fov / 2); elements 0 = e / aspect, 5 = e, 10 = far / (far - near),
+// 11 = 1, 14 = -near far / (far - near), the rest 0; the identity when fov or
+// aspect is 0 or near equals far.
+Matrix44 Matrix_BuildPerspectiveFov(float fov, float aspect, float zNear, float zFar);
+
+// Rotation about z by `degrees`: elements 0 = cos, 1 = -sin, 4 = sin, 5 = cos,
+// 10 = 15 = 1.
+Matrix44 Matrix_BuildRotationZ(float degrees);

@@ -272,6 +272,8 @@ const ViewRect& GetViewRect();
 // at a rectangle (the surface stack saves it when no camera is active).
 void RecordViewRect(const ViewRect& view);
 const CullRect& GetCullRect();
+// Sets the cull rectangle's four edges as given.
+void SetCullRectEdges(const CullRect& rect);
 const ProjectionRecord& GetProjectionRecord();
 bool CameraChanged();
 // Keeps world, view and projection and sets each to the identity (drawing in
@@ -279,6 +281,14 @@ bool CameraChanged();
 void SaveMatricesAsIdentity(float saved[3][16]);
 void RestoreMatrices(const float saved[3][16]);
 }  // namespace Graphics
+
+// matrix_set's worker: slot 0 view, 1 projection, 2 world, from a script array
+// of 16 numbers ("Illegal argument type, expecting matrix" for a non-array,
+// "Illegal matrix" for another length). A new view or projection recomputes
+// the culling rectangle (the projection's y flipped while a surface is the
+// target).
+struct RValue;
+void Matrix_SetFromValue(int32_t slot, const RValue* value);
 
 // ---------------------------------------------------------------- render states
 
@@ -329,6 +339,13 @@ public:
 namespace Graphics {
 void SetBlendMode(int32_t mode);
 void SetLightingEnable(bool flag);
+// The light block the lit program reads (g_LightTable); each sets the
+// lights-changed bit. An index outside 0..7 is ignored by all but EnableLight,
+// whose callers check it. Colours are words with red in the low byte.
+void SetDirectionalLight(int32_t index, float dx, float dy, float dz, uint32_t colour);
+void SetPointLight(int32_t index, float x, float y, float z, float range, uint32_t colour);
+void EnableLight(int32_t index, bool enabled);
+void SetAmbientColour(uint32_t colour);
 void SetTextureInterpolation(bool on);
 bool GetTextureInterpolation();
 }  // namespace Graphics

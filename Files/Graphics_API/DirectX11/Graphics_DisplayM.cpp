@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Files/Buffer/Buffer_Vertex.h"
 #include "Files/Debug/DebugConsole.h"
 #include "Files/Graphics/Graphics_Main.h"
 #include "Files/Graphics/Graphics_Support/Matrix.h"
@@ -430,6 +431,8 @@ void Graphics::RecoverDevice()
     UnbindTargets();
     if (d.context) d.context->Flush();
     Surface_FreeAll();
+    // Vertex buffers freeze again from their kept bytes when next submitted.
+    VertexBuffer_ReleaseAllGPU();
     SafeRelease(d.context);
     SafeRelease(d.device);
     FreeDefaultTextures();
@@ -456,6 +459,7 @@ void Graphics::ReleaseDevice()
     DisplayState& d = g_Display;
     FreeDefaultTextures();
     VertexBuilder_Release();
+    VertexBuffer_ReleaseAllGPU();
     StateManager::Release();
     SafeRelease(d.backBufferView);
     SafeRelease(d.backBuffer);

@@ -8,7 +8,7 @@
 
 #include "Files/Code/Value.h"
 #include "Files/Graphics/Graphics_Clear.h"
-#include "Files/Graphics/TPE_Least.h"
+#include "Files/Graphics/TextureDraw.h"
 #include "Files/Graphics_API/DirectX11/Graphics_DX11.h"
 #include "Platform/MemoryManager.h"
 
@@ -235,9 +235,8 @@ void Graphics::CopySurfaceRegion(GPUTexture* destination, int32_t x, int32_t y, 
     const float u0 = float(sx) / float(source->width), v0 = float(sy) / float(source->height);
     const float u1 = float(sx + w) / float(source->width), v1 = float(sy + h) / float(source->height);
     const float corners[8] = {x0, y0, x1, y0, x1, y1, x0, y1};
-    const float uvs[8] = {u0, v0, u1, v0, u1, v1, u0, v1};
     const uint32_t colours[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
-    TPE_DrawGeneral(source, corners, uvs, colours, 0.0f);
+    Texture_WriteQuadAt(source, corners, u0, v0, u1, v1, colours, 0.0f);
     Flush();
     float* slots[5];
     for (int32_t m = 0; m < 5; ++m) {

@@ -3,7 +3,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "Files/Code/Array.h"
+#include "Files/Code/Conversion.h"
+#include "Files/Code/ScriptError.h"
+#include "Files/Code/Value.h"
 #include "Files/Graphics/Graphics_Support/Matrix.h"
+#include "Files/Graphics/Graphics_Surface.h"
 #include "Files/Graphics_API/DirectX11/Graphics_DX11.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
@@ -197,6 +202,7 @@ void Frustum::SetFromMatrix(Frustum* f, const float m[16])
 const ViewRect& Graphics::GetViewRect() { return g_mx.view; }
 void Graphics::RecordViewRect(const ViewRect& view) { g_mx.view = view; }
 const CullRect& Graphics::GetCullRect() { return g_mx.cull; }
+void Graphics::SetCullRectEdges(const CullRect& rect) { g_mx.cull = rect; }
 const ProjectionRecord& Graphics::GetProjectionRecord() { return g_mx.projection; }
 bool Graphics::CameraChanged() { return g_mx.cameraChanged; }
 
@@ -214,4 +220,31 @@ void Graphics::RestoreMatrices(const float saved[3][16])
 {
     const int32_t slots[3] = {MATRIX_WORLD, MATRIX_VIEW, MATRIX_PROJECTION};
     for (int32_t i = 0; i < 3; ++i) SetMatrix(slots[i], saved[i]);
+}
+
+void Matrix_SetFromValue(int32_t slot, const RValue* value)
+{
+    if (RValue_Kind(value) != VALUE_ARRAY || value->arr == nullptr) {
+        RuntimeError("Illegal argument type, expecting matrix");
+        return;
+    }
+    if (ArrayRef_Length(value->arr) != 16) {
+        RuntimeError("Illegal matrix");
+        return;
+    }
+    Matrix44 m;
+    for (int32_t i = 0; i < 16; ++i) m.m[i] = float(RValue_ToReal(ArrayRef_ItemAt(value->arr, i)));
+    if (slot == MATRIX_WORLD) {
+        Graphics::SetMatrix(MATRIX_WORLD, m.m);
+        return;
+    }
+    if (slot != MATRIX_VIEW && slot != MATRIX_PROJECTION) return;
+    Graphics::SetMatrix(slot, m.m);
+    Matrix44 view, projection;
+    std::memcpy(view.m, g_mx.m[MATRIX_VIEW], 64);
+    std::memcpy(projection.m, g_mx.m[MATRIX_PROJECTION], 64);
+    // A surface target draws upside down relative to the back buffer.
+    if (Surface_GetTarget() >= 0)
+        for (int32_t r = 0; r < 4; ++r) projection.m[r * 4 + 1] = -projection.m[r * 4 + 1];
+    Graphics::SetCullRectFromMatrices(view, projection, nullptr, nullptr);
 }

@@ -312,6 +312,50 @@ void Graphics::SetBlendMode(int32_t mode)
 
 void Graphics::SetLightingEnable(bool flag) { RenderStateManager::SetRenderState(RS_LIGHTINGENABLE, flag ? 1 : 0); }
 
+namespace {
+void ColourToFloats(uint32_t colour, float out[4])
+{
+    out[0] = float(colour & 0xFF) * 0.003921569f;
+    out[1] = float((colour >> 8) & 0xFF) * 0.003921569f;
+    out[2] = float((colour >> 16) & 0xFF) * 0.003921569f;
+    out[3] = 1.0f;
+}
+}  // namespace
+
+void Graphics::SetDirectionalLight(int32_t index, float dx, float dy, float dz, uint32_t colour)
+{
+    if (index < 0 || index > 7) return;
+    LightEntry& l = g_LightTable.lights[index];
+    l.kind = 0;
+    ColourToFloats(colour, l.colour);
+    l.vector[0] = dx, l.vector[1] = dy, l.vector[2] = dz;
+    StateManager::DirtyFlags() |= SM_DIRTY_LIGHTS;
+}
+
+void Graphics::SetPointLight(int32_t index, float x, float y, float z, float range, uint32_t colour)
+{
+    if (index < 0 || index > 7) return;
+    LightEntry& l = g_LightTable.lights[index];
+    l.kind = 1;
+    ColourToFloats(colour, l.colour);
+    l.vector[0] = x, l.vector[1] = y, l.vector[2] = z;
+    l.range = range;
+    StateManager::DirtyFlags() |= SM_DIRTY_LIGHTS;
+}
+
+void Graphics::EnableLight(int32_t index, bool enabled)
+{
+    if (index < 0 || index > 7) return;
+    g_LightTable.lights[index].enabled = enabled ? 1 : 0;
+    StateManager::DirtyFlags() |= SM_DIRTY_LIGHTS;
+}
+
+void Graphics::SetAmbientColour(uint32_t colour)
+{
+    ColourToFloats(colour, g_LightTable.ambient);
+    StateManager::DirtyFlags() |= SM_DIRTY_LIGHTS;
+}
+
 void Graphics::SetTextureInterpolation(bool on)
 {
     for (int32_t s = 0; s < kSamplerStageCount; ++s) {

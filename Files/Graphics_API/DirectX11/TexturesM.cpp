@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Files/Code/ScriptError.h"
+#include "Files/Graphics/BuiltinImages.h"
 #include "Files/Debug/DebugConsole.h"
 #include "Files/Graphics/TexturePage.h"
 #include "Files/Graphics_API/DirectX11/Graphics_DX11.h"
@@ -607,7 +608,9 @@ void Graphics::FreeTexture(GPUTexture* t)
         }
     }
     ReleaseTextureResources(t);
-    if (t->sourceData && !IsStaticString(t->sourceData)) MemoryManager_Free(t->sourceData);
+    // The data file's image and the built-in table are not the texture's to free.
+    if (t->sourceData && !IsStaticString(t->sourceData) && !BuiltinImages_Contains(t->sourceData))
+        MemoryManager_Free(t->sourceData);
     if (t->pixelBlock) MemoryManager_Free(t->pixelBlock);
     if (t == g_tx.white) g_tx.white = nullptr;
     if (t == g_tx.frameTarget) g_tx.frameTarget = nullptr;

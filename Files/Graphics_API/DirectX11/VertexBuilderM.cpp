@@ -4,7 +4,9 @@
 // built-in programs. Also the clear, which is a direct clear or a quad.
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
+#include "Files/Buffer/Buffer_Vertex.h"
 #include "Files/Debug/DebugConsole.h"
 #include "Files/Graphics_API/DirectX11/Graphics_DX11.h"
 #include "Platform/MemoryManager.h"
@@ -34,6 +36,9 @@ constexpr const char* kSdfNames[3] = {"__vq_sdf_shader", "__vq_sdf_effect_shader
 // A pixel program drawn in place of the textured one, and its constants.
 d3d11::PixelShader* g_texturedOverride = nullptr;
 d3d11::Buffer* g_overrideConstants = nullptr;
+// Input layouts of script vertex formats, one cache per built-in vertex
+// program, keyed by format id (ids are never reused).
+std::unordered_map<uint32_t, d3d11::InputLayout*> g_customLayouts[4];
 int32_t g_baseStage = 0;
 
 enum Pair { PAIR_COLOUR = 0, PAIR_TEXTURED = 1, PAIR_UNLIT = 2, PAIR_LIT = 3 };
@@ -46,12 +51,32 @@ void SafeRelease(T*& p)
 }
 
 // The byte stride of a format word; 0 (after the message) for a custom format
-// that does not exist. No custom vertex formats exist yet.
+// that does not exist.
 uint32_t StrideOf(uint32_t format)
 {
     if (format < kCustomVertexFormatBit) return format;
+    if (const VertexFormat* custom = VertexFormat_Find(int32_t(format))) return custom->stride;
     DebugConsole().Output("Invalid vertex format: 0x%x\n", format);
     return 0;
+}
+
+d3d11::InputLayout* CustomLayout(int32_t pair, const VertexFormat* format)
+{
+    auto& cache = g_customLayouts[pair];
+    auto found = cache.find(uint32_t(format->id));
+    if (found != cache.end()) return found->second;
+    static const d3d11::BuiltinProgram kPrograms[4] = {d3d11::BuiltinProgram::ColourVS, d3d11::BuiltinProgram::TexturedVS,
+                                                       d3d11::BuiltinProgram::UnlitVS, d3d11::BuiltinProgram::LitVS};
+    d3d11::InputLayout* layout = nullptr;
+    if (format->inputElements != nullptr && format->elementCount > 0) {
+        const auto& code = d3d11::BuiltinBytecode(kPrograms[pair]);
+        const d3d11::HRESULT hr = g_Display.device->CreateInputLayout(
+            format->inputElements, uint32_t(format->elementCount), code.data(), code.size(), &layout);
+        if (d3d11::Failed(hr)) layout = nullptr;
+    }
+    // A format the program cannot read is remembered as such.
+    cache.emplace(uint32_t(format->id), layout);
+    return layout;
 }
 
 d3d11::PrimitiveTopology TopologyOf(int32_t prim)
@@ -232,6 +257,16 @@ void Graphics::DrawPrimitive(int32_t kind, uint32_t n, uint32_t offset, uint32_t
         StateManager::DirtyFlags() |= SM_DIRTY_MATRICES | SM_DIRTY_PIXEL_MATERIAL | SM_DIRTY_VERTEX_MATERIAL |
                                       SM_DIRTY_LIGHTS;
         upload = false;
+    } else if (format >= kCustomVertexFormatBit) {
+        // Script formats by their usages: position + colour, + texture
+        // coordinates, + normal; any other keeps the default.
+        if (const VertexFormat* custom = VertexFormat_Find(int32_t(format))) {
+            const uint32_t mask = custom->usageMask;
+            if (mask == 6) pair = PAIR_COLOUR;
+            else if (mask == 22) pair = PAIR_TEXTURED;
+            else if (mask == 30) pair = StateManager::LightingEnabled() ? PAIR_LIT : PAIR_UNLIT;
+            if (mask == 6 || mask == 22 || mask == 30) layout = CustomLayout(pair, custom);
+        }
     } else if (stride == 16) {
         layout = g_builder.layout16;
     } else if (stride == 24) {
@@ -333,6 +368,47 @@ void VertexBuilder_Release()
     SafeRelease(g_builder.layout16);
     SafeRelease(g_builder.layout24);
     SafeRelease(g_builder.layout36);
+    for (auto& cache : g_customLayouts) {
+        for (auto& entry : cache) SafeRelease(entry.second);
+        cache.clear();
+    }
+}
+
+// ---------------------------------------------------------------- script vertex formats
+
+void VertexFormat::BuildInputElements()
+{
+    static const char* const kSemantics[15] = {"INVALID",      "POSITION",   "COLOR",     "NORMAL",   "TEXCOORD",
+                                               "BLENDWEIGHT",  "BLENDINDICES", "PSIZE",   "TANGENT",  "BINORMAL",
+                                               "TESSFACTOR",   "POSITIONT",  "FOG",       "DEPTH",    "SAMPLE"};
+    FreeInputElements();
+    if (elementCount <= 0) return;
+    inputElements = new d3d11::InputElementDesc[size_t(elementCount)];
+    for (int32_t i = 0; i < elementCount; ++i) {
+        const VertexFormatElement& e = elements[i];
+        d3d11::InputElementDesc& d = inputElements[i];
+        d.SemanticName = e.usage < 15 ? kSemantics[e.usage] : kSemantics[0];
+        d.SemanticIndex = 0;
+        for (int32_t j = 0; j < i; ++j)
+            if (elements[j].usage == e.usage) ++d.SemanticIndex;
+        using d3d11::Format;
+        switch (e.type) {
+        case VERTEX_TYPE_FLOAT1: d.Format = Format::R32_FLOAT; break;
+        case VERTEX_TYPE_FLOAT2: d.Format = Format::R32G32_FLOAT; break;
+        case VERTEX_TYPE_FLOAT3: d.Format = Format::R32G32B32_FLOAT; break;
+        case VERTEX_TYPE_COLOUR: d.Format = Format::R8G8B8A8_UNORM; break;
+        case VERTEX_TYPE_UBYTE4: d.Format = Format::R8G8B8A8_UINT; break;
+        default: d.Format = Format::R32G32B32A32_FLOAT; break;
+        }
+        d.InputSlot = 0;
+        d.AlignedByteOffset = e.offset;
+    }
+}
+
+void VertexFormat::FreeInputElements()
+{
+    delete[] inputElements;
+    inputElements = nullptr;
 }
 
 void VertexBuilder_Create()

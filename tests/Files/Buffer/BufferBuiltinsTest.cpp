@@ -277,3 +277,21 @@ TEST_F(BufferBuiltinsTest, CopiesBetweenBuffers)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BufferBuiltinsTest, SurfaceCopiesNameAMissingSurface)
+{
+    const int32_t b = Create(16, buffer_grow, 1);
+    for (const char* name : {"buffer_get_surface", "buffer_set_surface", "buffer_get_surface_depth",
+                             "buffer_set_surface_depth"}) {
+        SCOPED_TRACE(name);
+        TestValue result;
+        Call(result, name, {Ref(b), N(7), N(0)});
+        EXPECT_EQ(TakeError(), "surface does not exist 7");
+        if (std::string(name).find("depth") != std::string::npos) EXPECT_EQ(result.v.real, 0.0);
+    }
+    EXPECT_EQ(CallReal("buffer_tell", {Ref(b)}), 0.0);
+}
+
+}  // namespace

@@ -169,7 +169,7 @@ TEST_F(CallTest, AnUnboundIndexRaisesAnErrorNamingTheFunction)
 
 TEST_F(CallTest, NumbersCallBuiltinsAndScriptsThroughMethodValues)
 {
-    // Built-ins 0..2 are the core ones; "recorder" is 3.
+    // "recorder" follows the core built-ins.
     Function_Register("recorder", &Recorder, 3);
     TestGame game;
     game.AddScriptFunction("other", &OtherScript);
@@ -179,7 +179,7 @@ TEST_F(CallTest, NumbersCallBuiltinsAndScriptsThroughMethodValues)
     VQObjectBase* self = NewStruct();
 
     TestValue result;
-    RValue number = Real(3);
+    RValue number = Real(IndexOf("recorder"));
     Method_Call(AsInstance(self), nullptr, &result.v, 0, &number, nullptr);
     EXPECT_EQ(g_received.name, "Unknown Function");  // a method value runs the built-in's body directly
     EXPECT_EQ(g_received.argc, 0);
@@ -261,8 +261,8 @@ TEST_F(CallTest, ValuesThatAreFunctions)
     } cases[] = {
         {method.v, true},
         {Real(0), true},
-        {Real(3), true},
-        {Real(4), false},  // one past the built-ins
+        {Real(Function_Count() - 1), true},
+        {Real(Function_Count()), false},  // one past the built-ins
         {Int32(100000), true},
         {Int32(100001), false},
         {Real(99999), false},
@@ -437,13 +437,13 @@ TEST_F(CallTest, TheMethodBuiltin)
     Method_Call(nullptr, nullptr, &result.v, 0, &bound.v, nullptr);
     EXPECT_EQ(g_received.self, target);
 
-    // Rebinding a method value keeps its function.
+    // A method value that wraps a built-in comes back as it is.
     args[1] = bound.v;
     args[0] = OfKind(VALUE_UNDEFINED);
     TestValue rebound;
     Builtin_Call(nullptr, nullptr, &rebound.v, 2, method, pointers);
+    EXPECT_EQ(rebound.v.obj, bound.v.obj);
     EXPECT_EQ(static_cast<CScriptRef*>(rebound.v.obj)->m_nativeEntry, &Recorder);
-    EXPECT_EQ(RValue_Kind(&static_cast<CScriptRef*>(rebound.v.obj)->m_boundSelf), uint32_t(VALUE_UNSET));
 
     args[0] = Real(100123);  // no such instance
     args[1] = Real(recorder);

@@ -14,9 +14,9 @@
 #include "Files/Code/StructToString.h"
 #include "Files/Code/TextBuffer.h"
 #include "Files/Code/ValueText.h"
-#include "Files/Function/AssetNames.h"
 #include "ValueTestSupport.h"
 #include "support/ConsoleCapture.h"
+#include "support/NamedAssets.h"
 
 namespace {
 
@@ -24,7 +24,6 @@ class ValueTextTest : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        Asset_SetNameProvider(nullptr);
         Objects_DestroyAllForTests();
         // Printing leaves the process-wide state as it found it.
         EXPECT_EQ(g_ValueTextNesting, 0);
@@ -218,26 +217,22 @@ TEST_F(ValueTextTest, ToStringRunsUnnestedAndMeetsTheRecursionGuard)
     EXPECT_EQ(TextOf(arrays.Make({structValue})), "[ s|\"Warning: recursive struct found\" ]");
 }
 
-const char* SpriteNames(int index, int kind)
-{
-    return kind == 1 && index == 3 ? "sprPlayer" : nullptr;
-}
-
 TEST_F(ValueTextTest, RefTexts)
 {
-    Asset_SetNameProvider(&SpriteNames);
+    NamedAssets assets;
+    ASSERT_TRUE(assets.Objects({{3, "oPlayer"}}));
     auto ref = [](uint32_t tag, int32_t index) {
         return OfKind(VALUE_REF, (uint64_t(tag) << 32) | uint32_t(index));
     };
-    EXPECT_EQ(TextOf(ref(0x1000001, 3)), "ref sprite sprPlayer");
-    EXPECT_EQ(TextOf(ref(0x1000001, 7)), "ref sprite 7");
+    EXPECT_EQ(TextOf(ref(0x1000000, 3)), "ref object oPlayer");
+    EXPECT_EQ(TextOf(ref(0x1000000, 7)), "ref object 7");
     EXPECT_EQ(TextOf(ref(0x1000001, -1)), "ref sprite -1");
     EXPECT_EQ(TextOf(ref(0x4000001, 100001)), "ref instance 100001");
     EXPECT_EQ(TextOf(ref(0x2000002, 3)), "ref ds_map 3");
     EXPECT_EQ(TextOf(ref(0x9999, 5)), "ref unknown 5");
     RValue asset{};
-    RValue_InitAssetRef(&asset, (1 << 24) | 3);
-    EXPECT_EQ(TextOf(asset), "ref sprite sprPlayer");
+    RValue_InitAssetRef(&asset, 3);
+    EXPECT_EQ(TextOf(asset), "ref object oPlayer");
 }
 
 TEST_F(ValueTextTest, AppendGrowsToTwiceTheCapacityOrTheNeed)

@@ -12,21 +12,13 @@
 #include "Files/Debug/DebugConsole.h"
 #include "Files/Debug/ErrorReport.h"
 #include "Files/Debug/EventContext.h"
-#include "Files/Function/AssetNames.h"
+#include "support/NamedAssets.h"
 #include "support/TestFiles.h"
 
 namespace {
 
 const std::string kRule(92, '#');
 const std::string kDialogHeader = "\r\n" + std::string(43, '_') + "\r\n";
-
-const char* TestAssetName(int index, int kind)
-{
-    if (kind == 0 && index == 4) return "oPlayer";
-    if (kind == 3 && index == 2) return "rmArena";
-    if (kind == 7 && index == 1) return "tlIntro";
-    return nullptr;
-}
 
 struct DialogLog {
     int count = 0;
@@ -66,12 +58,13 @@ protected:
         ErrorReport_ResetForTests();
         EventContext_ResetForTests();
         Console_ResetForTests();
-        Asset_SetNameProvider(&TestAssetName);
+        ASSERT_TRUE(m_assets.Objects({{4, "oPlayer"}}));
+        m_assets.Rooms(3);
+        m_assets.TimeLines(2);
         ErrorDialog_SetFunction(&RecordingDialog);
     }
     void TearDown() override
     {
-        Asset_SetNameProvider(nullptr);
         ErrorReport_ResetForTests();
         EventContext_ResetForTests();
         Console_ResetForTests();
@@ -88,6 +81,8 @@ protected:
             RValue_CopyConstruct(&caught.v, &exception.Value());
         }
     }
+
+    NamedAssets m_assets;
 };
 
 TEST_F(ErrorReportTest, HeadlineNamesWhatWasRunning)
@@ -107,11 +102,11 @@ TEST_F(ErrorReportTest, HeadlineNamesWhatWasRunning)
         {{5, 65, 4, 0, -1}, nullptr, false, "boom",
          "ERROR in action number 1\nof Keyboard Event for A-key Key for object oPlayer:\nboom"},
         {{EVENT_CONTEXT_ROOM_CREATION, -1, -1, 0, 2}, nullptr, false, "boom",
-         "FATAL ERROR in Room Creation Code for room rmArena\n\n\nboom\n"},
+         "FATAL ERROR in Room Creation Code for room __newroom2\n\n\nboom\n"},
         {{EVENT_CONTEXT_ROOM_CREATION, -1, -1, 0, -1}, nullptr, false, "boom",
          "FATAL ERROR in Room Creation Code for room <undefined>\n\n\nboom\n"},
         {{EVENT_CONTEXT_TIMELINE, 30, 1, 0, -1}, nullptr, false, "boom",
-         "ERROR in action number 1\nat time step30 of time line tlIntro:\nboom"},
+         "ERROR in action number 1\nat time step30 of time line __newtimeline1:\nboom"},
         // Outside every event the vertex shader header shows, shader or not.
         {{EVENT_CONTEXT_NONE, 0, -1, 0, -1}, nullptr, false, "boom",
          "FATAL ERROR in Vertex Shader compilation\n\nShaderName: <undefined>\n\n\nboom\n"},

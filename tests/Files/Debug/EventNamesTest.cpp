@@ -3,15 +3,14 @@
 #include <string>
 
 #include "Files/Debug/EventNames.h"
-#include "Files/Function/AssetNames.h"
+#include "support/NamedAssets.h"
 
 namespace {
 
-const char* ObjectNames(int index, int kind) { return kind == 0 && index == 12 ? "oBoss" : nullptr; }
-
 TEST(EventNames, EventNamesByTypeAndNumber)
 {
-    Asset_SetNameProvider(&ObjectNames);
+    NamedAssets assets;
+    ASSERT_TRUE(assets.Objects({{12, "oBoss"}}));
     struct Case {
         int type;
         int number;
@@ -23,7 +22,7 @@ TEST(EventNames, EventNamesByTypeAndNumber)
         {3, 0, " Step Event0"},
         {3, 2, " Step Event2"},
         {4, 12, " Step EventoBoss"},
-        {4, 13, " Step Event<undefined>"},
+        {4, 40, " Step Event<undefined>"},
         {5, 65, "Keyboard Event for A-key Key"},
         {5, 2, "Keyboard Event for <unknown> Key"},
         {6, 0, "Mouse Event for Left Button"},
@@ -55,7 +54,6 @@ TEST(EventNames, EventNamesByTypeAndNumber)
     };
     for (const Case& c : cases)
         EXPECT_EQ(std::string(Event_GetName(c.type, c.number)), c.name) << c.type << "/" << c.number;
-    Asset_SetNameProvider(nullptr);
 }
 
 TEST(EventNames, KeyNames)

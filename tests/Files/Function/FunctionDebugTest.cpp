@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Files/Run/CommandLine.h"
+
 #include <string>
 #include <vector>
 
@@ -45,9 +47,12 @@ protected:
         g_ErrorDialogsSuppressed = true;
         FrameTimer_SetFPS(0.0);
         ResetSwitches();
+        // Audio is not started here: its counts answer silently, as with "-noaudio".
+        g_RunOptions.noAudio = true;
     }
     void TearDown() override
     {
+        g_RunOptions.noAudio = false;
         FrameTimer_SetFPS(0.0);
         ResetSwitches();
         BuiltinTest::TearDown();

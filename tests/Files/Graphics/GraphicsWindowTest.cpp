@@ -15,6 +15,7 @@
 #include "Files/Graphics/Graphics_Surface.h"
 #include "Files/Graphics/Graphics_Support/CameraManager.h"
 #include "Files/Graphics/Graphics_Window.h"
+#include "Files/IO/IO_Main.h"
 #include "Files/Graphics_API/DirectX11/Graphics_DX11.h"
 #include "Files/Option/Options.h"
 #include "Files/Run/GameWindow.h"
@@ -187,7 +188,7 @@ TEST_F(GraphicsWindowTest, ConversionsWithNothingToScaleByLeaveThePositionAlone)
         EXPECT_FALSE(View_WindowToRoom(0, 100, 200, &x, &y)) << i;
         EXPECT_EQ(x, -7) << i;
         // The built-in gives the unconverted position.
-        g_GraphicsWindow.deviceX[0] = 100;
+        g_InputSide.deviceMouseX[0] = 100;
         EXPECT_EQ(CallReal("window_view_mouse_get_x", {0}), 100.0) << i;
     }
     View_RoomToWindow(0, 10.5f, 11.5f, &x, &y);

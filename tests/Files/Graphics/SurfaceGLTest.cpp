@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Array.h"
 #include "Files/Graphics/DrawTestSupport.h"
+#include "Files/Graphics/GameWindowGLSupport.h"
 #include "Files/Graphics/Graphics_Clear.h"
 #include "Files/Graphics/Graphics_Surface.h"
 #include "Files/Graphics/Graphics_SurfaceDraw.h"
@@ -33,34 +35,13 @@ using drawtest::CallBuiltin;
 
 constexpr uint32_t kRed = 0xFF0000FFu, kBlue = 0xFFFF0000u, kGreen = 0xFF00FF00u, kWhite = 0xFFFFFFFFu;
 
-class SurfaceGLTest : public rendertest::RendererFixture {
+class SurfaceGLTest : public rendertest::GameWindowGLFixture {
 protected:
-    SurfaceGLTest() : RendererFixture(d3d11test::GLConfig()) {}
-
     void SetUp() override
     {
-        PinGLDriver();
-        MainThread_Register();
-        Options_Reset();
-        GameHeader_Reset();
-        SharedRunnerBlock_Init();
-        if (!Window_Create(64, 64, 0)) GTEST_SKIP() << "no window";
-        rendertest::ResetRendererGlobals();
-        g_WindowInfo.width = g_WindowInfo.height = 64;
-        if (!GR_D3D_Init(GameWindow_Handle(), 64, 64, 0) || g_Display.device == nullptr) GTEST_SKIP() << "no GL";
-        Surface_ResetForTests();
-        CameraManager_Reset();
-        Camera_CreateDefault();
-        g_DrawState = DrawStateRecord{};
-        DrawState_StartUp();
-        SetDrawDepth(0.0f);
-        ScriptError_ResetForTests();
+        GameWindowGLFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         if (Function_Count() == 0) Graphics_RegisterBuiltins();
-        Graphics::SetTextureInterpolation(false);
-        ASSERT_TRUE(Graphics::BeginFrame());
-        Graphics::SetViewport(0, 0, 64, 64);
-        Camera_ApplyDefaultView(0, 0, 64, 64, 0);
-        Graphics::Clear(kWhite, 1.0f, 0, 7);
         m_save = TempPath("surface_save") + "/";
         ::mkdir(m_save.c_str(), 0777);
         FileAreas_SetSaveFolder(m_save.c_str());
@@ -68,17 +49,8 @@ protected:
     void TearDown() override
     {
         FileAreas_SetSaveFolder(nullptr);
-        Surface_ResetForTests();
-        Texture_ClearTable();
-        CameraManager_Free();
-        g_DefaultCameraId = -1;
-        g_DrawState = DrawStateRecord{};
-        Function_FreeTable();
-        ScriptError_ResetForTests();
-        Graphics::Shutdown();
-        rendertest::ResetRendererGlobals();
-        Window_Destroy();
-        std::system(("rm -rf '" + m_save + "'").c_str());
+        GameWindowGLFixture::TearDown();
+        if (!m_save.empty()) std::system(("rm -rf '" + m_save + "'").c_str());
     }
 
     double Real(const char* name, const std::vector<double>& args) { return drawtest::CallReal(name, args); }
@@ -104,16 +76,6 @@ protected:
         LocalValue r;
         CallBuiltin(r.v, name, values.data(), int32_t(values.size()));
         RValue_ReleaseIfRef(&values[0]);
-    }
-    std::vector<uint32_t> Frame()
-    {
-        Graphics::Flush();
-        std::vector<uint32_t> out(64 * 64);
-        uint8_t* p = Graphics::ReadTexturePixels(Graphics::GetFrameTarget(), 0, 0, 64, 64);
-        if (p == nullptr) return {};
-        std::memcpy(out.data(), p, out.size() * 4);
-        MemoryManager_Free(p);
-        return out;
     }
     // A surface whose left half is red and right half blue.
     int32_t HalfAndHalf()
@@ -203,6 +165,61 @@ TEST_F(SurfaceGLTest, CopiesAndPixelReadBackInEachFormat)
     Call(plain.v, "surface_getpixel", {double(f), 1, 1});
     ASSERT_EQ(RValue_Kind(&plain.v), uint32_t(VALUE_ARRAY));
     EXPECT_EQ(ArrayRef_Length(plain.v.arr), 3);
+}
+
+// Buffers take a surface's pixels row by row and upload them back only whole.
+TEST_F(SurfaceGLTest, BuffersCopySurfacePixelsAndDepth)
+{
+    const int32_t s = HalfAndHalf();
+    Buffer_Standard grow(0, buffer_grow, 1);
+    grow.GetSurface(s);
+    EXPECT_EQ(grow.size, 256);  // each row at least doubled the size
+    EXPECT_EQ(grow.usedSize, 256);
+    auto word = [](const IBuffer& b, int32_t i) {
+        uint32_t w;
+        std::memcpy(&w, b.data + size_t(i) * 4, 4);
+        return w;
+    };
+    EXPECT_EQ(word(grow, 0), kRed);
+    EXPECT_EQ(word(grow, 5), kBlue);
+    EXPECT_EQ(word(grow, 63), kBlue);
+
+    // A fixed buffer keeps the rows that fit; the rest fail.
+    Buffer_Standard fixed(100, buffer_fixed, 1);
+    fixed.GetSurface(s);
+    EXPECT_EQ(fixed.position, 96);
+    EXPECT_EQ(word(fixed, 8 * 2 + 4), kBlue);
+
+    for (int32_t i = 0; i < 64; ++i) std::memcpy(grow.data + size_t(i) * 4, &kGreen, 4);
+    Buffer_Standard shortBy1(255, buffer_fixed, 1);
+    shortBy1.SetSurface(s, 0);
+    grow.SetSurface(s, 1);  // from offset 1 the buffer is one byte short
+    EXPECT_EQ(Real("surface_getpixel_ext", {double(s), 0, 0}), double(kRed));
+    grow.SetSurface(s, 0);
+    EXPECT_EQ(Real("surface_getpixel_ext", {double(s), 0, 0}), double(kGreen));
+    EXPECT_EQ(Real("surface_getpixel_ext", {double(s), 7, 7}), double(kGreen));
+    grow.GetSurface(-5);  // no surface: nothing
+    EXPECT_EQ(grow.usedSize, 256);
+
+    ASSERT_TRUE(Surface_HasDepth(s));
+    Buffer_Standard depth(0, buffer_grow, 1);
+    ASSERT_TRUE(depth.GetSurfaceDepth(s));
+    ASSERT_EQ(depth.usedSize, 256);
+    float value = 0.0f;
+    std::memcpy(&value, depth.data + 4 * 9, 4);
+    EXPECT_EQ(value, 1.0f);  // cleared depth
+    const float half = 0.5f;
+    for (int32_t i = 0; i < 64; ++i) std::memcpy(depth.data + 3 + size_t(i) * 4, &half, 4);
+    Buffer_Standard padded(259, buffer_fixed, 1);
+    std::memcpy(padded.data, depth.data, 256);
+    for (int32_t i = 0; i < 64; ++i) std::memcpy(padded.data + 3 + size_t(i) * 4, &half, 4);
+    EXPECT_FALSE(padded.SetSurfaceDepth(s, 4));  // one byte short from there
+    ASSERT_TRUE(padded.SetSurfaceDepth(s, 3));   // an unaligned offset
+    Buffer_Standard back(0, buffer_grow, 1);
+    ASSERT_TRUE(back.GetSurfaceDepth(s));
+    std::memcpy(&value, back.data + 4 * 9, 4);
+    EXPECT_NEAR(value, 0.5f, 1e-6f);
+    EXPECT_FALSE(back.GetSurfaceDepth(12345));
 }
 
 TEST_F(SurfaceGLTest, ClearingTheFrameAndReadingItBack)

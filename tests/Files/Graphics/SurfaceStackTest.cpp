@@ -7,6 +7,7 @@
 #include "Files/Graphics/Graphics_Surface.h"
 #include "Files/Graphics/Graphics_Support/CameraManager.h"
 #include "Files/Graphics/Graphics_Support/CameraView.h"
+#include "Files/Room/Room_Frame.h"
 #include "Files/Graphics/TexturePage.h"
 #include "Files/Graphics_API/RendererTestSupport.h"
 
@@ -20,7 +21,7 @@ protected:
         Surface_ResetForTests();
         CameraManager_Reset();
         g_DefaultCameraId = -1;
-        g_GUIPassRunning = false;
+        g_FrameDraw.inGuiPass = false;
         ScriptError_ResetForTests();
     }
     void TearDown() override
@@ -29,7 +30,7 @@ protected:
         Texture_ClearTable();
         CameraManager_Free();
         g_DefaultCameraId = -1;
-        g_GUIPassRunning = false;
+        g_FrameDraw.inGuiPass = false;
         ScriptError_ResetForTests();
         RendererFixture::TearDown();
     }
@@ -205,7 +206,7 @@ TEST_F(SurfaceStackTest, PopRestoresTheCameraOrTheSavedRectangleWhenItWasDestroy
     Camera_CreateDefault();
     CCamera* game = g_CameraManager.Create();
     const int32_t gameId = game->GetId();
-    Camera_SetView(10, 20, 320, 240, 0, game);
+    Camera_SetViewRect(10, 20, 320, 240, 0, game);
     g_CameraManager.SetActiveCamera(gameId);
     const Matrix44 view = game->GetViewMat();
     const int32_t s = Surface_Create(16, 16, -1, 6);
@@ -248,7 +249,7 @@ TEST_F(SurfaceStackTest, TheGUIPassPopThatEmptiesTheStackAppliesTheGUIView)
 {
     const int32_t s = Surface_Create(16, 16, -1, 6);
     Graphics::SetViewport(5, 5, 10, 10);
-    g_GUIPassRunning = true;
+    g_FrameDraw.inGuiPass = true;
     ASSERT_TRUE(Surface_PushTarget(0, s, -1));
     ASSERT_TRUE(Surface_PopTarget());
     int32_t vp[4];

@@ -6,6 +6,7 @@
 #include "Files/Graphics/DrawTestSupport.h"
 #include "Files/Run/GameDataTestSupport.h"
 #include "Files/Run/MainThread.h"
+#include "support/ImageFixtures.h"
 #include "tools/datafile/TextureChunkWriter.h"
 
 namespace {
@@ -32,8 +33,9 @@ protected:
         GameDataTest::TearDown();
     }
 
-    // Two pages: a 4 x 2 raw image and an external 32 x 16 page; entries on
-    // each, one with a page index past the list, and the fallback image.
+    // Three pages: a 4 x 2 raw image, an external 32 x 16 page and a 6 x 3
+    // PNG; entries on each, one with a page index past the list, and the
+    // fallback image.
     static TextureChunks Description()
     {
         TextureChunks t;
@@ -45,11 +47,14 @@ protected:
         external.width = 32;
         external.height = 16;
         external.groupFile = 3;
-        t.pages = {raw, external};
+        TexturePageDescription png;
+        png.image = imagefx::EncodeRGBA(6, 3, imagefx::Bytes(6 * 3 * 4, 0x80));
+        t.pages = {raw, external, png};
         t.entries = {
             {0, 0, 4, 2, 0, 0, 4, 2, 4, 2, 0},      // the whole raw page
             {8, 4, 16, 8, 1, 1, 16, 8, 20, 10, 1},  // on the external page
             {0, 0, 1, 1, 0, 0, 1, 1, 1, 1, 7},      // no such page
+            {1, 1, 4, 2, 0, 0, 4, 2, 4, 2, 2},      // on the PNG page
         };
         t.embedded = {{"pt_shape_disk", 2}, {"__fallbacktexture__", 0}};
         return t;
@@ -124,7 +129,7 @@ TEST_F(TextureChunksTest, PagesEntriesAndTheFallbackLoadFromTheFile)
     EXPECT_NE(log.find("what!!!!\n"), std::string::npos) << log;
     int32_t count = 0;
     const int32_t* remap = Texture_PageRemap(&count);
-    ASSERT_EQ(count, 2);
+    ASSERT_EQ(count, 3);
     EXPECT_EQ(Entry(0)->texturePage, remap[0]);
     EXPECT_EQ(Entry(1)->texturePage, remap[1]);
     EXPECT_EQ(Entry(2)->texturePage, 7);  // left as it was
@@ -143,6 +148,21 @@ TEST_F(TextureChunksTest, PagesEntriesAndTheFallbackLoadFromTheFile)
     EXPECT_EQ(external->textureHeight, 16);
     EXPECT_EQ(external->groupFile, 3);
     EXPECT_FLOAT_EQ(external->invWidth, 1.0f / 32);
+    // The PNG page goes through the image decoders: sized from its header,
+    // resident, its source the file's own bytes.
+    EXPECT_EQ(Entry(3)->texturePage, remap[2]);
+    const TexturePage* png = Texture_Get(remap[2]);
+    ASSERT_NE(png, nullptr);
+    EXPECT_TRUE(png->Ready());
+    EXPECT_EQ(png->width, 6);
+    EXPECT_EQ(png->textureHeight, 3);
+    EXPECT_FLOAT_EQ(png->invWidth, 1.0f / 6);
+    EXPECT_EQ(png->texture->sourceData, GameData_Image() + m_writer.LabelOffset("TXTR:d2"));
+    DecodedSource decoded;
+    ASSERT_TRUE(Texture_DecodeSource(png->texture, &decoded));
+    EXPECT_EQ(decoded.width, 6);
+    EXPECT_EQ(decoded.pixels[3], 0x80);
+    Texture_ReleaseDecoded(&decoded);
 
     ASSERT_NE(Texture_Fallback(), nullptr);
     EXPECT_EQ(Texture_Fallback()->entry, Entry(0));

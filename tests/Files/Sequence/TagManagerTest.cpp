@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "Files/Function/AssetNames.h"
+#include "support/NamedAssets.h"
 #include "SequenceTestSupport.h"
 
 namespace {
@@ -59,11 +59,11 @@ TEST_F(TagManagerTest, AssetsByTag)
     EXPECT_EQ(TagManager::GetAssetIds(boss, 1, 1), std::vector<int32_t>{7});
     const char* unknown[] = {"nobody"};
     EXPECT_TRUE(TagManager::GetAssetIds(unknown, -1, 1).empty());
-    Asset_SetNameProvider([](int index, int kind) -> const char* { return kind == 0 && index == 2 ? "oBoss" : nullptr; });
+    NamedAssets assets;
+    ASSERT_TRUE(assets.Objects({{2, "oBoss"}}));
     const std::vector<const char*> names = TagManager::GetAssets(both, 2);
     ASSERT_EQ(names.size(), 1u);
     EXPECT_STREQ(names[0], "oBoss");
-    Asset_SetNameProvider(nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "Files/Sequence/SequenceTracks.h"
 #include "Platform/Hash.h"
 #include "tests/Files/Sprite/SpriteTestSupport.h"
 
@@ -114,7 +115,14 @@ TEST_F(SpriteAssetTest, LayoutsAndVersionsPlaceTheFramesAndBlocks)
     v1.playbackSpeedType = 1;
     SpriteDescription v2 = Square("v2", 1);
     v2.version = 2;
-    v2.sequence = std::vector<uint8_t>{1, 2, 3, 4};
+    v2.width = v2.height = 8;
+    v2.xorigin = v2.yorigin = 0;
+    SequenceDescription frames;
+    frames.name = "frames";
+    frames.xorigin = 5;
+    frames.yorigin = -3;
+    frames.length = 4.0f;
+    v2.sequence = frames;
     SpriteDescription v3 = Square("v3", 1);
     v3.nineSlice = SpriteNineSliceDescription{2, 3, 4, 5, true, {0, 1, 2, 3, 4}};
     SpriteDescription missing = Square("missing", 2);
@@ -136,8 +144,14 @@ TEST_F(SpriteAssetTest, LayoutsAndVersionsPlaceTheFramesAndBlocks)
     EXPECT_EQ(Sprite_Get(2)->playbackSpeedType, 1);
     EXPECT_EQ(reinterpret_cast<const uint8_t*>(Sprite_Get(2)->pageEntries[1]), entry(1));
     EXPECT_FALSE(Sprite_Get(2)->HasFrameSequence());
+    // The frame sequence is read as a sequence record and its origin replaces
+    // the record's; the cull radius is the record origin's (corner at 8, 8).
     ASSERT_TRUE(Sprite_Get(3)->HasFrameSequence());
-    EXPECT_EQ(Sprite_Get(3)->sequenceBlock[0], 1);
+    EXPECT_STREQ(Sprite_Get(3)->frameSequence->name, "frames");
+    EXPECT_EQ(Sprite_Get(3)->frameSequence->length, 4.0f);
+    EXPECT_EQ(Sprite_Get(3)->xorigin, 5);
+    EXPECT_EQ(Sprite_Get(3)->yorigin, -3);
+    EXPECT_EQ(Sprite_Get(3)->cullRadius, 12);
     EXPECT_EQ(Sprite_Get(3)->frameCount, 1);
     ASSERT_NE(Sprite_Get(4)->nineSlice, nullptr);
     const CNineSliceData& n = *Sprite_Get(4)->nineSlice;
@@ -240,6 +254,7 @@ TEST_F(SpriteAssetTest, DamagedRecordsFailTheLoadCleanly)
         int32_t sprite;       // record to damage
         uint32_t at;          // offset inside the record (or the chunk when sprite < 0)
         uint32_t value;
+        const char* block = "";  // a block of the record by its label suffix
     };
     const Damage cases[] = {
         {"slot count", -1, 0, 0x40000000u},
@@ -250,6 +265,8 @@ TEST_F(SpriteAssetTest, DamagedRecordsFailTheLoadCleanly)
         {"misaligned frame entry", 0, 0x58, 0x0000001Bu},
         {"mask count", 0, 0x60, 0x01000000u},
         {"sequence offset", 1, 0x4C, 0x7FFFFFF0u},
+        {"frame sequence name", 1, 0, 0x7FFFFFF0u, "qs"},
+        {"frame sequence track count", 1, 40 + 4, 0x10000000u, "qs"},
         {"nine-slice offset", 2, 0x50, 0xFFFFFFF0u},
         {"unversioned frame count", 3, 0x38, 0x20000000u},
         {"count after the marker", 4, 0x3C, 0x20000000u},
@@ -263,7 +280,7 @@ TEST_F(SpriteAssetTest, DamagedRecordsFailTheLoadCleanly)
         masked.masks = {std::vector<uint8_t>(32, 0xFF)};
         SpriteDescription sequenced = Square("sequenced", 1);
         sequenced.version = 2;
-        sequenced.sequence = std::vector<uint8_t>{1};
+        sequenced.sequence = SequenceDescription{};
         SpriteDescription sliced = Square("sliced", 1);
         sliced.nineSlice = SpriteNineSliceDescription{};
         SpriteDescription unversioned = Square("unversioned", 1);
@@ -284,7 +301,7 @@ TEST_F(SpriteAssetTest, DamagedRecordsFailTheLoadCleanly)
         DataFileWriter writer;
         std::vector<uint8_t> image = BuildFile(writer, chunk);
         const uint32_t base = d.sprite < 0 ? writer.Find("SPRT")->payloadAt
-                                           : writer.LabelOffset("SPRT:s" + std::to_string(d.sprite));
+                                           : writer.LabelOffset("SPRT:s" + std::to_string(d.sprite) + d.block);
         ASSERT_LE(base + d.at + 4, image.size());
         WriteLE32(image.data() + base + d.at, d.value);
         EXPECT_FALSE(LoadSprites(image));

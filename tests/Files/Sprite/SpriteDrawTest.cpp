@@ -10,6 +10,7 @@
 #include "Files/Graphics/DrawTestSupport.h"
 #include "Files/Object/Instance.h"
 #include "Files/Run/RunnerState.h"
+#include "Files/Sequence/SequenceTracks.h"
 #include "support/ConsoleCapture.h"
 #include "support/PinGLDriver.h"
 #include "tests/Files/Sprite/SpriteTestSupport.h"
@@ -87,13 +88,13 @@ TEST_F(SpriteDrawTest, ImageIndicesPickFramesAndSequencesRefuseNegativeOnes)
     EXPECT_EQ(DrawnFrame(), 2);
     AsObject(instance)->FreeObject(false);
 
-    const uint8_t block[4] = {};
-    S()->sequenceBlock = block;
+    S()->frameSequence = new CSequence();
     S()->Draw(-1, 100, 100, 1, 1, 0, 0xFFFFFF, 1);
     S()->DrawPlain(-1, 100, 100);
     S()->DrawStretched(-1, 100, 100, 32, 32, 0xFFFFFF, 1);
     EXPECT_EQ(DrawnFrame(), -1);
-    S()->sequenceBlock = nullptr;
+    delete S()->frameSequence;
+    S()->frameSequence = nullptr;
 }
 
 TEST_F(SpriteDrawTest, CullingUsesTheScaledRadiusAndCanBeSwitchedOff)

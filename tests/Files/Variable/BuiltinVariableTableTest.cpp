@@ -773,10 +773,10 @@ TEST_F(BuiltinVariableTableTest, InstanceIdWalksTheActiveList)
 TEST_F(BuiltinVariableTableTest, InputVariablesKeepTheDevicesRules)
 {
     EXPECT_TRUE(Write("keyboard_lastchar", Text("A")));
-    EXPECT_EQ(IO_GetLastChar(), 65);
+    EXPECT_EQ(IO_GetLastChar(), 65u);
     EXPECT_EQ(ReadText("keyboard_lastchar"), "A");
     EXPECT_TRUE(WriteReal("keyboard_lastchar", 66));  // not a string: ignored
-    EXPECT_EQ(IO_GetLastChar(), 65);
+    EXPECT_EQ(IO_GetLastChar(), 65u);
 
     std::string typed(2000, 'k');
     EXPECT_TRUE(Write("keyboard_string", Text(typed.c_str())));

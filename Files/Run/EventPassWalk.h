@@ -1,0 +1,46 @@
+#pragma once
+// The walk every per-step event pass makes: a pass value taken from the
+// instance pass counter, then every instance, not skipped and not made during
+// the pass, of every object on an event's object list.
+#include <cstdint>
+
+#include "Files/Object/Event.h"
+#include "Files/Object/Instance.h"
+#include "Files/Object/Object.h"
+
+// Takes a pass value: the counter's value, which then rises by one.
+inline int64_t TakePassValue() { return g_InstancePassCounter++; }
+
+inline bool TakesPart(const CInstance* instance, int64_t pass, uint32_t skipMask)
+{
+    return (instance->m_Instflags & skipMask) == 0 && instance->passStamp <= pass;
+}
+
+// Calls fn on every instance, not skipped, of every object on the event's
+// object list, object by object and each object's instances head to tail,
+// the next instance taken before fn runs on the current one.
+template <typename Fn>
+void ForEachInPass(int32_t type, int32_t number, int64_t pass, uint32_t skipMask, Fn&& fn)
+{
+    const EventObjectList* list = EventObjectList_Get(type, number);
+    if (list == nullptr) return;
+    for (int32_t i = 0; i < list->count; ++i) {
+        CObject* object = Object_Get(list->indices[i]);
+        if (object == nullptr) continue;
+        for (InstanceListNode* node = object->instances.head; node != nullptr;) {
+            InstanceListNode* next = node->next;
+            CInstance* instance = node->instance;
+            if (TakesPart(instance, pass, skipMask)) fn(instance);
+            node = next;
+        }
+    }
+}
+
+// The event on every instance of every object that has it, self and other
+// being the instance.
+inline void RaiseOnEvery(int32_t type, int32_t number, uint32_t skipMask = INSTANCE_GONE)
+{
+    const int64_t pass = TakePassValue();
+    ForEachInPass(type, number, pass, skipMask,
+                  [&](CInstance* instance) { PerformEventSafe(instance, instance, type, number); });
+}

@@ -1,0 +1,251 @@
+// The tile-data word built-ins, the tile masks and the tilemap built-ins on
+// a room's layers.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Files/Background/Background_Main.h"
+#include "Files/Code/Function.h"
+#include "Files/Code/String.h"
+#include "Files/Code/ScriptError.h"
+#include "Files/Room/Room_Frame.h"
+#include "Files/Room/Room_Main.h"
+#include "support/ConsoleCapture.h"
+#include "tests/Files/Room/LayerTestSupport.h"
+
+namespace {
+
+RValue Real(double v)
+{
+    RValue r{};
+    RValue_InitReal(&r, v);
+    return r;
+}
+
+class TilemapBuiltinsTest : public LayerTest {
+protected:
+    void SetUp() override
+    {
+        LayerTest::SetUp();
+        Function_FreeTable();
+        Layer_RegisterBuiltins();
+        ScriptError_ResetForTests();
+        m_room = NewRoom();
+        RoomTable_SetCurrent(m_room);
+        Layer_SetTargetRoomIndex(-1);
+        m_layer = CRoom_CreateLayer(m_room, 0, "Tiles", LAYER_TYPE_ROOM);
+        m_layer->xoffset = 10;
+        m_layer->yoffset = 20;
+        auto* ts = new CBackground();
+        ts->tile_width = 3;
+        ts->tile_height = 4;
+        ts->tile_count = 8;
+        m_tileset = Background_Add(ts, "ts");
+    }
+    void TearDown() override
+    {
+        RoomTable_SetCurrent(nullptr);
+        Background_FreeAll();
+        Function_FreeTable();
+        ScriptError_ResetForTests();
+        g_TileMask = TILE_DEFAULT_MASK;
+        LayerTest::TearDown();
+    }
+
+    // Calls a built-in with real arguments (a string for a leading layer name).
+    RValue Call(const char* name, std::vector<RValue> args)
+    {
+        int32_t id = -1;
+        EXPECT_TRUE(Function_Lookup(name, &id)) << name;
+        const char* n = nullptr;
+        BuiltinFunction f = nullptr;
+        int32_t count = 0;
+        Function_GetByIndex(id, &n, &f, &count);
+        const int32_t argc = int32_t(args.size());
+        args.resize(args.size() + 1);
+        RValue result{};
+        RValue_InitReal(&result, 0);
+        m_errored = false;
+        RuntimeError_ClearLast();
+        try {
+            f(result, nullptr, nullptr, argc, args.data());
+        } catch (const VQPKXException&) {
+            m_errored = true;
+        }
+        m_errored = m_errored || RuntimeError_LastMessage()[0] != '\0';
+        return result;
+    }
+    double R(const char* name, std::vector<double> args)
+    {
+        std::vector<RValue> values;
+        for (double a : args) values.push_back(Real(a));
+        const RValue r = Call(name, values);
+        if (RValue_Kind(&r) == VALUE_BOOL) return r.real != 0 ? 1 : 0;
+        return RValue_Kind(&r) == VALUE_REAL ? r.real : std::nan("");
+    }
+    int32_t Create(int32_t w, int32_t h)
+    {
+        const RValue r = Call("layer_tilemap_create", {Real(m_layer->id), Real(0), Real(0), Real(m_tileset), Real(w),
+                                                       Real(h)});
+        EXPECT_EQ(RValue_Kind(&r), VALUE_REF);
+        return int32_t(uint32_t(r.bits));
+    }
+
+    CRoom* m_room = nullptr;
+    CLayer* m_layer = nullptr;
+    int32_t m_tileset = -1;
+    bool m_errored = false;
+    ConsoleCapture m_console;
+};
+
+TEST_F(TilemapBuiltinsTest, TileDataWords)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> args;
+        double expected;
+    };
+    const Case cases[] = {
+        {"tile_set_index", {0, 524288}, 524288},
+        {"tile_get_index", {524288}, 0},
+        {"tile_set_index", {double(0x10000005u), 7}, double(0x10000007)},
+        {"tile_set_empty", {double(0x30000005u)}, double(0x30000000)},
+        {"tile_set_flip", {0x20000000, 0.5}, 0},
+        {"tile_set_flip", {0, 0.51}, double(0x20000000)},
+        {"tile_set_mirror", {double(0x80000000u), 1}, -2147483648.0 + double(0x10000000)},
+        {"tile_set_rotate", {1, 1}, double(0x40000001)},
+        {"tile_get_empty", {double(0x70000000u)}, 1},
+        {"tile_get_empty", {1}, 0},
+        {"tile_get_mirror", {double(0x10000000u)}, 1},
+        {"tile_get_flip", {double(0x10000000u)}, 0},
+        {"tile_get_rotate", {double(0x40000000u)}, 1},
+        {"tile_get_index", {double(0xFFFFFFFFu)}, 0x7FFFF},
+        {"tile_get_index", {1, 2}, -1},  // wrong count
+    };
+    for (const Case& c : cases) EXPECT_EQ(R(c.name, c.args), c.expected) << c.name << " " << c.args[0];
+}
+
+TEST_F(TilemapBuiltinsTest, MasksStartWithAllButTheTopBit)
+{
+    const int32_t map = Create(2, 2);
+    EXPECT_EQ(R("tilemap_get_global_mask", {}), 2147483647.0);
+    EXPECT_EQ(R("tilemap_get_mask", {double(map)}), 2147483647.0);
+    R("tilemap_set_global_mask", {7});
+    EXPECT_EQ(R("tilemap_get_global_mask", {}), 7.0);
+    R("tilemap_set_mask", {double(map), double(0xFFFFFFFFu)});
+    EXPECT_EQ(R("tilemap_get_mask", {double(map)}), 4294967295.0);
+}
+
+TEST_F(TilemapBuiltinsTest, SettingAndGettingCells)
+{
+    const int32_t map = Create(3, 2);
+    EXPECT_EQ(R("tilemap_get_width", {double(map)}), 3);
+    EXPECT_EQ(R("tilemap_set", {double(map), 5, 2, 1}), 1);
+    EXPECT_EQ(R("tilemap_get", {double(map), 2, 1}), 5);
+    // A tile index equal to the tile count is refused with a debug line.
+    EXPECT_EQ(R("tilemap_set", {double(map), 8, 0, 0}), 0);
+    EXPECT_NE(m_console.text().find("tilemap_set() - tile index outside tile set size\n"), std::string::npos);
+    EXPECT_EQ(R("tilemap_get", {double(map), 0, 0}), 0);
+    // A mask that clears the index bits accepts the same word, stored unmasked.
+    R("tilemap_set_mask", {double(map), double(0xFFF80000u)});
+    EXPECT_EQ(R("tilemap_set", {double(map), 8, 0, 0}), 1);
+    EXPECT_EQ(R("tilemap_get", {double(map), 0, 0}), 8);
+    // Bit 31 comes back unsigned and goes back in either form.
+    R("tilemap_set_mask", {double(map), 0x7FFFFFFF});
+    EXPECT_EQ(R("tilemap_set", {double(map), -2147483647.0, 1, 0}), 1);
+    EXPECT_EQ(R("tilemap_get", {double(map), 1, 0}), 2147483649.0);
+    // Outside the grid: false or -1, no message.
+    const size_t before = m_console.text().size();
+    EXPECT_EQ(R("tilemap_set", {double(map), 1, 3, 0}), 0);
+    EXPECT_EQ(R("tilemap_set", {double(map), 1, 0, -1}), 0);
+    EXPECT_EQ(R("tilemap_get", {double(map), 0, 2}), -1);
+    EXPECT_EQ(m_console.text().size(), before);
+    // A tileset that names nothing is no error for tilemap_set.
+    R("tilemap_tileset", {double(map), 77});
+    EXPECT_EQ(R("tilemap_set", {double(map), 100, 0, 1}), 1);
+    // Not found.
+    EXPECT_EQ(R("tilemap_get", {999999, 0, 0}), -1);
+    EXPECT_NE(m_console.text().find("tilemap_get() - couldn't find specified tilemap\n"), std::string::npos);
+}
+
+TEST_F(TilemapBuiltinsTest, EmptyAndNegativeSizes)
+{
+    const int32_t empty = Create(0, 5);
+    EXPECT_EQ(R("tilemap_set", {double(empty), 1, 0, 0}), 0);
+    EXPECT_NE(m_console.text().find("tilemap_set() - tilemap is 0 by 0, not setting anything\n"), std::string::npos);
+    EXPECT_EQ(R("tilemap_get", {double(empty), 0, 0}), -1);
+    EXPECT_TRUE(m_errored);
+    const int32_t negative = Create(-3, 2);
+    EXPECT_EQ(R("tilemap_get_width", {double(negative)}), 0);
+    // A size whose cell count overflows raises the error and makes nothing.
+    const RValue r = Call("layer_tilemap_create",
+                          {Real(m_layer->id), Real(0), Real(0), Real(m_tileset), Real(2147483647), Real(2147483647)});
+    EXPECT_TRUE(m_errored);
+    EXPECT_EQ(int32_t(uint32_t(r.bits)), -1);
+}
+
+TEST_F(TilemapBuiltinsTest, ResizeKeepsTheOverlap)
+{
+    const int32_t map = Create(2, 2);
+    R("tilemap_set", {double(map), 1, 0, 0});
+    R("tilemap_set", {double(map), 2, 1, 1});
+    R("tilemap_set_width", {double(map), 3});
+    EXPECT_EQ(R("tilemap_get", {double(map), 0, 0}), 1);
+    EXPECT_EQ(R("tilemap_get", {double(map), 1, 1}), 2);
+    EXPECT_EQ(R("tilemap_get", {double(map), 2, 1}), 0);
+    R("tilemap_set_width", {double(map), 0});
+    EXPECT_EQ(R("tilemap_get_width", {double(map)}), 1);
+    EXPECT_EQ(R("tilemap_get", {double(map), 0, 0}), 1);
+    R("tilemap_set_height", {double(map), 1});
+    EXPECT_EQ(R("tilemap_get_height", {double(map)}), 1);
+}
+
+TEST_F(TilemapBuiltinsTest, CellsUnderAPoint)
+{
+    const int32_t map = Create(1, 2);
+    R("tilemap_x", {double(map), 5});
+    // Grid from (15, 20) to (18, 28) with 3 x 4 tiles.
+    struct Case {
+        double x, y;
+        double column, row;
+    };
+    const Case cases[] = {
+        {15, 20, 0, 0},        // on the left and top edges
+        {17.999, 27.9, 0, 1},  // just inside the right edge
+        {18, 20, -1, -1},      // on the right edge: outside
+        {14.99, 20, -1, -1},   // just left: outside although floor gives -1
+        {15, 28, -1, -1},
+        {std::nan(""), 21, -1, -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(R("tilemap_get_cell_x_at_pixel", {double(map), c.x, c.y}), c.column) << c.x << "," << c.y;
+        EXPECT_EQ(R("tilemap_get_cell_y_at_pixel", {double(map), c.x, c.y}), c.row) << c.x << "," << c.y;
+    }
+    EXPECT_EQ(R("tilemap_set_at_pixel", {double(map), 3, 16, 25}), 1);
+    EXPECT_EQ(R("tilemap_get", {double(map), 0, 1}), 3);
+    EXPECT_EQ(R("tilemap_get_at_pixel", {double(map), 17.9, 24}), 3);
+    EXPECT_EQ(R("tilemap_get_at_pixel", {double(map), 30, 24}), -1);
+}
+
+TEST_F(TilemapBuiltinsTest, LayerLookups)
+{
+    const int32_t first = Create(1, 1);
+    const int32_t second = Create(1, 1);
+    RValue name{};
+    RValue_InitString(&name, "TILES");
+    RValue r = Call("layer_tilemap_get_id", {name});
+    // The tilemap nearer the end of the element list.
+    ASSERT_NE(m_layer->elements.tail, nullptr);
+    EXPECT_EQ(int32_t(uint32_t(r.bits)), m_layer->elements.tail->id);
+    EXPECT_TRUE(m_layer->elements.tail->id == first || m_layer->elements.tail->id == second);
+    EXPECT_EQ(R("layer_tilemap_exists", {double(m_layer->id), double(first)}), 1);
+    auto* sprite = LayerElementPool_NewSprite();
+    const int32_t spriteId = CRoom_AddLayerElement(m_room, m_layer, sprite, false);
+    EXPECT_EQ(R("layer_tilemap_exists", {double(m_layer->id), double(spriteId)}), 0);
+    // layer_tilemap_destroy removes any kind of element.
+    R("layer_tilemap_destroy", {double(spriteId)});
+    EXPECT_EQ(CRoom_FindLayerElement(m_room, spriteId), nullptr);
+    RValue_Release(&name);
+}
+
+}  // namespace
