@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "Files/Buffer/Buffer_Vertex.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/Conversion.h"
@@ -286,8 +287,8 @@ bool HandleIsValid(uint32_t tag, int32_t index)
     case 0x4000008: return true;
     case 0x4000010: return index < AllocatedOf(&ParticleType_CountLive);
     case 0x8000001: return index < AllocatedOf(&Buffer_CountLive);
-    case 0x8000002: return index < AllocatedOf(&VertexBuffer_CountLive);
-    case 0x8000003: return index < 0;  // no vertex formats exist yet
+    case 0x8000002: return index < AllocatedOf(&VertexBuffer_GetStats);
+    case 0x8000003: return index < VertexFormat_Count();
     case REFTYPE_TAG_SURFACE: return index < Surface_Count();
     case 0x8000005: return TimeSource_Exists(index);
     case REFTYPE_TAG_LAYER:
