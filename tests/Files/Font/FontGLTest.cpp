@@ -49,7 +49,7 @@ protected:
         Graphics::SetTextureInterpolation(false);
         ASSERT_TRUE(Graphics::BeginFrame());
         Graphics::SetViewport(0, 0, kSize, kSize);
-        Camera_ApplyDefaultView(0, 0, kSize, kSize, 0);
+        Camera_SetDefaultViewRect(0, 0, kSize, kSize, 0);
         Graphics::Clear(0xFF000000u, 1.0f, 0, 7);
         DrawSetColour(0xFFFFFF);
     }
