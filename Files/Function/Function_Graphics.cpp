@@ -245,6 +245,7 @@ uint32_t RValueArray_Length(const RValue* value)
 
 void Graphics_RegisterBuiltins()
 {
+    Text_RegisterBuiltins();
     // Colour and the draw state.
     Register("draw_set_colour", DrawSetColourB, 1);
     Register("draw_get_colour", DrawGetColourB, 0);

@@ -10,6 +10,9 @@ struct ArrayRef;
 void Graphics_RegisterBuiltins();
 // The surface, clearing and read-back built-ins (Function_Surface.cpp).
 void Surface_RegisterBuiltins();
+// The text built-ins and the font built-ins of the glyph cache, SDF and
+// effects (Function_Text.cpp).
+void Text_RegisterBuiltins();
 
 // out (released first) = a new array of the reals, in order.
 void RValueArray_CreateReals(RValue* out, int32_t count, const double* reals);

@@ -200,10 +200,6 @@ void Text_SetVAlign(int32_t v) { g_DrawState.valign = (v == 1 || v == 2) ? v : 0
 int32_t Text_GetHAlign() { return g_DrawState.halign; }
 int32_t Text_GetVAlign() { return g_DrawState.valign; }
 
-// No font assets exist yet, so every index selects the built-in default font.
-void Font_SetCurrent(int32_t index) { g_DrawState.font = (index >= 0 && index < Font_Count()) ? index : -1; }
-int32_t Font_GetCurrent() { return g_DrawState.font; }
-
 void Text_ResetState()
 {
     g_DrawState.font = -1;

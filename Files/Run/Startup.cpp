@@ -344,7 +344,7 @@ void ShutdownRunner()
         BinaryFile_CloseAll();
         Background_FreeAll();
         Script_Free();
-        Font_Free();
+        Font_Shutdown();
         Ini_Shutdown();
         TimeSource_DestroyAll();
         GameData_Free();

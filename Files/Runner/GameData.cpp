@@ -398,7 +398,7 @@ const ChunkRoute kSecondPass[] = {
     {ChunkTag("TPAG"), &TexturePages_NoteEntries}, {ChunkTag("TXTR"), &Texture_LoadChunk},
     {ChunkTag("BGND"), &Background_LoadChunk},
     {ChunkTag("ROOM"), &Room_LoadChunk}, {ChunkTag("SPRT"), &Sprite_LoadChunk}, {ChunkTag("TGIN"), &TextureGroup_LoadChunk},
-    {ChunkTag("EMBI"), &EmbeddedImage_LoadChunk}, {ChunkTag("FONT"), nullptr}, {ChunkTag("SHDR"), nullptr},
+    {ChunkTag("EMBI"), &EmbeddedImage_LoadChunk}, {ChunkTag("FONT"), &Font_LoadChunk}, {ChunkTag("SHDR"), nullptr},
     {ChunkTag("FEDS"), nullptr}, {ChunkTag("SCPT"), &ReadScripts}, {ChunkTag("OBJT"), &ReadObjects},
     {ChunkTag("PATH"), &Path_Load}, {ChunkTag("TMLN"), &TimeLine_LoadChunk}, {ChunkTag("SOND"), &Audio_LoadSoundChunk},
     {ChunkTag("AUDO"), &Audio_LoadDataChunk}, {ChunkTag("AGRP"), &Audio_LoadGroupChunk}, {ChunkTag("SEQN"), &SequenceChunk_Load},
@@ -474,6 +474,7 @@ bool LoadGameDataChunks(uint8_t* image, uint32_t size)
         return false;
     }
     Texture_ChooseFallback();
+    Font_InitSDFShaders();
     // The names the compiled code uses: variables, built-ins, scripts.
     CompiledGame_BindReferences(&g_loadInfo);
     pkx::AssetName::BindAll();

@@ -11,7 +11,7 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/String.h"
 #include "Files/Debug/DebugConsole.h"
-#include "Files/Font/Font_Variables.h"
+#include "Files/Font/Font_Main.h"
 #include "Files/Function/Function_Date.h"
 #include "Files/Function/Function_OS.h"
 #include "Files/Graphics_API/Graphics_Variables.h"

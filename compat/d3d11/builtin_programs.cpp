@@ -96,6 +96,25 @@ ShaderReflection Describe(BuiltinProgram program)
                               Var("alpharef", 20, 4, VariableClass::Scalar, F, 1, 1),
                               Var("pad", 24, 8, VariableClass::Vector, F, 1, 2)};
         AddConstantBuffer(r, std::move(material));
+        if (program >= BuiltinProgram::SdfPS) {
+            // The distance-field uniforms, std140 in one block.
+            ShaderConstantBuffer sdf;
+            sdf.name = "SDFConstantBuffer";
+            sdf.size = 112;
+            sdf.bindPoint = 1;
+            sdf.variables = {Var("bx_SDF_Dist_UV", 0, 8, VariableClass::Vector, F, 1, 2),
+                             Var("bx_SDF_DrawGlow", 8, 4, VariableClass::Scalar, F, 1, 1),
+                             Var("bx_SDF_DrawOutline", 12, 4, VariableClass::Scalar, F, 1, 1),
+                             Var("bx_SDF_Glow_MinMax", 16, 8, VariableClass::Vector, F, 1, 2),
+                             Var("bx_SDF_Outline_Thresh", 24, 4, VariableClass::Scalar, F, 1, 1),
+                             Var("bx_SDF_Core_Thresh", 28, 4, VariableClass::Scalar, F, 1, 1),
+                             Var("bx_SDF_Glow_Col", 32, 16, VariableClass::Vector, F, 1, 4),
+                             Var("bx_SDF_Outline_Col", 48, 16, VariableClass::Vector, F, 1, 4),
+                             Var("bx_SDF_Core_Col", 64, 16, VariableClass::Vector, F, 1, 4),
+                             Var("bx_SDF_Blur_MinMax", 80, 8, VariableClass::Vector, F, 1, 2),
+                             Var("bx_SDF_Blur_Col", 96, 16, VariableClass::Vector, F, 1, 4)};
+            AddConstantBuffer(r, std::move(sdf));
+        }
         if (program != BuiltinProgram::ColourPS) {
             ShaderBinding sampler;
             sampler.name = "BaseSampler";
@@ -114,14 +133,14 @@ ShaderReflection Describe(BuiltinProgram program)
 
 const std::vector<uint8_t>& BuiltinBytecode(BuiltinProgram program)
 {
-    static const std::array<std::vector<uint8_t>, 9> blobs = [] {
-        std::array<std::vector<uint8_t>, 9> all;
-        for (uint32_t i = 1; i <= 8; ++i)
+    static const std::array<std::vector<uint8_t>, kBuiltinProgramCount + 1> blobs = [] {
+        std::array<std::vector<uint8_t>, kBuiltinProgramCount + 1> all;
+        for (uint32_t i = 1; i <= kBuiltinProgramCount; ++i)
             all[i] = BuildShaderBytecode(Describe(static_cast<BuiltinProgram>(i)));
         return all;
     }();
     uint32_t i = static_cast<uint32_t>(program);
-    return blobs[i <= 8 ? i : 0];
+    return blobs[i <= kBuiltinProgramCount ? i : 0];
 }
 
 }  // namespace d3d11

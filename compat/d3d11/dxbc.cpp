@@ -367,7 +367,7 @@ HRESULT ReflectShader(const void* bytecode, size_t length, ShaderReflection* out
             program = true;
         } else if (fourcc == kPKXB) {
             uint32_t id;
-            if (!chunk.U32(0, &id) || id < 1 || id > 8) return E_INVALIDARG;
+            if (!chunk.U32(0, &id) || id < 1 || id > kBuiltinProgramCount) return E_INVALIDARG;
             r.builtin = static_cast<BuiltinProgram>(id);
         }
     }

@@ -245,6 +245,59 @@ void main()
 }
 )";
 
+// Signed-distance-field text: the page's alpha holds the distance (0.5 at
+// the outline of the glyph, more inside). SDF_KIND 0 draws the glyph, 1 adds
+// glow, outline and core colours, 2 the soft drop shadow.
+const char* kSdfPixelSource = R"(
+layout(std140) uniform SDFConstants {
+    vec2 bx_SDF_Dist_UV;
+    float bx_SDF_DrawGlow;
+    float bx_SDF_DrawOutline;
+    vec2 bx_SDF_Glow_MinMax;
+    float bx_SDF_Outline_Thresh;
+    float bx_SDF_Core_Thresh;
+    vec4 bx_SDF_Glow_Col;
+    vec4 bx_SDF_Outline_Col;
+    vec4 bx_SDF_Core_Col;
+    vec2 bx_SDF_Blur_MinMax;
+    vec2 bx_SDF_Pad;
+    vec4 bx_SDF_Blur_Col;
+};
+uniform sampler2D u_texture;
+in vec4 v_colour;
+in vec2 v_texcoord;
+in float v_fog;
+layout(location = 0) out vec4 o_colour;
+void main()
+{
+    float d = texture(u_texture, v_texcoord).a;
+    // Half a pixel of the distance field, from the texel scale.
+    vec2 texels = fwidth(v_texcoord) * bx_SDF_Dist_UV;
+    float w = max(0.5 * max(texels.x, texels.y), 0.001);
+#if SDF_KIND == 2
+    float a = smoothstep(bx_SDF_Blur_MinMax.x, bx_SDF_Blur_MinMax.y, d);
+    o_colour = vec4(bx_SDF_Blur_Col.rgb, bx_SDF_Blur_Col.a * a * v_colour.a);
+#elif SDF_KIND == 1
+    vec4 c = vec4(0.0);
+    if (bx_SDF_DrawGlow > 0.5) {
+        float g = smoothstep(bx_SDF_Glow_MinMax.x, bx_SDF_Glow_MinMax.y, d);
+        c = vec4(bx_SDF_Glow_Col.rgb, bx_SDF_Glow_Col.a * g);
+    }
+    if (bx_SDF_DrawOutline > 0.5) {
+        float o = smoothstep(bx_SDF_Outline_Thresh - w, bx_SDF_Outline_Thresh + w, d);
+        c = mix(c, vec4(bx_SDF_Outline_Col.rgb, bx_SDF_Outline_Col.a), o);
+    }
+    float k = smoothstep(bx_SDF_Core_Thresh - w, bx_SDF_Core_Thresh + w, d);
+    vec4 core = vec4(v_colour.rgb * bx_SDF_Core_Col.rgb, bx_SDF_Core_Col.a);
+    c = mix(c, core, k);
+    o_colour = vec4(c.rgb, c.a * v_colour.a);
+#else
+    float a = smoothstep(0.5 - w, 0.5 + w, d);
+    o_colour = vec4(v_colour.rgb, v_colour.a * a);
+#endif
+}
+)";
+
 // The stand-in for programs that cannot run here.
 const char* kStandardVertexSource = R"(
 uniform mat4 u_wvp;
@@ -1059,6 +1112,7 @@ Program GLBackend::Link(const char* vsBody, const char* vsDefines, const char* p
     bindBlock("VertexMaterial", 1);
     bindBlock("LightingConstantBuffer", 2);
     bindBlock("PixelMaterial", kPixelBindingBase + 0);
+    bindBlock("SDFConstants", kPixelBindingBase + 1);
     gl.UseProgram(id);
     m_applied.program = id;
     GLint sampler = gl.GetUniformLocation(id, "u_texture");
@@ -1100,7 +1154,13 @@ Program* GLBackend::ProgramFor(const PipelineState& s)
         std::string psDefines = f == BuiltinProgram::ColourPS ? "" : "#define TEXTURED\n";
         if (alphaTest) psDefines += "#define ALPHA_TEST\n";
         if (fog) psDefines += "#define FOG\n";
-        p = Link(kVertexSource, vsDefines, kPixelSource, psDefines.c_str(), true);
+        if (f >= BuiltinProgram::SdfPS) {
+            const std::string sdfDefines =
+                "#define SDF_KIND " + std::to_string(static_cast<uint32_t>(f) - static_cast<uint32_t>(BuiltinProgram::SdfPS)) + "\n";
+            p = Link(kVertexSource, vsDefines, kSdfPixelSource, sdfDefines.c_str(), true);
+        } else {
+            p = Link(kVertexSource, vsDefines, kPixelSource, psDefines.c_str(), true);
+        }
     } else {
         p = Link(kStandardVertexSource, "", kStandardPixelSource, "", false);
     }
@@ -1455,6 +1515,7 @@ void GLBackend::Draw(const PipelineState& s, uint32_t count, uint32_t start)
         BindUniformBuffer(1, s.vsConstants[1], 16);
         if (s.vs->reflection.builtin == BuiltinProgram::LitVS) BindUniformBuffer(2, s.vsConstants[2], 528);
         BindUniformBuffer(kPixelBindingBase, s.psConstants[0], 32);
+        if (s.ps->reflection.builtin >= BuiltinProgram::SdfPS) BindUniformBuffer(kPixelBindingBase + 1, s.psConstants[1], 112);
         if (s.ps->reflection.builtin != BuiltinProgram::ColourPS) ApplyTexture(s, 0, 0);
     } else {
         float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};

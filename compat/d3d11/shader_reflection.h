@@ -62,7 +62,10 @@ enum class BuiltinProgram : uint32_t {
     None = 0,
     ColourVS = 1, TexturedVS = 2, UnlitVS = 3, LitVS = 4,
     ColourPS = 5, TexturedPS = 6, UnlitPS = 7, LitPS = 8,
+    // Signed-distance-field text: plain, with effects, and the blurred shadow.
+    SdfPS = 9, SdfEffectPS = 10, SdfBlurPS = 11,
 };
+constexpr uint32_t kBuiltinProgramCount = 11;
 
 struct ShaderReflection {
     ShaderStage stage = ShaderStage::Vertex;

@@ -25,6 +25,7 @@
 #include "support/OggVorbis.h"
 #include "tools/datafile/AudioChunkWriter.h"
 #include "tools/datafile/BackgroundChunkWriter.h"
+#include "tools/datafile/FontChunkWriter.h"
 #include "tools/datafile/SequenceChunkWriter.h"
 #include "tools/datafile/TextureChunkWriter.h"
 
@@ -71,6 +72,31 @@ void MakeNested(RValue* out)
     out->arr = outer;
     out->flags = 0;
     out->kind = VALUE_ARRAY;
+}
+
+// Two fonts (one kerned) and an empty slot, in the layout of a format version.
+std::vector<uint8_t> FontSeed(uint8_t version)
+{
+    DataFileWriter writer;
+    writer.header->version = version;
+    FontDescription f;
+    f.name = "fntSeed";
+    f.firstWord = 32u | (3u << 24);
+    for (uint16_t ch : {uint16_t(32), uint16_t('A'), uint16_t('V')}) {
+        FontGlyphDescription g;
+        g.ch = ch;
+        g.x = int16_t(ch - 30);
+        g.w = 6;
+        g.h = 9;
+        g.shift = 7;
+        if (ch == 'V') g.kerning = {{int16_t('A'), -2}};
+        f.glyphs.push_back(g);
+    }
+    FontChunk chunk;
+    chunk.versioned = version >= 17;
+    chunk.fonts = {f, std::nullopt, f};
+    chunk.AddTo(writer);
+    return writer.Build();
 }
 
 // Curves, two sequences (sub-tracks, a link, owned and embedded curves,
@@ -309,6 +335,10 @@ int main(int argc, char** argv)
     ok &= SaveBytes(root + "audio/groupfile", groupFile.data(), groupFile.size());
     const std::vector<uint8_t> backgrounds = BackgroundSeed();
     ok &= SaveBytes(root + "background/tilesets", backgrounds.data(), backgrounds.size());
+    for (uint8_t version : {uint8_t(16), uint8_t(17)}) {
+        const std::vector<uint8_t> fonts = FontSeed(version);
+        ok &= SaveBytes(root + "font/fonts-" + std::to_string(version), fonts.data(), fonts.size());
+    }
     if (!ok) std::fprintf(stderr, "fuzz_write_seeds: could not write into %s\n", root.c_str());
     return ok ? 0 : 1;
 }

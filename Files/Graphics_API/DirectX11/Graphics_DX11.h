@@ -219,6 +219,15 @@ inline bool CanDrawFromGPUBuffer(int32_t prim) { return prim != 6; }
 inline bool KeepsGPUBuffers() { return true; }
 inline bool FormatIsDrawable(uint32_t usageMask) { return (usageMask & 6) == 6; }
 void Clear(uint32_t colour, float depth, uint32_t stencil, uint32_t flags);
+// The renderer's built-in pixel programs found by name (the text programs
+// "__vq_sdf_shader", "__vq_sdf_effect_shader" and "__vq_sdf_blur_shader"); null
+// for another name or before the device exists.
+d3d11::PixelShader* FindBuiltinPixelShader(const char* name);
+// A pixel program textured batches draw with in place of the built-in one,
+// its constants bound to pixel slot 1 (null: the built-in program); the
+// pending batch is flushed first when it changes.
+void SetTexturedPixelOverride(d3d11::PixelShader* shader, d3d11::Buffer* constants);
+d3d11::PixelShader* GetTexturedPixelOverride();
 // The texture stage batches bind their texture on.
 int32_t GetBaseTextureStage();
 void SetBaseTextureStage(int32_t stage);

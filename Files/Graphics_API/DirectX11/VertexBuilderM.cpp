@@ -26,8 +26,16 @@ struct BuilderResources {
     d3d11::InputLayout* layout16 = nullptr;
     d3d11::InputLayout* layout24 = nullptr;
     d3d11::InputLayout* layout36 = nullptr;
+    // The named text programs: "__vq_sdf_shader", "__vq_sdf_effect_shader",
+    // "__vq_sdf_blur_shader".
+    d3d11::PixelShader* sdf[3] = {};
 };
 BuilderResources g_builder;
+constexpr const char* kSdfNames[3] = {"__vq_sdf_shader", "__vq_sdf_effect_shader", "__vq_sdf_blur_shader"};
+
+// A pixel program drawn in place of the textured one, and its constants.
+d3d11::PixelShader* g_texturedOverride = nullptr;
+d3d11::Buffer* g_overrideConstants = nullptr;
 // Input layouts of script vertex formats, one cache per built-in vertex
 // program, keyed by format id (ids are never reused).
 std::unordered_map<uint32_t, d3d11::InputLayout*> g_customLayouts[4];
@@ -276,10 +284,29 @@ void Graphics::DrawPrimitive(int32_t kind, uint32_t n, uint32_t offset, uint32_t
     ctx->IASetPrimitiveTopology(TopologyOf(kind));
     ctx->IASetInputLayout(layout);
     ctx->VSSetShader(g_builder.vs[pair]);
-    ctx->PSSetShader(g_builder.ps[pair]);
+    const bool overridden = pair == PAIR_TEXTURED && g_texturedOverride != nullptr;
+    ctx->PSSetShader(overridden ? g_texturedOverride : g_builder.ps[pair]);
     StateManager::Apply(upload);
+    if (overridden) ctx->PSSetConstantBuffers(1, 1, &g_overrideConstants);
     ctx->Draw(n, 0);
 }
+
+d3d11::PixelShader* Graphics::FindBuiltinPixelShader(const char* name)
+{
+    for (int32_t i = 0; i < 3; ++i)
+        if (std::strcmp(name, kSdfNames[i]) == 0) return g_builder.sdf[i];
+    return nullptr;
+}
+
+void Graphics::SetTexturedPixelOverride(d3d11::PixelShader* shader, d3d11::Buffer* constants)
+{
+    if (shader == g_texturedOverride && constants == g_overrideConstants) return;
+    Flush();
+    g_texturedOverride = shader;
+    g_overrideConstants = constants;
+}
+
+d3d11::PixelShader* Graphics::GetTexturedPixelOverride() { return g_texturedOverride; }
 
 void Graphics::DrawVertexBuffer(int32_t prim, uint32_t count, uint32_t offset, uint32_t format, GPUTexture* texture,
                                 GPUVertexBuffer* record)
@@ -335,6 +362,9 @@ void VertexBuilder_Release()
     g_VertexRing = VertexRing{};
     for (auto*& s : g_builder.vs) SafeRelease(s);
     for (auto*& s : g_builder.ps) SafeRelease(s);
+    for (auto*& s : g_builder.sdf) SafeRelease(s);
+    g_texturedOverride = nullptr;
+    g_overrideConstants = nullptr;
     SafeRelease(g_builder.layout16);
     SafeRelease(g_builder.layout24);
     SafeRelease(g_builder.layout36);
@@ -396,6 +426,12 @@ void VertexBuilder_Create()
                                __LINE__);
         const auto& p = d3d11::BuiltinBytecode(psIds[i]);
         Graphics::CheckHResult(g_Display.device->CreatePixelShader(p.data(), p.size(), &g_builder.ps[i]), "", kFile,
+                               __LINE__);
+    }
+    const BuiltinProgram sdfIds[3] = {BuiltinProgram::SdfPS, BuiltinProgram::SdfEffectPS, BuiltinProgram::SdfBlurPS};
+    for (int32_t i = 0; i < 3; ++i) {
+        const auto& p = d3d11::BuiltinBytecode(sdfIds[i]);
+        Graphics::CheckHResult(g_Display.device->CreatePixelShader(p.data(), p.size(), &g_builder.sdf[i]), "", kFile,
                                __LINE__);
     }
     using d3d11::Format;

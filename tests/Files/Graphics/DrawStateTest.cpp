@@ -6,6 +6,8 @@
 #include "Files/Code/Function.h"
 #include "Files/Graphics/DrawTestSupport.h"
 #include "Files/Code/Value.h"
+#include "Files/Font/Font_Main.h"
+#include "Files/Graphics/TexturePage.h"
 #include "Files/Function/Function_Graphics.h"
 #include "Files/Graphics/DrawState.h"
 #include "Files/Run/MainThread.h"
@@ -23,6 +25,9 @@ protected:
     }
     void TearDown() override
     {
+        // Selecting no font makes the built-in font, and its page texture.
+        Font_Shutdown();
+        Texture_ClearTable();
         g_DrawState = DrawStateRecord{};
         Function_FreeTable();
     }

@@ -14,7 +14,7 @@
 #include "Files/Compiled/CompiledFunctions.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Debug/DebugConsole.h"
-#include "Files/Font/Font_Variables.h"
+#include "Files/Font/Font_Main.h"
 #include "Files/Function/Function_Date.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/Object/Event.h"
@@ -123,7 +123,7 @@ protected:
         g_DateFixedNow = 0;
         g_DateTimeZoneUTC = false;
         g_FrameStats = FrameStats{};
-        g_FontTexturePageSize = 1024;
+        Font_SetTexturePageSize(1024);
         Runtime_InitLegacyGlobals();
         ScriptError_ResetForTests();
         Object_FreeAll();
