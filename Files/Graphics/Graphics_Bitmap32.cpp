@@ -3,7 +3,9 @@
 #include "Files/Graphics/Graphics_Bitmap32.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <utility>
 
 #include "Platform/MemoryManager.h"
 
@@ -59,6 +61,87 @@ CBitmap32::CBitmap32(const uint32_t* pixels, int32_t width, int32_t height, bool
     Allocate(width, height);
     std::memcpy(m_pixels, pixels, size_t(m_byteSize));
     if (removeBackground) RemoveBackground(smooth);
+}
+
+// Sizes below 1 give the invalid bitmap, as for every other constructor.
+CBitmap32::CBitmap32(TBitmap* bitmap, bool removeBackground, bool smooth)
+{
+    if (bitmap == nullptr) return;
+    TBitmap* read = bitmap;
+    TBitmap* converted = nullptr;
+    if (bitmap->GetFormat() != BITMAP_FORMAT_24 && bitmap->GetFormat() != BITMAP_FORMAT_32) {
+        converted = TBitmap_Create();
+        converted->CopyFrom(bitmap);
+        read = converted;
+    }
+    const int32_t format = read->GetFormat();
+    if ((format == BITMAP_FORMAT_24 || format == BITMAP_FORMAT_32) && read->GetWidth() > 0 && read->GetHeight() > 0 &&
+        int64_t(read->GetWidth()) * read->GetHeight() <= INT32_MAX / 4 && read->Lock(0, nullptr, nullptr) != nullptr) {
+        const size_t step = format == BITMAP_FORMAT_24 ? 3 : 4;
+        Allocate(read->GetWidth(), read->GetHeight());
+        for (int32_t y = 0; y < m_height; ++y) {
+            uint8_t* row = nullptr;
+            read->Lock(y, &row, nullptr);
+            uint32_t* out = m_pixels + size_t(y) * size_t(m_width);
+            for (int32_t x = 0; x < m_width; ++x) {
+                const uint8_t* p = row + size_t(x) * step;
+                out[x] = 0xFF000000u | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
+            }
+        }
+        read->Unlock();
+    }
+    delete converted;
+    if (removeBackground) RemoveBackground(smooth);
+}
+
+CBitmap32::CBitmap32(KeepRows, TBitmap* bitmap, bool removeBackground, bool smooth)
+{
+    // A bitmap with no attached source has nothing to refresh from.
+    if (bitmap == nullptr || bitmap->GetFormat() != BITMAP_FORMAT_32 || bitmap->GetWidth() < 1 ||
+        bitmap->GetHeight() < 1 || bitmap->Lock(0, nullptr, nullptr) == nullptr)
+        return;
+    Allocate(bitmap->GetWidth(), bitmap->GetHeight());
+    for (int32_t y = 0; y < m_height; ++y) {
+        uint8_t* row = nullptr;
+        bitmap->Lock(y, &row, nullptr);
+        std::memcpy(m_pixels + size_t(y) * size_t(m_width), row, size_t(m_width) * 4);
+    }
+    bitmap->Unlock();
+    if (removeBackground) RemoveBackground(smooth);
+}
+
+CBitmap32::CBitmap32(TBitmap* bitmap, bool removeBackground, bool smooth, bool keepAlpha)
+{
+    CBitmap32* made = keepAlpha ? new CBitmap32(KeepRows{}, bitmap, removeBackground, smooth)
+                                : new CBitmap32(bitmap, removeBackground, smooth);
+    std::swap(m_valid, made->m_valid);
+    std::swap(m_width, made->m_width);
+    std::swap(m_height, made->m_height);
+    std::swap(m_byteSize, made->m_byteSize);
+    std::swap(m_pixels, made->m_pixels);
+    delete made;
+}
+
+TBitmap* CBitmap32::ToTBitmap() const
+{
+    if (!IsValid()) return nullptr;
+    TBitmap* bitmap = TBitmap_Create();
+    bitmap->SetFormat(BITMAP_FORMAT_32);
+    bitmap->SetWidth(m_width);
+    bitmap->SetHeight(m_height);
+    for (int32_t y = 0; y < m_height; ++y) {
+        uint8_t* row = nullptr;
+        bitmap->Lock(y, &row, nullptr);
+        const uint32_t* in = m_pixels + size_t(y) * size_t(m_width);
+        for (int32_t x = 0; x < m_width; ++x) {
+            row[x * 4 + 0] = uint8_t(in[x]);
+            row[x * 4 + 1] = uint8_t(in[x] >> 8);
+            row[x * 4 + 2] = uint8_t(in[x] >> 16);
+            row[x * 4 + 3] = uint8_t(in[x] >> 24);
+        }
+    }
+    bitmap->Unlock();
+    return bitmap;
 }
 
 CBitmap32::~CBitmap32()

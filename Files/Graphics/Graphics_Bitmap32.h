@@ -5,13 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-// A plain 32-bit image handed between the sprite and surface code: pixel
-// words as CBitmap32 keeps them, rows top first.
-struct TBitmap {
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<uint32_t> pixels;
-};
+#include "Files/Graphics/Graphics_TBitmap.h"
 
 class CBitmap32 {
 public:
@@ -22,6 +16,15 @@ public:
     CBitmap32(const CBitmap32& source, int32_t x, int32_t y, int32_t width, int32_t height);
     // A copy of width x height pixel words (the remove-background pass applied when asked).
     CBitmap32(const uint32_t* pixels, int32_t width, int32_t height, bool removeBackground, bool smooth);
+    // Any format: 24- and 32-bit bitmaps are read directly, others through a
+    // copy; each pixel takes blue, green and red from the source with alpha
+    // 255. A bitmap still not 24- or 32-bit afterwards gives the invalid bitmap.
+    CBitmap32(TBitmap* bitmap, bool removeBackground, bool smooth);
+    // Only 32-bit bitmaps: the rows are copied as they are, alpha included.
+    struct KeepRows {};
+    CBitmap32(KeepRows, TBitmap* bitmap, bool removeBackground, bool smooth);
+    // The 32-bit form when keepAlpha is set, else the any-format form.
+    CBitmap32(TBitmap* bitmap, bool removeBackground, bool smooth, bool keepAlpha);
     CBitmap32& operator=(const CBitmap32&) = delete;
     virtual ~CBitmap32();
 
@@ -34,6 +37,8 @@ public:
     void GetOpaqueBounds(float* left, float* top, float* right, float* bottom) const;
     void TakeAlphaFrom(const CBitmap32* other);
     void Resize(int32_t newWidth, int32_t newHeight);
+    // A new 32-bit TBitmap of the same size and pixels (the caller owns it), or null when not valid.
+    TBitmap* ToTBitmap() const;
 
 private:
     void Allocate(int32_t width, int32_t height);

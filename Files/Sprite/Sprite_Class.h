@@ -175,7 +175,7 @@ public:
     void CreateTexturesFromBitmaps(bool raw);
     void CreatePageEntriesFromBitmaps();
     // A copy of the frame's bitmap, or false when the sprite holds none.
-    bool GetFrameBitmap(int32_t frame, TBitmap& out) const;
+    TBitmap* GetFrameBitmap(int32_t frame) const;
 
     // ---- Loading from images (the sprite keeps its index and name).
     bool LoadFromPixels(const uint32_t* pixels, int32_t width, int32_t height, int32_t frames, bool separateMasks,
@@ -189,10 +189,10 @@ public:
     bool LoadSWFFile(const char* fileName, int32_t xorig, int32_t yorig);
 
     // ---- Composition.
-    void AddFrameFromBitmap(const TBitmap& bitmap, bool removeBackground, bool smoothEdges, bool keepSource);
+    void AddFrameFromBitmap(TBitmap& bitmap, bool removeBackground, bool smoothEdges, bool keepSource);
     void AddFromSprite(const CSprite* source);
     void Assign(const CSprite* source);
-    void InitFromBitmap(const TBitmap& bitmap, uint8_t collision, uint8_t transparentArg, uint8_t smoothArg,
+    void InitFromBitmap(TBitmap& bitmap, uint8_t collision, uint8_t transparentArg, uint8_t smoothArg,
                         uint8_t preloadArg, int32_t xorig, int32_t yorig, bool keepSource);
     void SetAlphaFromSprite(const CSprite* source);
 

@@ -14,15 +14,14 @@
 
 namespace {
 
-bool ValidBitmap(const TBitmap& b)
-{
-    return b.width > 0 && b.height > 0 && b.pixels.size() >= size_t(b.width) * size_t(b.height);
-}
+bool ValidBitmap(const TBitmap& b) { return b.GetWidth() > 0 && b.GetHeight() > 0; }
 
-CBitmap32* BitmapFrom(const TBitmap& b, bool removeBackground, bool smoothEdges, bool keepSource)
+// Keeping the source copies a 32-bit bitmap's rows as they are; otherwise the
+// bitmap is converted from whatever format it has.
+CBitmap32* BitmapFrom(TBitmap& b, bool removeBackground, bool smoothEdges, bool keepSource)
 {
-    if (keepSource) return new CBitmap32(b.pixels.data(), b.width, b.height, false, false);
-    return new CBitmap32(b.pixels.data(), b.width, b.height, removeBackground, smoothEdges);
+    if (keepSource) return new CBitmap32(CBitmap32::KeepRows{}, &b, removeBackground, smoothEdges);
+    return new CBitmap32(&b, removeBackground, smoothEdges);
 }
 
 // A copy of a whole texture, or -1 when it is not resident or cannot be read.
@@ -112,12 +111,12 @@ void CSprite::OwnSharedEntries()
         if (pageEntries[i] != nullptr) pageEntries[i]->texturePage = int16_t(textures[i]);
 }
 
-void CSprite::AddFrameFromBitmap(const TBitmap& bitmap, bool removeBackground, bool smoothEdges, bool keepSource)
+void CSprite::AddFrameFromBitmap(TBitmap& bitmap, bool removeBackground, bool smoothEdges, bool keepSource)
 {
     if (!ValidBitmap(bitmap)) return;
     if (frameCount == 0) {
-        width = bitmap.width;
-        height = bitmap.height;
+        width = bitmap.GetWidth();
+        height = bitmap.GetHeight();
     }
     frameCount += 1;
     bitmaps.resize(size_t(frameCount), nullptr);
@@ -274,7 +273,7 @@ void CSprite::Assign(const CSprite* source)
     }
 }
 
-void CSprite::InitFromBitmap(const TBitmap& bitmap, uint8_t collision, uint8_t transparentArg, uint8_t smoothArg,
+void CSprite::InitFromBitmap(TBitmap& bitmap, uint8_t collision, uint8_t transparentArg, uint8_t smoothArg,
                              uint8_t preloadArg, int32_t xorig, int32_t yorig, bool keepSource)
 {
     if (!ValidBitmap(bitmap)) return;
@@ -284,8 +283,8 @@ void CSprite::InitFromBitmap(const TBitmap& bitmap, uint8_t collision, uint8_t t
     index = keepIndex;
     name = keepName;
     frameCount = 1;
-    width = bitmap.width;
-    height = bitmap.height;
+    width = bitmap.GetWidth();
+    height = bitmap.GetHeight();
     bboxMode = 0;
     transparent = transparentArg;
     smooth = smoothArg;

@@ -50,16 +50,12 @@ uint8_t* DataText_Decode(const char* text, int32_t* size)
     return bytes;
 }
 
-bool CSprite::GetFrameBitmap(int32_t frame, TBitmap& out) const
+TBitmap* CSprite::GetFrameBitmap(int32_t frame) const
 {
     if (frame < 0 || frame >= frameCount || kind != SPRITE_KIND_BITMAP || size_t(frame) >= bitmaps.size() ||
         bitmaps[size_t(frame)] == nullptr)
-        return false;
-    const CBitmap32* b = bitmaps[size_t(frame)];
-    out.width = b->GetWidth();
-    out.height = b->GetHeight();
-    out.pixels.assign(b->Pixels(), b->Pixels() + size_t(out.width) * size_t(out.height));
-    return true;
+        return nullptr;
+    return bitmaps[size_t(frame)]->ToTBitmap();
 }
 
 bool CSprite::LoadStrip(const uint32_t* pixels, int32_t w, int32_t h, bool removeBackground, bool smoothEdges,

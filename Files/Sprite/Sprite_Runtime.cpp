@@ -420,11 +420,10 @@ int32_t Sprite_SetPlaceholderImage(int32_t index)
     DrawCircle(32.0f, 32.0f, 32.0f, false);
     uint8_t* pixels = GR_Surface_Screenshot_Part(surface, 0, 0, 64, 64);
     if (pixels != nullptr) {
-        TBitmap bitmap;
-        bitmap.width = bitmap.height = 64;
-        const auto* words = reinterpret_cast<const uint32_t*>(pixels);
-        bitmap.pixels.assign(words, words + 64 * 64);
-        s->InitFromBitmap(bitmap, COLLISION_KIND_PRECISE, 1, 1, 0, 0, 0, false);
+        BitmapLoader loader(reinterpret_cast<const uint32_t*>(pixels), 64, 64);
+        TBitmap* bitmap = loader.GetFrame(0);
+        s->InitFromBitmap(*bitmap, COLLISION_KIND_PRECISE, 1, 1, 0, 0, 0, false);
+        delete bitmap;
         MemoryManager_Free(pixels);
     }
     Surface_PopTarget();

@@ -4,6 +4,8 @@
 // placeholder, failures, cancellation, synchronous loads).
 #include <cstring>
 
+#include <memory>
+
 #include "Files/Graphics/DrawTestSupport.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics/TextureGroup.h"
@@ -170,10 +172,9 @@ TEST_F(TextureLoadThreadTest, AnAsynchronousLoadMovesThroughTheStatusesAndReplac
     WritePages(PngFile(8, 4, 200), PngFile(8, 4, 100));
     // The placeholder: a one-frame sprite with a texture of its own.
     const int32_t holder = Sprite_AddEmpty();
-    TBitmap dot;
-    dot.width = dot.height = 2;
-    dot.pixels.assign(4, 0xFFFFFFFFu);
-    Sprite_Get(holder)->InitFromBitmap(dot, 1, 0, 0, 1, 0, 0, true);
+    const uint32_t white[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    std::unique_ptr<TBitmap> dot(BitmapLoader(white, 2, 2).GetFrame(0));
+    Sprite_Get(holder)->InitFromBitmap(*dot, 1, 0, 0, 1, 0, 0, true);
     TextureLoadManager::Get().placeholderSprite = holder;
     const GPUTexture* placeholder = Texture_Get(Sprite_Get(holder)->textures[0])->texture;
     // Drawn before it is loaded, with implicit loading off: the placeholder.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 #include "Files/Buffer/Digest.h"
 #include "Files/Code/ScriptError.h"
@@ -63,12 +64,10 @@ std::string Base64(const imagefx::Bytes& b)
     return out;
 }
 
-TBitmap Solid(int32_t w, int32_t h, uint32_t word)
+std::unique_ptr<TBitmap> Solid(int32_t w, int32_t h, uint32_t word)
 {
-    TBitmap b;
-    b.width = w, b.height = h;
-    b.pixels.assign(size_t(w) * size_t(h), word);
-    return b;
+    const std::vector<uint32_t> pixels(size_t(w) * size_t(h), word);
+    return std::unique_ptr<TBitmap>(BitmapLoader(pixels.data(), w, h).GetFrame(0));
 }
 
 // The image-loaded events posted so far (not yet run), in order.
@@ -442,7 +441,7 @@ TEST_F(SpriteRuntimeThreadTest, AssignSharesDataFileEntriesAndAMergeIntoTheCopyT
     EXPECT_EQ(s->index, copy);
     // Merging into the copy first gives it entries of its own.
     const int32_t extra = Sprite_AddEmpty();
-    Sprite_Get(extra)->InitFromBitmap(Solid(8, 8, 0xFFFFFFFFu), 1, 0, 0, 1, 0, 0, true);
+    Sprite_Get(extra)->InitFromBitmap(*Solid(8, 8, 0xFFFFFFFFu), 1, 0, 0, 1, 0, 0, true);
     s->AddFromSprite(Sprite_Get(extra));
     EXPECT_EQ(s->frameCount, 3);
     EXPECT_EQ(s->pageEntriesOwned, 1);
@@ -465,11 +464,11 @@ TEST_F(SpriteRuntimeThreadTest, MergingALargerSpriteWithAndWithoutBitmaps)
 {
     // With bitmaps: each new frame is resized to 32 x 32.
     const int32_t small = Sprite_AddEmpty();
-    Sprite_Get(small)->InitFromBitmap(Solid(32, 32, 0xFF0000FFu), 1, 1, 0, 1, 0, 0, true);
+    Sprite_Get(small)->InitFromBitmap(*Solid(32, 32, 0xFF0000FFu), 1, 1, 0, 1, 0, 0, true);
     const int32_t big = Sprite_AddEmpty();
     CSprite* b = Sprite_Get(big);
-    b->InitFromBitmap(Solid(64, 64, 0xFF00FF00u), 1, 1, 0, 1, 0, 0, true);
-    b->AddFrameFromBitmap(Solid(64, 64, 0xFFFF0000u), false, false, true);
+    b->InitFromBitmap(*Solid(64, 64, 0xFF00FF00u), 1, 1, 0, 1, 0, 0, true);
+    b->AddFrameFromBitmap(*Solid(64, 64, 0xFFFF0000u), false, false, true);
     Sprite_Get(small)->AddFromSprite(b);
     const CSprite* s = Sprite_Get(small);
     ASSERT_EQ(s->frameCount, 3);
@@ -487,7 +486,7 @@ TEST_F(SpriteRuntimeThreadTest, MergingALargerSpriteWithAndWithoutBitmaps)
     ASSERT_TRUE(d->bitmaps.empty());
     const int32_t source = Sprite_AddEmpty();
     CSprite* src = Sprite_Get(source);
-    src->InitFromBitmap(Solid(64, 64, 0xFFFFFFFFu), 1, 1, 0, 1, 0, 0, true);
+    src->InitFromBitmap(*Solid(64, 64, 0xFFFFFFFFu), 1, 1, 0, 1, 0, 0, true);
     src->pageEntries[0]->xOffset = 10;
     src->bboxLeft = 2, src->bboxRight = 60, src->bboxTop = 0, src->bboxBottom = 63;
     d->AddFromSprite(src);
@@ -510,20 +509,20 @@ TEST_F(SpriteRuntimeThreadTest, FramesFromBitmapsAlphaFromASpriteAndClearing)
     CSprite* s = Sprite_Get(index);
     const char* name = s->name;
     // The first frame gives an empty sprite its size.
-    s->AddFrameFromBitmap(Solid(10, 6, 0xFF112233u), false, false, true);
+    s->AddFrameFromBitmap(*Solid(10, 6, 0xFF112233u), false, false, true);
     EXPECT_EQ(s->width, 10);
     EXPECT_EQ(s->height, 6);
-    s->AddFrameFromBitmap(Solid(20, 12, 0xFF445566u), false, false, true);
+    s->AddFrameFromBitmap(*Solid(20, 12, 0xFF445566u), false, false, true);
     ASSERT_EQ(s->frameCount, 2);
     EXPECT_EQ(s->bitmaps[1]->GetWidth(), 10);
     EXPECT_EQ(s->textures.size(), 2u);
     // Alpha from a one-frame source: its brightness on every frame.
     const int32_t mask = Sprite_AddEmpty();
-    Sprite_Get(mask)->InitFromBitmap(Solid(10, 6, 0xFF303030u), 1, 0, 0, 1, 0, 0, true);
+    Sprite_Get(mask)->InitFromBitmap(*Solid(10, 6, 0xFF303030u), 1, 0, 0, 1, 0, 0, true);
     s->SetAlphaFromSprite(Sprite_Get(mask));
     for (const CBitmap32* b : s->bitmaps) EXPECT_EQ(b->Pixels()[0] >> 24, 0x30u);
     // InitFromBitmap keeps the name; Clear restores the defaults.
-    s->InitFromBitmap(Solid(3, 3, 0xFFFFFFFFu), 0, 1, 0, 0, 1, 1, false);
+    s->InitFromBitmap(*Solid(3, 3, 0xFFFFFFFFu), 0, 1, 0, 0, 1, 1, false);
     EXPECT_EQ(s->name, name);
     EXPECT_EQ(s->frameCount, 1);
     EXPECT_EQ(s->collisionKind, 0);
