@@ -123,12 +123,17 @@ uint8_t* TBitmap::Lock(int32_t row, uint8_t** outRow, int32_t* outStride)
     return m_pixels;
 }
 
-void TBitmap::FreeBits()
+void TBitmap::DropBlock()
 {
     MemoryManager_Free(m_block);
     m_block = nullptr;
     m_pixels = nullptr;
     m_blockSize = 0;
+}
+
+void TBitmap::FreeBits()
+{
+    DropBlock();
     ++m_changes;
 }
 
@@ -136,10 +141,7 @@ void TBitmap::FreeBits()
 // the bitmap left empty, 0 returned) instead of being read past its end.
 int32_t TBitmap::SetData(uint8_t* block, int32_t size)
 {
-    MemoryManager_Free(m_block);
-    m_block = nullptr;
-    m_pixels = nullptr;
-    m_blockSize = 0;
+    DropBlock();
     ++m_changes;
     if (block == nullptr) return 0;
     const int32_t width = size >= kBitmapHeaderBytes ? ReadField<int32_t>(block, kOffsetWidth) : -1;
@@ -166,10 +168,7 @@ int32_t TBitmap::SetData(uint8_t* block, int32_t size)
 void TBitmap::CopyFrom(const IBitmap* source)
 {
     if (source == this) return;
-    MemoryManager_Free(m_block);
-    m_block = nullptr;
-    m_pixels = nullptr;
-    m_blockSize = 0;
+    DropBlock();
     ++m_changes;
     if (source == nullptr) return;
     m_width = source->GetWidth();

@@ -64,6 +64,7 @@ public:
 
 private:
     void UpdateStride();
+    void DropBlock();
     bool BlockCoversRows() const;
 
     uint8_t* m_block = nullptr;
