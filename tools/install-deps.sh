@@ -17,11 +17,9 @@ PACKAGES=(
   libjson-c-dev zlib1g-dev libogg-dev libvorbis-dev
   # HTTP requests; the input dialogs' text and font
   libcurl4-openssl-dev libsdl2-ttf-dev fonts-dejavu-core
-  # run-time fonts
-  libfreetype-dev
   # image decoders
   libpng-dev libjpeg62-turbo-dev libgif-dev libbz2-dev
-  # the built-in images: the default font's glyph sheet is rendered at build time
+  # run-time fonts, and the built-in images' glyph sheet rendered at build time
   libfreetype-dev
 )
 

@@ -103,3 +103,15 @@ void GC_RemoveFromRootContainer(VQObjectBase* object)
     while (capacity < wanted) capacity *= 2;
     if (capacity < map->capacity) map->Rehash(capacity);
 }
+
+void GC_RootIfCollecting(VQObjectBase* object)
+{
+    if (GC_IsEnabled()) GC_AddToRootContainer(object);
+}
+
+void GC_ReleaseOrDelete(VQObjectBase* object)
+{
+    if (object == nullptr) return;
+    if (GC_IsEnabled()) GC_RemoveFromRootContainer(object);
+    else delete object;
+}

@@ -46,3 +46,7 @@ void GC_DropRootContainer();
 void GC_AddToRootContainer(VQObjectBase* object);
 // Lets an object go again; the container's map shrinks when it is mostly empty.
 void GC_RemoveFromRootContainer(VQObjectBase* object);
+// Assets held by runner tables: rooted while the collector runs (it then
+// owns them once they leave the roots), else owned and deleted by the table.
+void GC_RootIfCollecting(VQObjectBase* object);
+void GC_ReleaseOrDelete(VQObjectBase* object);

@@ -17,11 +17,7 @@ int32_t g_curveCount = 0;
 // The Catmull-Rom sampler's scratch pairs; grows, never shrinks.
 std::vector<AnimCurveSample> g_scratch;
 
-void ReleaseCurve(CAnimCurve* curve)
-{
-    if (GC_IsEnabled()) GC_RemoveFromRootContainer(curve);
-    else delete curve;
-}
+void ReleaseCurve(CAnimCurve* curve) { GC_ReleaseOrDelete(curve); }
 
 // Centripetal Catmull-Rom (exponent 0.5) through the Barry-Goldman pyramid.
 void SampleCatmullRom(CAnimCurveChannel& c)
@@ -271,7 +267,7 @@ CAnimCurve* CreateCurve()
     *slot = curve;
     curve->index = int32_t(slot - g_curves.begin());
     ++g_curveCount;
-    if (GC_IsEnabled()) GC_AddToRootContainer(curve);
+    GC_RootIfCollecting(curve);
     return curve;
 }
 

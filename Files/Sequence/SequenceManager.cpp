@@ -36,15 +36,11 @@ bool Place(std::vector<T*>& table, int32_t& count, T* object)
     *slot = object;
     object->index = int32_t(slot - table.begin());
     ++count;
-    if (GC_IsEnabled()) GC_AddToRootContainer(object);
+    GC_RootIfCollecting(object);
     return true;
 }
 
-void Release(VQObjectBase* object)
-{
-    if (GC_IsEnabled()) GC_RemoveFromRootContainer(object);
-    else delete object;
-}
+void Release(VQObjectBase* object) { GC_ReleaseOrDelete(object); }
 
 template <typename T>
 void Remove(std::vector<T*>& table, int32_t& count, T* object)

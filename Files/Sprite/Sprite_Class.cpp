@@ -21,14 +21,6 @@ namespace {
 
 constexpr uint32_t kTPESize = sizeof(TPE);
 
-// While the collector runs it owns the sequence once it leaves the roots.
-void ReleaseFrameSequence(CSequence* sequence)
-{
-    if (sequence == nullptr) return;
-    if (GC_IsEnabled()) GC_RemoveFromRootContainer(sequence);
-    else delete sequence;
-}
-
 const char* SurfaceFormatName(uint32_t format)
 {
     switch (format) {
@@ -84,7 +76,7 @@ void CSprite::Clear()
     pageEntries.clear();
     for (CBitmap32* bitmap : bitmaps) delete bitmap;
     bitmaps.clear();
-    ReleaseFrameSequence(frameSequence);
+    GC_ReleaseOrDelete(frameSequence);
     frameSequence = nullptr;
     delete nineSlice;
     nineSlice = nullptr;
@@ -241,7 +233,7 @@ bool CSprite::LoadFromChunk(ChunkReader& chunk, uint32_t recordOffset)
         // The sequence's origin wins; the cull radius keeps the record's.
         xorigin = Real_TruncToInt32(sequence->xorigin);
         yorigin = Real_TruncToInt32(sequence->yorigin);
-        if (GC_IsEnabled()) GC_AddToRootContainer(sequence);
+        GC_RootIfCollecting(sequence);
         frameSequence = sequence;
     }
     if (nineSliceOffset != 0) {
