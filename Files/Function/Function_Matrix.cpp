@@ -393,35 +393,44 @@ MTX(F_DrawLightGet)
 
 }  // namespace
 
-void Matrix_RegisterBuiltins()
+// RegisterGpuFunctions (Function_Gpu.cpp) registers these in its own order.
+void Matrix_RegisterTransformBuiltins()
 {
     g_stack.depth = 0;
     g_stack.entries[0] = Matrix44::Identity();
+    Function_Register("matrix_get", F_MatrixGet, 1);
+    Function_Register("matrix_set", F_MatrixSet, 2);
     Function_Register("matrix_build_identity", F_MatrixBuildIdentity, 0);
     Function_Register("matrix_build", F_MatrixBuild, -1);
     Function_Register("matrix_build_lookat", F_MatrixBuildLookat, 9);
     Function_Register("matrix_build_projection_ortho", F_MatrixBuildOrtho, 4);
     Function_Register("matrix_build_projection_perspective", F_MatrixBuildPerspective, 4);
     Function_Register("matrix_build_projection_perspective_fov", F_MatrixBuildPerspectiveFov, 4);
-    Function_Register("matrix_get", F_MatrixGet, 1);
-    Function_Register("matrix_set", F_MatrixSet, 2);
     Function_Register("matrix_multiply", F_MatrixMultiply, -1);
-    Function_Register("matrix_inverse", F_MatrixInverse, -1);
     Function_Register("matrix_transform_vertex", F_MatrixTransformVertex, -1);
+    Function_Register("matrix_inverse", F_MatrixInverse, -1);
+}
+
+void Matrix_RegisterStackBuiltins()
+{
     Function_Register("matrix_stack_push", F_MatrixStackPush, -1);
     Function_Register("matrix_stack_pop", F_MatrixStackPop, 0);
     Function_Register("matrix_stack_set", F_MatrixStackSet, -1);
-    Function_Register("matrix_stack_top", F_MatrixStackTop, 0);
     Function_Register("matrix_stack_clear", F_MatrixStackClear, 0);
+    Function_Register("matrix_stack_top", F_MatrixStackTop, 0);
     Function_Register("matrix_stack_is_empty", F_MatrixStackIsEmpty, 0);
-    Function_Register("draw_set_lighting", F_DrawSetLighting, 1);
-    Function_Register("draw_get_lighting", F_DrawGetLighting, 0);
+}
+
+void Matrix_RegisterLightBuiltins()
+{
+    Function_Register("draw_light_define_ambient", F_DrawLightDefineAmbient, 1);
     Function_Register("draw_light_define_direction", F_DrawLightDefineDirection, 5);
     Function_Register("draw_light_define_point", F_DrawLightDefinePoint, 6);
     Function_Register("draw_light_enable", F_DrawLightEnable, 2);
-    Function_Register("draw_light_define_ambient", F_DrawLightDefineAmbient, 1);
+    Function_Register("draw_set_lighting", F_DrawSetLighting, 1);
     Function_Register("draw_light_get_ambient", F_DrawLightGetAmbient, 0);
     Function_Register("draw_light_get", F_DrawLightGet, -1);
+    Function_Register("draw_get_lighting", F_DrawGetLighting, 0);
 }
 
 void Matrix_ResetForTests()

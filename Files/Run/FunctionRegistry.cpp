@@ -14,7 +14,8 @@
 #include "Files/Function/Function_Ini.h"
 #include "Files/Function/Function_Json.h"
 #include "Files/Function/Function_Sound.h"
-#include "Files/Function/Function_Matrix.h"
+#include "Files/Function/Function_Gpu.h"
+#include "Files/Function/Function_Shader.h"
 #include "Files/Function/Function_TextFile.h"
 #include "Files/Function/Function_Variable.h"
 #include "Files/Function/Function_Time.h"
@@ -47,7 +48,7 @@ const Family kFamilies[] = {
       &Json_RegisterFunctions}},
     {"Resource..", {nullptr}},
     {"Interaction..", {&Interaction_RegisterInputBuiltins, &Input_RegisterDeviceBuiltins}},
-    {"3D..", {&Matrix_RegisterBuiltins}},  // matrices, the matrix stack and lights
+    {"3D..", {&RegisterGpuFunctions}},  // matrices, the matrix stack, lights and GPU states
     {"Particle..", {nullptr}},
     {"Misc..", {&Variable_RegisterBuiltins, &Date_RegisterBuiltins, &Debug_RegisterBuiltins, &Clipboard_RegisterBuiltins}},
     {"Time..", {&TimeBuiltins_Register}},
@@ -57,7 +58,7 @@ const Family kFamilies[] = {
     {"Gamepad..", {nullptr}},
     {"Buffers..", {&RegisterBufferFunctions, &VertexBuffer_RegisterBuiltins}},
     {"Networking..", {&Http_RegisterFunctions}},
-    {"Shaders..", {&VertexFormat_RegisterBuiltins}},  // shaders (to come), then vertex formats
+    {"Shaders..", {&Shader_RegisterBuiltins, &VertexFormat_RegisterBuiltins}},
     {"Quillon..", {nullptr}},      // platform services, tile notifications, layers
     {"Multiplayer..", {nullptr}},  // rollback, then wallpaper
 };

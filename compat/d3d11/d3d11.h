@@ -17,6 +17,8 @@
 // SDL_WINDOW_OPENGL, or null for a window-less swap chain (tests, tools).
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace d3d11 {
 
@@ -504,6 +506,20 @@ public:
 protected:
     PixelShader() = default;
 };
+
+// Our own addition, since container bytecode cannot run here: GLSL 3.30
+// programs (without their #version line) that the OpenGL backing compiles at
+// once and then draws with instead of the standard behaviour. A program's
+// uniforms, samplers and vertex inputs are matched by name: each variable of
+// the container's constant buffers feeds the GLSL uniform of that name from
+// the bound buffer's contents, each sampler (or texture) binding the GLSL
+// sampler of that name on its register, and vertex input i of the input
+// signature the GLSL attribute attributes[i] (else the lower-case semantic).
+// The vertex program writes gl_Position in Direct3D clip space. E_INVALIDARG
+// when the source does not compile (nothing is kept); the recording backing
+// keeps the source without compiling it.
+HRESULT SetProgramSource(VertexShader* shader, const std::string& glsl, const std::vector<std::string>& attributes);
+HRESULT SetProgramSource(PixelShader* shader, const std::string& glsl);
 class InputLayout : public DeviceChild {
 protected:
     InputLayout() = default;

@@ -812,6 +812,46 @@ HRESULT Device::CreatePixelShader(const void* bytecode, size_t length, PixelShad
     return hr;
 }
 
+namespace {
+// A GLSL program's own #version line gives way to the backing's.
+std::string WithoutVersion(const std::string& glsl)
+{
+    size_t at = glsl.find("#version");
+    if (at == std::string::npos) return glsl;
+    std::string out = glsl;
+    size_t end = out.find('\n', at);
+    out.replace(at, (end == std::string::npos ? out.size() : end) - at, "");
+    return out;
+}
+}  // namespace
+
+HRESULT SetProgramSource(VertexShader* shader, const std::string& glsl, const std::vector<std::string>& attributes)
+{
+    if (!shader) return E_INVALIDARG;
+    auto* impl = static_cast<VertexShaderImpl*>(shader);
+    DeviceImpl* device = impl->Owner();
+    std::string source = WithoutVersion(glsl);
+    HRESULT hr = device->Removed() ? DXGI_ERROR_DEVICE_REMOVED : device->backend->CheckProgramSource(true, source);
+    if (hr == S_OK) {
+        impl->glsl = std::move(source);
+        impl->attributes = attributes;
+    }
+    device->Log("SetProgramSource(vs %u, %zu bytes) -> 0x%08x", shader->GetId(), glsl.size(), static_cast<uint32_t>(hr));
+    return hr;
+}
+
+HRESULT SetProgramSource(PixelShader* shader, const std::string& glsl)
+{
+    if (!shader) return E_INVALIDARG;
+    auto* impl = static_cast<PixelShaderImpl*>(shader);
+    DeviceImpl* device = impl->Owner();
+    std::string source = WithoutVersion(glsl);
+    HRESULT hr = device->Removed() ? DXGI_ERROR_DEVICE_REMOVED : device->backend->CheckProgramSource(false, source);
+    if (hr == S_OK) impl->glsl = std::move(source);
+    device->Log("SetProgramSource(ps %u, %zu bytes) -> 0x%08x", shader->GetId(), glsl.size(), static_cast<uint32_t>(hr));
+    return hr;
+}
+
 HRESULT Device::CreateInputLayout(const InputElementDesc* elements, uint32_t count, const void* bytecode,
                                   size_t length, InputLayout** layout)
 {

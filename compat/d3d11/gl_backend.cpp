@@ -18,7 +18,9 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <map>
 #include <string>
 #include <unordered_map>
 
@@ -339,6 +341,31 @@ struct Program {
     bool builtin = false;
 };
 
+// A program given as GLSL (SetProgramSource): its uniforms fed from the
+// constant buffers' contents and its samplers, as matched at link time.
+struct GlslUniform {
+    GLint location;
+    bool pixel;
+    uint32_t bindPoint;
+    ShaderVariable variable;
+};
+struct GlslSampler {
+    uint32_t unit;  // the register: texture slot, sampler slot and texture unit
+};
+struct GlslProgram {
+    GLuint id = 0;
+    std::vector<GlslUniform> uniforms;
+    std::vector<GlslSampler> samplers;
+};
+
+// The vertex program's main is wrapped so that gl_Position, written in
+// Direct3D clip space, gets the backing's flip and depth range.
+std::string WrapVertexProgram(const std::string& glsl)
+{
+    return "#define main pkx_program_main\n" + glsl +
+           "\n#undef main\nvoid main()\n{\n    pkx_program_main();\n    gl_Position = TO_GL(gl_Position);\n}\n";
+}
+
 // ---------------------------------------------------------------- framebuffers
 
 struct Attachment {
@@ -406,6 +433,8 @@ public:
     HRESULT CreateTexture(TextureImpl& texture, const SubresourceData* initial) override;
     void DestroyTexture(TextureImpl& texture) override;
     void DestroySampler(SamplerImpl& sampler) override;
+    void DestroyShader(const Object& shader) override;
+    HRESULT CheckProgramSource(bool vertex, const std::string& glsl) override;
 
     void* MapBuffer(BufferImpl& buffer, MapType type) override;
     void UnmapBuffer(BufferImpl& buffer) override;
@@ -435,6 +464,8 @@ private:
     bool HasExtension(const char* name) const;
     GLuint Compile(GLenum kind, const char* body, const char* defines);
     Program* ProgramFor(const PipelineState& s);
+    GlslProgram* GlslProgramFor(const PipelineState& s);
+    void ApplyGlsl(const PipelineState& s, const GlslProgram& program);
     Program Link(const char* vsBody, const char* vsDefines, const char* psBody, const char* psDefines, bool builtin);
     GLuint FramebufferFor(const FramebufferKey& key);
     void DropFramebuffersOf(GLuint texture);
@@ -472,6 +503,7 @@ private:
     GLuint m_zeroBuffer = 0;
     std::vector<std::pair<FramebufferKey, GLuint>> m_framebuffers;
     std::unordered_map<uint32_t, Program> m_programs;
+    std::map<std::pair<uint32_t, uint32_t>, GlslProgram> m_glsl;  // by (vertex, pixel) program id
     Applied m_applied;
 };
 
@@ -563,6 +595,9 @@ GLBackend::~GLBackend()
         Use();
         if (gl.DeleteProgram)
             for (auto& [key, program] : m_programs) gl.DeleteProgram(program.id);
+        if (gl.DeleteProgram)
+            for (auto& [key, program] : m_glsl)
+                if (program.id) gl.DeleteProgram(program.id);
         if (gl.DeleteFramebuffers) {
             for (auto& [key, fbo] : m_framebuffers) gl.DeleteFramebuffers(1, &fbo);
             gl.DeleteFramebuffers(1, &m_readFbo);
@@ -1168,6 +1203,179 @@ Program* GLBackend::ProgramFor(const PipelineState& s)
     return stored.id ? &stored : nullptr;
 }
 
+
+// ---------------------------------------------------------------- GLSL programs
+
+HRESULT GLBackend::CheckProgramSource(bool vertex, const std::string& glsl)
+{
+    Use();
+    GLuint shader = vertex ? Compile(GL_VERTEX_SHADER, WrapVertexProgram(glsl).c_str(), "")
+                           : Compile(GL_FRAGMENT_SHADER, glsl.c_str(), "");
+    if (!shader) return E_INVALIDARG;
+    gl.DeleteShader(shader);
+    return S_OK;
+}
+
+void GLBackend::DestroyShader(const Object& shader)
+{
+    const uint32_t id = shader.GetId();
+    for (auto it = m_glsl.begin(); it != m_glsl.end();) {
+        if (it->first.first != id && it->first.second != id) {
+            ++it;
+            continue;
+        }
+        if (it->second.id) {
+            Use();
+            if (m_applied.program == it->second.id) m_applied.program = kUnknown;
+            gl.DeleteProgram(it->second.id);
+        }
+        it = m_glsl.erase(it);
+    }
+}
+
+namespace {
+GLuint LocationOfSemantic(const std::string& semantic)
+{
+    std::string upper = semantic;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (upper == "POSITION") return kPosition;
+    if (upper == "COLOR") return kColour;
+    if (upper == "TEXCOORD") return kTexcoord;
+    if (upper == "NORMAL") return kNormal;
+    return kAttributes;
+}
+}  // namespace
+
+GlslProgram* GLBackend::GlslProgramFor(const PipelineState& s)
+{
+    const auto key = std::make_pair(s.vs->GetId(), s.ps->GetId());
+    auto found = m_glsl.find(key);
+    if (found != m_glsl.end()) return found->second.id ? &found->second : nullptr;
+    GlslProgram& p = m_glsl[key];
+    GLuint vs = Compile(GL_VERTEX_SHADER, WrapVertexProgram(s.vs->glsl).c_str(), "");
+    GLuint ps = Compile(GL_FRAGMENT_SHADER, s.ps->glsl.c_str(), "");
+    if (!vs || !ps) {
+        if (vs) gl.DeleteShader(vs);
+        if (ps) gl.DeleteShader(ps);
+        return nullptr;
+    }
+    GLuint id = gl.CreateProgram();
+    gl.AttachShader(id, vs);
+    gl.AttachShader(id, ps);
+    const std::vector<ShaderInput>& inputs = s.vs->reflection.inputs;
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        GLuint location = LocationOfSemantic(inputs[i].semantic);
+        if (location == kAttributes || inputs[i].semanticIndex != 0) continue;
+        std::string name = i < s.vs->attributes.size() ? s.vs->attributes[i] : inputs[i].semantic;
+        if (i >= s.vs->attributes.size())
+            for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        gl.BindAttribLocation(id, location, name.c_str());
+    }
+    gl.LinkProgram(id);
+    gl.DeleteShader(vs);
+    gl.DeleteShader(ps);
+    GLint ok = 0;
+    gl.GetProgramiv(id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        gl.GetProgramInfoLog(id, sizeof log, nullptr, log);
+        SDL_Log("d3d11 stand-in: program link failed: %s", log);
+        gl.DeleteProgram(id);
+        return nullptr;
+    }
+    gl.UseProgram(id);
+    m_applied.program = id;
+    p.id = id;
+    for (const ShaderReflection* r : {&s.vs->reflection, &s.ps->reflection}) {
+        const bool pixel = r == &s.ps->reflection;
+        for (const ShaderConstantBuffer& cb : r->constantBuffers)
+            for (const ShaderVariable& v : cb.variables) {
+                GLint location = gl.GetUniformLocation(id, v.name.c_str());
+                if (location >= 0 && cb.bindPoint < kMaxConstantBuffers)
+                    p.uniforms.push_back({location, pixel, cb.bindPoint, v});
+            }
+    }
+    // Samplers by their own name, else by the texture on the same register.
+    for (const ShaderBinding& b : s.ps->reflection.bindings) {
+        if (b.type != InputType::Sampler || b.bindPoint >= 15) continue;
+        GLint location = gl.GetUniformLocation(id, b.name.c_str());
+        for (const ShaderBinding& t : s.ps->reflection.bindings)
+            if (location < 0 && t.type == InputType::Texture && t.bindPoint == b.bindPoint)
+                location = gl.GetUniformLocation(id, t.name.c_str());
+        if (location < 0) continue;
+        gl.Uniform1i(location, static_cast<GLint>(b.bindPoint));
+        p.samplers.push_back({b.bindPoint});
+    }
+    return &p;
+}
+
+void GLBackend::ApplyGlsl(const PipelineState& s, const GlslProgram& program)
+{
+    for (const GlslUniform& u : program.uniforms) {
+        const BufferImpl* b = (u.pixel ? s.psConstants : s.vsConstants)[u.bindPoint];
+        const ShaderVariable& v = u.variable;
+        if (!b || !b->hasCpu || v.offset > b->cpu.size()) continue;
+        const uint8_t* base = b->cpu.data() + v.offset;
+        const size_t room = std::min<size_t>(v.size, b->cpu.size() - v.offset);
+        const GLsizei count = std::max<GLsizei>(1, v.elements);
+        const bool integer = v.varType != VariableType::Float;
+        const bool matrix = v.varClass == VariableClass::MatrixRows || v.varClass == VariableClass::MatrixColumns;
+        // Constant-buffer packing: every array element and every matrix row
+        // (or column) starts a 16-byte register.
+        const uint32_t lines = matrix ? (v.varClass == VariableClass::MatrixRows ? v.rows : v.columns) : 1;
+        const uint32_t width = matrix ? (v.varClass == VariableClass::MatrixRows ? v.columns : v.rows) : v.columns;
+        if (width < 1 || width > 4 || lines < 1 || lines > 4) continue;
+        float floats[4 * 4 * 64];
+        const uint32_t elementRegisters = lines;
+        const GLsizei usable = std::min<GLsizei>(count, 64);
+        for (GLsizei e = 0; e < usable; ++e)
+            for (uint32_t l = 0; l < lines; ++l) {
+                const size_t at = (static_cast<size_t>(e) * elementRegisters + l) * 16;
+                float* out = floats + (static_cast<size_t>(e) * lines + l) * width;
+                if (at + width * 4 <= room)
+                    std::memcpy(out, base + at, width * 4);
+                else
+                    std::memset(out, 0, width * 4);
+            }
+        if (matrix) {
+            if (v.rows != v.columns) continue;
+            const GLboolean transpose = v.varClass == VariableClass::MatrixRows ? GL_TRUE : GL_FALSE;
+            if (v.rows == 4) gl.UniformMatrix4fv(u.location, usable, transpose, floats);
+            if (v.rows == 3) gl.UniformMatrix3fv(u.location, usable, transpose, floats);
+            if (v.rows == 2) gl.UniformMatrix2fv(u.location, usable, transpose, floats);
+            continue;
+        }
+        if (integer) {
+            const auto* ints = reinterpret_cast<const GLint*>(floats);
+            if (width == 1) gl.Uniform1iv(u.location, usable, ints);
+            if (width == 2) gl.Uniform2iv(u.location, usable, ints);
+            if (width == 3) gl.Uniform3iv(u.location, usable, ints);
+            if (width == 4) gl.Uniform4iv(u.location, usable, ints);
+        } else {
+            if (width == 1) gl.Uniform1fv(u.location, usable, floats);
+            if (width == 2) gl.Uniform2fv(u.location, usable, floats);
+            if (width == 3) gl.Uniform3fv(u.location, usable, floats);
+            if (width == 4) gl.Uniform4fv(u.location, usable, floats);
+        }
+    }
+    for (const GlslSampler& smp : program.samplers) {
+        if (smp.unit == 0) {
+            ApplyTexture(s, 0, 0);
+            continue;
+        }
+        GLuint texture = m_nullTexture;
+        bool mipmapped = false;
+        if (s.resources[smp.unit] && s.resources[smp.unit]->texture->gpu &&
+            s.resources[smp.unit]->texture->desc.SampleDesc.Count == 1) {
+            texture = s.resources[smp.unit]->texture->native.a;
+            mipmapped = s.resources[smp.unit]->texture->desc.MipLevels > 1;
+        }
+        ActiveUnit(GL_TEXTURE0 + smp.unit);
+        gl.BindTexture(GL_TEXTURE_2D, texture);
+        gl.BindSampler(smp.unit, SamplerFor(s.samplers[smp.unit], mipmapped));
+    }
+}
+
 // ---------------------------------------------------------------- draw state
 
 void GLBackend::BindUniformBuffer(GLuint binding, const BufferImpl* buffer, uint32_t needed)
@@ -1486,11 +1694,22 @@ void GLBackend::Draw(const PipelineState& s, uint32_t count, uint32_t start)
         gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
         m_applied.framebuffer = fbo;
     }
-    Program* program = ProgramFor(s);
-    if (!program) return;
-    if (m_applied.program != program->id) {
-        gl.UseProgram(program->id);
-        m_applied.program = program->id;
+    GlslProgram* glsl = nullptr;
+    Program* program = nullptr;
+    if (s.vs && s.ps && !s.vs->glsl.empty() && !s.ps->glsl.empty()) {
+        glsl = GlslProgramFor(s);
+        if (!glsl) return;
+        if (m_applied.program != glsl->id) {
+            gl.UseProgram(glsl->id);
+            m_applied.program = glsl->id;
+        }
+    } else {
+        program = ProgramFor(s);
+        if (!program) return;
+        if (m_applied.program != program->id) {
+            gl.UseProgram(program->id);
+            m_applied.program = program->id;
+        }
     }
 
     const Viewport& vp = s.viewports[0];
@@ -1510,7 +1729,9 @@ void GLBackend::Draw(const PipelineState& s, uint32_t count, uint32_t start)
     ApplyRasterizer(s);
     ApplyAttributes(s);
 
-    if (program->builtin) {
+    if (glsl) {
+        ApplyGlsl(s, *glsl);
+    } else if (program->builtin) {
         BindUniformBuffer(0, s.vsConstants[0], 192);
         BindUniformBuffer(1, s.vsConstants[1], 16);
         if (s.vs->reflection.builtin == BuiltinProgram::LitVS) BindUniformBuffer(2, s.vsConstants[2], 528);

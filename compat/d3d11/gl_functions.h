@@ -71,6 +71,16 @@ namespace d3d11::gl {
     X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)                  \
     X(PFNGLUNIFORM1IPROC, Uniform1i)                                    \
     X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv)                      \
+    X(PFNGLUNIFORMMATRIX3FVPROC, UniformMatrix3fv)                      \
+    X(PFNGLUNIFORMMATRIX2FVPROC, UniformMatrix2fv)                      \
+    X(PFNGLUNIFORM1FVPROC, Uniform1fv)                                  \
+    X(PFNGLUNIFORM2FVPROC, Uniform2fv)                                  \
+    X(PFNGLUNIFORM3FVPROC, Uniform3fv)                                  \
+    X(PFNGLUNIFORM4FVPROC, Uniform4fv)                                  \
+    X(PFNGLUNIFORM1IVPROC, Uniform1iv)                                  \
+    X(PFNGLUNIFORM2IVPROC, Uniform2iv)                                  \
+    X(PFNGLUNIFORM3IVPROC, Uniform3iv)                                  \
+    X(PFNGLUNIFORM4IVPROC, Uniform4iv)                                  \
     X(PFNGLGETUNIFORMBLOCKINDEXPROC, GetUniformBlockIndex)              \
     X(PFNGLUNIFORMBLOCKBINDINGPROC, UniformBlockBinding)                \
     X(PFNGLGENSAMPLERSPROC, GenSamplers)                                \

@@ -139,12 +139,17 @@ public:
     VertexShaderImpl(DeviceImpl* device, ShaderReflection reflection);
     ~VertexShaderImpl() override;
     ShaderReflection reflection;
+    DeviceImpl* Owner() const { return m_device; }
+    std::string glsl;  // empty: the standard behaviour
+    std::vector<std::string> attributes;
 };
 class PixelShaderImpl final : public PixelShader {
 public:
     PixelShaderImpl(DeviceImpl* device, ShaderReflection reflection);
     ~PixelShaderImpl() override;
     ShaderReflection reflection;
+    DeviceImpl* Owner() const { return m_device; }
+    std::string glsl;
 };
 
 struct LayoutElement {
@@ -223,6 +228,8 @@ public:
     virtual void DestroyTexture(TextureImpl& texture) {}
     virtual void DestroySampler(SamplerImpl& sampler) {}
     virtual void DestroyShader(const Object& shader) {}
+    // Whether GLSL source compiles as a vertex or fragment program.
+    virtual HRESULT CheckProgramSource(bool vertex, const std::string& glsl) { return S_OK; }
     virtual void DestroyLayout(const InputLayoutImpl& layout) {}
 
     // Dynamic GPU buffers without a CPU copy.

@@ -25,6 +25,7 @@
 #include "support/OggVorbis.h"
 #include "tools/datafile/AudioChunkWriter.h"
 #include "tools/datafile/BackgroundChunkWriter.h"
+#include "tools/datafile/ShaderChunkWriter.h"
 #include "tools/datafile/FontChunkWriter.h"
 #include "tools/datafile/SequenceChunkWriter.h"
 #include "tools/datafile/TextureChunkWriter.h"
@@ -192,6 +193,33 @@ std::vector<uint8_t> BackgroundSeed()
     return w.Build();
 }
 
+// A usable shader with GLSL, an empty slot, one carrying an error text and
+// an extended entry.
+std::vector<uint8_t> ShaderSeed()
+{
+    DataFileWriter w;
+    w.header.reset();
+    ShaderChunk chunk;
+    ShaderDescription plain;
+    plain.name = "shGrey";
+    plain.vertex = MakeTexturedVertexReflection();
+    plain.pixel = MakeTexturedPixelReflection("u_tint");
+    plain.vertexBytecode = d3d11::BuildShaderBytecode(*plain.vertex);
+    plain.pixelBytecode = d3d11::BuildShaderBytecode(*plain.pixel);
+    plain.vertexGlsl = "void main() { gl_Position = vec4(0.0); }";
+    plain.pixelGlsl = "out vec4 o; void main() { o = vec4(1.0); }";
+    ShaderDescription broken;
+    broken.name = "shBroken";
+    broken.pixelError = "error";
+    ShaderDescription extended = plain;
+    extended.name = "shExt";
+    extended.extended = true;
+    extended.version = 1;
+    chunk.shaders = {plain, std::nullopt, broken, extended};
+    chunk.AddTo(w);
+    return w.Build();
+}
+
 }  // namespace
 
 // The vertex target's inputs: a format, a kind, a primitive, six parameters,
@@ -339,6 +367,8 @@ int main(int argc, char** argv)
         const std::vector<uint8_t> fonts = FontSeed(version);
         ok &= SaveBytes(root + "font/fonts-" + std::to_string(version), fonts.data(), fonts.size());
     }
+    const std::vector<uint8_t> shaders = ShaderSeed();
+    ok &= SaveBytes(root + "shader/shaders", shaders.data(), shaders.size());
     if (!ok) std::fprintf(stderr, "fuzz_write_seeds: could not write into %s\n", root.c_str());
     return ok ? 0 : 1;
 }

@@ -424,7 +424,7 @@ d3d11::CullMode Cull(int32_t v);
 
 // ---------------------------------------------------------------- the shader hooks
 
-// The current user shader; none until shader assets exist.
+// The current user shader (ShaderM.h has the rest).
 struct CShader;
 CShader* Shader_GetCurrent();
 void Shader_SetPending(CShader* shader);

@@ -17,6 +17,7 @@
 #include "Files/Graphics_API/Graphics_Main.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/DirectX11/Graphics_DX11.h"
+#include "Files/Graphics_API/DirectX11/ShaderM.h"
 #include "Files/Run/FrameTimer.h"
 #include "Files/Run/GameWindow.h"
 #include "compat/window/window.h"
@@ -437,6 +438,7 @@ void Graphics::RecoverDevice()
     SafeRelease(d.device);
     FreeDefaultTextures();
     VertexBuilder_Release();
+    NativeShader_ReleaseAll();
     Texture_FlushAll(true);
     StateManager::Release();
     d.deviceReady = 0;
@@ -446,6 +448,7 @@ void Graphics::RecoverDevice()
     if (d.device) {
         RecreateDefaultTextures();
         VertexBuilder_Create();
+        NativeShader_RecreateAll();
         StateManager::DirtyFlags() = 0xFFFFFFFFu;
         // Stage bindings name textures whose GPU copies went with the old device.
         ResetTextureStages();
@@ -459,6 +462,7 @@ void Graphics::ReleaseDevice()
     DisplayState& d = g_Display;
     FreeDefaultTextures();
     VertexBuilder_Release();
+    NativeShader_ReleaseAll();
     VertexBuffer_ReleaseAllGPU();
     StateManager::Release();
     SafeRelease(d.backBufferView);

@@ -10,6 +10,7 @@
 #include "Files/Graphics/Graphics_Support/Matrix.h"
 #include "Files/Graphics/Graphics_Surface.h"
 #include "Files/Graphics_API/DirectX11/Graphics_DX11.h"
+#include "Files/Graphics_API/DirectX11/ShaderM.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
 
@@ -49,7 +50,11 @@ void UpdateProducts(bool worldView)
 // The five matrices go to the current shader's bx_Matrices and the built-in buffer.
 void PublishMatrices()
 {
-    // No user shader can be current until shader assets exist (Shader_GetCurrent).
+    if (CShader* shader = Shader_GetCurrent()) {
+        float all[5 * 16];
+        for (int32_t i = 0; i < 5; ++i) std::memcpy(all + 16 * i, g_mx.m[i], 64);
+        Shader_SetUniformMatrix(shader->standard[0], 5, all);
+    }
     StateManager::DirtyFlags() |= SM_DIRTY_MATRICES;
 }
 

@@ -712,9 +712,3 @@ void StateManager::Apply(bool upload)
                                              SM_DIRTY_LIGHTS);
 }
 
-// ---------------------------------------------------------------- shader hooks
-
-// No shader assets exist yet: no user shader is ever current.
-CShader* Shader_GetCurrent() { return nullptr; }
-void Shader_SetPending(CShader* /*shader*/) {}
-void Shader_Apply() {}

@@ -9,6 +9,7 @@
 #include "Files/Buffer/Buffer_Vertex.h"
 #include "Files/Debug/DebugConsole.h"
 #include "Files/Graphics_API/DirectX11/Graphics_DX11.h"
+#include "Files/Graphics_API/DirectX11/ShaderM.h"
 #include "Platform/MemoryManager.h"
 #include "compat/d3d11/shader_reflection.h"
 
@@ -251,12 +252,23 @@ void Graphics::DrawPrimitive(int32_t kind, uint32_t n, uint32_t offset, uint32_t
     d3d11::InputLayout* layout = g_builder.layout36;
     int32_t pair = PAIR_COLOUR;
     bool upload = true;
+    NativeShader* native = nullptr;
     if (Shader_GetCurrent() != nullptr) {
         // A user shader brings its own programs and constants; the built-in
         // buffers go up again when the built-in programs return.
         StateManager::DirtyFlags() |= SM_DIRTY_MATRICES | SM_DIRTY_PIXEL_MATERIAL | SM_DIRTY_VERTEX_MATERIAL |
                                       SM_DIRTY_LIGHTS;
         upload = false;
+        native = Shader_CurrentNative();
+        if (native && native->vs && native->ps) {
+            layout = NativeShader_GetInputLayout(native, format);
+            if (!layout) {
+                DebugConsole().Output("Draw failed due to invalid input layout\n");
+                return;
+            }
+        } else {
+            native = nullptr;
+        }
     } else if (format >= kCustomVertexFormatBit) {
         // Script formats by their usages: position + colour, + texture
         // coordinates, + normal; any other keeps the default.
@@ -283,6 +295,14 @@ void Graphics::DrawPrimitive(int32_t kind, uint32_t n, uint32_t offset, uint32_t
     ctx->IASetVertexBuffers(0, 1, &buffer, &stride, &offset);
     ctx->IASetPrimitiveTopology(TopologyOf(kind));
     ctx->IASetInputLayout(layout);
+    if (native) {
+        ctx->VSSetShader(native->vs);
+        ctx->PSSetShader(native->ps);
+        NativeShader_ApplyConstantBuffers(native);
+        StateManager::Apply(false);
+        ctx->Draw(n, 0);
+        return;
+    }
     ctx->VSSetShader(g_builder.vs[pair]);
     const bool overridden = pair == PAIR_TEXTURED && g_texturedOverride != nullptr;
     ctx->PSSetShader(overridden ? g_texturedOverride : g_builder.ps[pair]);

@@ -15,6 +15,7 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/Value.h"
 #include "Files/Function/Function_Graphics.h"
+#include "Files/Function/Function_Gpu.h"
 #include "Files/Function/Function_Matrix.h"
 #include "Files/Graphics/DrawTestSupport.h"
 
@@ -58,7 +59,7 @@ protected:
         Vertex_ResetForTests();
         Matrix_ResetForTests();
         Graphics_RegisterBuiltins();
-        Matrix_RegisterBuiltins();
+        RegisterGpuFunctions();
         VertexFormat_RegisterBuiltins();
         VertexBuffer_RegisterBuiltins();
         RegisterBufferFunctions();
