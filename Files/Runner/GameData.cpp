@@ -43,6 +43,7 @@
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Variable/BuiltinVariableState.h"
 #include "Files/Graphics_API/DirectX11/ShaderM.h"
+#include "Files/Shader/EffectDescriptions.h"
 #include "Files/Variable/GlobalObject.h"
 #include "Files/Variable/VariableNames.h"
 #include "Platform/MemoryManager.h"
@@ -400,7 +401,7 @@ const ChunkRoute kSecondPass[] = {
     {ChunkTag("BGND"), &Background_LoadChunk},
     {ChunkTag("ROOM"), &Room_LoadChunk}, {ChunkTag("SPRT"), &Sprite_LoadChunk}, {ChunkTag("TGIN"), &TextureGroup_LoadChunk},
     {ChunkTag("EMBI"), &EmbeddedImage_LoadChunk}, {ChunkTag("FONT"), &Font_LoadChunk}, {ChunkTag("SHDR"), &Shader_LoadChunk},
-    {ChunkTag("FEDS"), nullptr}, {ChunkTag("SCPT"), &ReadScripts}, {ChunkTag("OBJT"), &ReadObjects},
+    {ChunkTag("FEDS"), &EffectsManager_LoadFEDS}, {ChunkTag("SCPT"), &ReadScripts}, {ChunkTag("OBJT"), &ReadObjects},
     {ChunkTag("PATH"), &Path_Load}, {ChunkTag("TMLN"), &TimeLine_LoadChunk}, {ChunkTag("SOND"), &Audio_LoadSoundChunk},
     {ChunkTag("AUDO"), &Audio_LoadDataChunk}, {ChunkTag("AGRP"), &Audio_LoadGroupChunk}, {ChunkTag("SEQN"), &SequenceChunk_Load},
     {ChunkTag("ACRV"), &AnimCurve_LoadChunk}, {ChunkTag("TAGS"), &TagManager_LoadChunk}, {ChunkTag("UILR"), nullptr},

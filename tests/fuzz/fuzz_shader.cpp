@@ -1,7 +1,8 @@
-// The shader reader ("SHDR"): the input is a game data file; each SHDR chunk
-// goes to the reader as the loader hands it over (there is no device, so
-// native shaders keep their tables but no programs), every shader's uniform
-// and sampler lists are looked through, and the table is freed again.
+// The shader and effect-description readers ("SHDR", "FEDS"): the input is a
+// game data file; each such chunk goes to its reader as the loader hands it
+// over (there is no device, so native shaders keep their tables but no
+// programs), every shader's uniform and sampler lists and every description's
+// parameters are looked through, and the tables are freed again.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "FuzzSupport.h"
 #include "Files/Graphics_API/DirectX11/ShaderM.h"
 #include "Files/Runner/ChunkReader.h"
+#include "Files/Shader/EffectDescriptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -16,6 +18,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Fuzz_QuietRuntime();
     std::vector<uint8_t> image(data, data + size);
     Fuzz_ForEachChunk(image, [](uint32_t tag, ChunkReader& chunk) {
+        if (tag == ChunkTag("FEDS")) {
+            if (!EffectsManager_LoadFEDS(chunk)) return;
+            size_t sum = 0;
+            for (const char* name : {"a", "glow", "fx"})
+                for (const EffectParameter& p : EffectsManager_GetDescription(name)->params)
+                    if (p.defaults) sum += p.defaults->Count(p.type);
+            (void)sum;
+            return;
+        }
         if (tag != ChunkTag("SHDR") || !Shader_LoadChunk(chunk)) return;
         uint32_t sum = 0;
         for (int32_t i = 0; i < Shader_Count(); ++i) {
@@ -31,5 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     });
     GameData_ClearLoadError();
     Shader_Clear();
+    EffectsManager_Descriptions().Clear();
     return 0;
 }

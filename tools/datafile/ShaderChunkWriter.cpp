@@ -196,3 +196,12 @@ d3d11::ShaderReflection MakeTexturedPixelReflection(const std::string& pixelUnif
     r.bindings.push_back({"sampler__bx_BaseTexture", InputType::Sampler, 0, 1, 0});
     return r;
 }
+
+void EffectDescriptionsChunk::AddTo(DataFileWriter& writer) const
+{
+    DataFileWriter::Chunk c;
+    c.U32(1).U32(uint32_t(records.size()));
+    for (size_t i = 0; i < records.size(); ++i) c.OffsetOf("r" + std::to_string(i));
+    for (size_t i = 0; i < records.size(); ++i) c.Label("r" + std::to_string(i)).Text(records[i].first).Text(records[i].second);
+    writer.AddChunk("FEDS", c);
+}

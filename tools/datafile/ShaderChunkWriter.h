@@ -43,3 +43,10 @@ std::vector<uint8_t> BuildShaderProgramBlob(const d3d11::ShaderReflection& refle
 // the float4 constant `pixelUniform` in b0 when one is named.
 d3d11::ShaderReflection MakeTexturedVertexReflection();
 d3d11::ShaderReflection MakeTexturedPixelReflection(const std::string& pixelUniform = "");
+
+// The effect-description chunk ("FEDS"): a word the loader skips, the count,
+// and per record the offsets of its name and of its JSON text.
+struct EffectDescriptionsChunk {
+    std::vector<std::pair<std::string, std::string>> records;  // {name, JSON}
+    void AddTo(DataFileWriter& writer) const;
+};
