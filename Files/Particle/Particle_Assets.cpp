@@ -208,8 +208,11 @@ bool ParticleSystemAssets_Load(ChunkReader& c)
         if (!c.FileRange(offsets[i], kAssetRecordHead, "particle system record")) return fail();
         const Record r{c.Image() + offsets[i]};
         const int32_t count = r.I(20);
-        if (count < 0 || !c.FileRange(uint64_t(offsets[i]) + kAssetRecordHead, uint64_t(count) * 4,
-                                      "particle system emitter list"))
+        if (count < 0) {
+            c.Fail("particle system %u has %d emitters", unsigned(i), count);
+            return fail();
+        }
+        if (!c.FileRange(uint64_t(offsets[i]) + kAssetRecordHead, uint64_t(count) * 4, "particle system emitter list"))
             return fail();
         const char* name = nullptr;
         if (!c.Text(r.U(0), name, "particle system name")) return fail();

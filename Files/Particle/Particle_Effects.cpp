@@ -193,8 +193,11 @@ void Weather(int32_t system, int32_t size, uint32_t colour, float e, bool snow)
 float Effect_FrameScale()
 {
     const double speed = GameSpeed_Get(0);
-    const int32_t s = speed >= 2147483647.0 ? INT32_MAX : int32_t(speed);
-    const int32_t f = MainLoop_GetFps();
+    return Effect_FrameScaleFor(speed >= 2147483647.0 ? INT32_MAX : int32_t(speed), MainLoop_GetFps());
+}
+
+float Effect_FrameScaleFor(int32_t s, int32_t f)
+{
     if (s <= 30 || f <= 30) return 1.0f;
     if (float(s) / float(f) < 1.2f) return 30.0f / float(s);
     return 30.0f / float(f);
@@ -211,10 +214,14 @@ void Effects_Init()
 
 void Effect_Create(int32_t system, int32_t kind, float x, float y, int32_t size, uint32_t colour)
 {
+    Effect_CreateScaled(system, kind, x, y, size, colour, Effect_FrameScale());
+}
+
+void Effect_CreateScaled(int32_t system, int32_t kind, float x, float y, int32_t size, uint32_t colour, float e)
+{
     Effects_Init();
     if (kind < 0 || kind > 11) return;
     const int32_t sz = size == 0 ? 0 : size == 2 ? 2 : 1;
-    const float e = Effect_FrameScale();
     switch (kind) {
     case 0: Explosion(system, x, y, sz, colour, e); break;
     case 1: Ring(system, g_types[RING + sz], x, y, sz, colour, e, false); break;
@@ -240,7 +247,7 @@ void Effect_Clear()
 
 int32_t Effect_BelowSystem() { return g_below; }
 int32_t Effect_AboveSystem() { return g_above; }
-int32_t Effect_FirstType() { return g_typesMade ? g_types[0] : -1; }
+int32_t Effect_Type(int32_t i) { return g_typesMade && i >= 0 && i < kEffectTypeCount ? g_types[i] : -1; }
 
 int32_t Effect_LayerSystem(int32_t layerId)
 {

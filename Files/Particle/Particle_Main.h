@@ -278,13 +278,17 @@ void Particle_GetInfo(RValue* result, int32_t index, bool isSystem);
 void Effects_Init();
 void Effect_Create(int32_t system, int32_t kind, float x, float y, int32_t size, uint32_t colour);
 void Effect_Clear();
+// The effect with a given frame-rate scale.
+void Effect_CreateScaled(int32_t system, int32_t kind, float x, float y, int32_t size, uint32_t colour, float scale);
 float Effect_FrameScale();
+// The scale for a game speed and the frames counted in the last second.
+float Effect_FrameScaleFor(int32_t speed, int32_t fps);
 int32_t Effect_BelowSystem();
 int32_t Effect_AboveSystem();
 // The effect system of a layer of the current room, made on first use.
 int32_t Effect_LayerSystem(int32_t layerId);
-// The first of the 35 effect types, -1 until they are made.
-int32_t Effect_FirstType();
+// Effect type i of the 35 (in making order), -1 until they are made.
+int32_t Effect_Type(int32_t i);
 void Effects_Forget();
 
 // ---- Built-ins.

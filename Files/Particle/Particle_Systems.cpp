@@ -90,11 +90,12 @@ int32_t ParticleSystem_CountUsed(int32_t* highest, int32_t* allocated)
 int32_t ParticleSystem_Create(int32_t layerId, bool persistent)
 {
     CLayerParticleSystemElement* element = NewElement(-1);
-    if (element == nullptr) return -1;
     if (layerId == -1) {
+        // Without a room to show it yet, the next room start places it.
         if (PlaceAtDepth(element, 0) == -1) element = nullptr;
         return ParticleSystem_Alloc(-1, persistent, element);
     }
+    if (element == nullptr) return -1;
     CRoom* room = Layer_GetTargetRoom();
     CLayer* layer = room != nullptr ? CRoom_FindLayer(room, layerId) : nullptr;
     if (layer == nullptr) {
