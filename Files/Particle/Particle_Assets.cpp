@@ -52,25 +52,20 @@ struct Record {
     }
 };
 
-void FreeTemplates()
+// Deletes each record with the name it owns, and empties the table.
+template <typename T>
+void FreeNamed(std::vector<T*>& table)
 {
-    for (ParticleEmitterTemplate* t : g_templates) {
-        if (t == nullptr) continue;
-        delete[] t->name;
-        delete t;
+    for (T* item : table) {
+        if (item == nullptr) continue;
+        delete[] item->name;
+        delete item;
     }
-    g_templates.clear();
+    table.clear();
 }
 
-void FreeAssets()
-{
-    for (ParticleSystemAsset* a : g_assets) {
-        if (a == nullptr) continue;
-        delete[] a->name;
-        delete a;
-    }
-    g_assets.clear();
-}
+void FreeTemplates() { FreeNamed(g_templates); }
+void FreeAssets() { FreeNamed(g_assets); }
 
 // The entry offsets of a chunk: its count must fit in the payload.
 bool ReadOffsets(ChunkReader& c, std::vector<uint32_t>& offsets)
@@ -193,11 +188,7 @@ bool ParticleSystemAssets_Load(ChunkReader& c)
     if (!ReadOffsets(c, offsets)) return false;
     std::vector<ParticleSystemAsset*> made;
     auto fail = [&made]() {
-        for (ParticleSystemAsset* a : made) {
-            if (a == nullptr) continue;
-            delete[] a->name;
-            delete a;
-        }
+        FreeNamed(made);
         return false;
     };
     for (size_t i = 0; i < offsets.size(); ++i) {

@@ -153,24 +153,30 @@ void ParticleEmitter_RollInterval(ParticleEmitter* e)
     if (e != nullptr) e->intervalRemaining = Roll(e->interval_min, e->interval_max, e->interval_unit);
 }
 
-void ParticleEmitter_SetDelay(int32_t system, int32_t emitter, double min, double max, int32_t unit)
+namespace {
+// Stores a timer's bounds and unit and rolls its remaining time.
+void SetTimer(int32_t system, int32_t emitter, double min, double max, int32_t unit, double ParticleEmitter::*lo,
+              double ParticleEmitter::*hi, int32_t ParticleEmitter::*unitField, double ParticleEmitter::*remaining)
 {
     ParticleEmitter* e = InUse(system, emitter);
     if (e == nullptr) return;
-    e->delay_min = min;
-    e->delay_max = max;
-    e->delay_unit = unit;
-    ParticleEmitter_RollDelay(e);
+    e->*lo = min;
+    e->*hi = max;
+    e->*unitField = unit;
+    e->*remaining = Roll(min, max, unit);
+}
+}  // namespace
+
+void ParticleEmitter_SetDelay(int32_t system, int32_t emitter, double min, double max, int32_t unit)
+{
+    SetTimer(system, emitter, min, max, unit, &ParticleEmitter::delay_min, &ParticleEmitter::delay_max,
+             &ParticleEmitter::delay_unit, &ParticleEmitter::delayRemaining);
 }
 
 void ParticleEmitter_SetInterval(int32_t system, int32_t emitter, double min, double max, int32_t unit)
 {
-    ParticleEmitter* e = InUse(system, emitter);
-    if (e == nullptr) return;
-    e->interval_min = min;
-    e->interval_max = max;
-    e->interval_unit = unit;
-    ParticleEmitter_RollInterval(e);
+    SetTimer(system, emitter, min, max, unit, &ParticleEmitter::interval_min, &ParticleEmitter::interval_max,
+             &ParticleEmitter::interval_unit, &ParticleEmitter::intervalRemaining);
 }
 
 void ParticleEmitter_Burst(int32_t system, int32_t emitter, int32_t type, float number)
@@ -260,8 +266,7 @@ void ParticleSystem_DestroyEmitters(int32_t system)
     if (s == nullptr) return;
     for (ParticleEmitter* e : s->emitters) {
         if (e->inUse) --g_liveEmitters;
-        for (int32_t i = 0; i < e->capacity; ++i) delete e->particles[i];
-        delete[] e->particles;
+        ParticleEmitter_FreeParticles(e);
         delete e;
     }
     s->emitters.clear();

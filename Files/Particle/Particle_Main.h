@@ -200,6 +200,24 @@ int32_t ParticleEmitter_LiveCount();
 
 // ---- Particle creation and update.
 
+// Frees every particle record of the emitter and its array.
+void ParticleEmitter_FreeParticles(ParticleEmitter* emitter);
+// The live slots of a table of records: their number, the highest live index
+// (-1 when none) and the table's size.
+template <typename T>
+int32_t Particle_CountLiveSlots(const std::vector<T*>& table, int32_t* highest, int32_t* allocated)
+{
+    int32_t used = 0, last = -1;
+    for (size_t i = 0; i < table.size(); ++i) {
+        if (table[i] == nullptr) continue;
+        ++used;
+        last = int32_t(i);
+    }
+    if (highest != nullptr) *highest = last;
+    if (allocated != nullptr) *allocated = int32_t(table.size());
+    return used;
+}
+
 void ParticleSystem_CreateParticles(int32_t system, int32_t emitter, float x, float y, int32_t type, int32_t n,
                                     bool colourOverride, uint32_t colour);
 void Particle_UpdateColour(Particle* particle);

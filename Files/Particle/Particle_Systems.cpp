@@ -76,15 +76,7 @@ int32_t ParticleSystem_Count() { return int32_t(g_systems.size()); }
 
 int32_t ParticleSystem_CountUsed(int32_t* highest, int32_t* allocated)
 {
-    int32_t used = 0, last = -1;
-    for (size_t i = 0; i < g_systems.size(); ++i) {
-        if (g_systems[i] == nullptr) continue;
-        ++used;
-        last = int32_t(i);
-    }
-    if (highest != nullptr) *highest = last;
-    if (allocated != nullptr) *allocated = int32_t(g_systems.size());
-    return used;
+    return Particle_CountLiveSlots(g_systems, highest, allocated);
 }
 
 int32_t ParticleSystem_Create(int32_t layerId, bool persistent)

@@ -104,15 +104,7 @@ int32_t ParticleType_Count() { return int32_t(g_types.size()); }
 
 int32_t ParticleType_CountUsed(int32_t* highest, int32_t* allocated)
 {
-    int32_t used = 0, last = -1;
-    for (size_t i = 0; i < g_types.size(); ++i) {
-        if (g_types[i] == nullptr) continue;
-        ++used;
-        last = int32_t(i);
-    }
-    if (highest != nullptr) *highest = last;
-    if (allocated != nullptr) *allocated = int32_t(g_types.size());
-    return used;
+    return Particle_CountLiveSlots(g_types, highest, allocated);
 }
 
 // ---- Setters: each ignores a bad index or a free slot.

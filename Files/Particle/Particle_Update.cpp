@@ -57,6 +57,14 @@ float TriangleWave(int32_t n, int32_t period, float quarter)
 
 }  // namespace
 
+void ParticleEmitter_FreeParticles(ParticleEmitter* e)
+{
+    for (int32_t i = 0; i < e->capacity; ++i) delete e->particles[i];
+    delete[] e->particles;
+    e->particles = nullptr;
+    e->capacity = e->count = 0;
+}
+
 void ParticleSystem_CreateParticles(int32_t system, int32_t emitter, float x, float y, int32_t type, int32_t n,
                                     bool colourOverride, uint32_t colour)
 {
@@ -187,14 +195,23 @@ void ParticleSystem_LifePass(int32_t system, int32_t emitter)
     if (sameType) RuntimeError("Error: a particle cannot spawn another of the same type");
 }
 
-void ParticleSystem_MotionPass(int32_t system, int32_t emitter)
+namespace {
+// Each particle of the emitter whose type still exists, with that type.
+template <typename Visit>
+void ForEachTyped(int32_t system, int32_t emitter, Visit visit)
 {
     ParticleEmitter* e = ParticleEmitter_Get(system, emitter);
     if (e == nullptr) return;
     for (int32_t i = 0; i < e->count; ++i) {
         Particle* p = e->particles[i];
-        const ParticleType* t = ParticleType_Get(p->type);
-        if (t == nullptr) continue;
+        if (const ParticleType* t = ParticleType_Get(p->type)) visit(p, t);
+    }
+}
+}  // namespace
+
+void ParticleSystem_MotionPass(int32_t system, int32_t emitter)
+{
+    ForEachTyped(system, emitter, [](Particle* p, const ParticleType* t) {
         p->speed += t->speed_incr;
         if (p->speed < 0.0f) p->speed = 0.0f;
         p->direction += t->dir_incr;
@@ -224,17 +241,12 @@ void ParticleSystem_MotionPass(int32_t system, int32_t emitter)
         const double m = double(p->speed) + double(wq * t->speed_wiggle);
         p->x += float(std::cos(w) * m);
         p->y -= float(std::sin(w) * m);
-    }
+    });
 }
 
 void ParticleSystem_LookPass(int32_t system, int32_t emitter)
 {
-    ParticleEmitter* e = ParticleEmitter_Get(system, emitter);
-    if (e == nullptr) return;
-    for (int32_t i = 0; i < e->count; ++i) {
-        Particle* p = e->particles[i];
-        const ParticleType* t = ParticleType_Get(p->type);
-        if (t == nullptr) continue;
+    ForEachTyped(system, emitter, [](Particle* p, const ParticleType* t) {
         p->xsize = std::max(0.0f, p->xsize + t->size_xincr);
         p->ysize = std::max(0.0f, p->ysize + t->size_yincr);
         Particle_UpdateColour(p);
@@ -242,7 +254,7 @@ void ParticleSystem_LookPass(int32_t system, int32_t emitter)
         if (r < 1.0f) p->alpha = (1.0f - r) * t->alpha1 + r * t->alpha2;
         else p->alpha = (r - 1.0f) * t->alpha3 + (2.0f - r) * t->alpha2;
         CSprite* sprite = Sprite_Get(t->sprite);
-        if (sprite == nullptr || sprite->frameCount <= 0) continue;
+        if (sprite == nullptr || sprite->frameCount <= 0) return;
         if (!t->animate) {
             p->subimage = float(p->startSubimage);
         } else if (t->stretch) {
@@ -255,7 +267,7 @@ void ParticleSystem_LookPass(int32_t system, int32_t emitter)
         } else {
             p->subimage += 1.0f;
         }
-    }
+    });
 }
 
 void ParticleSystem_Update(int32_t system)
@@ -290,12 +302,7 @@ void ParticleSystem_ClearParticles(int32_t system)
 {
     ParticleSystem* s = ParticleSystem_Get(system);
     if (s == nullptr) return;
-    for (ParticleEmitter* e : s->emitters) {
-        for (int32_t i = 0; i < e->capacity; ++i) delete e->particles[i];
-        delete[] e->particles;
-        e->particles = nullptr;
-        e->capacity = e->count = 0;
-    }
+    for (ParticleEmitter* e : s->emitters) ParticleEmitter_FreeParticles(e);
 }
 
 int32_t ParticleSystem_ParticleCount(int32_t system)
