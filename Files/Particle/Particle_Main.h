@@ -5,6 +5,7 @@
 //
 // Everything runs on the main thread. Internal operations ignore a bad index
 // or a free slot; the built-ins check their arguments first.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
