@@ -14,39 +14,20 @@
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/Random.h"
-#include "RunnerQuads.h"
+#include "SpriteQuadScene.h"
 
 namespace {
 
-constexpr uint32_t kWidth = 1280, kHeight = 720, kParticles = 10000, kSize = 32;
+constexpr uint32_t kParticles = 10000;
+constexpr uint32_t kWidth = SpriteQuadScene::kWidth, kHeight = SpriteQuadScene::kHeight;
 
-struct Scene {
-    SDL_Window* window = nullptr;
-    int32_t texture = -1;
-    TPE entries[2]{};
-    int32_t sprite = -1;
+struct Scene : SpriteQuadScene {
     int32_t system = -1;
-    std::vector<QuadVertex> quads;
 
     bool Start()
     {
-        window = OpenRunnerWindow(kWidth, kHeight);
-        if (window == nullptr) return false;
+        if (!SpriteQuadScene::Start(kParticles)) return false;
         BuiltinImages_Init(BuiltinImages_Block());
-        const std::vector<uint32_t> p = QuadPattern(kSize, 7);
-        texture = Texture_CreateFromPixels(int32_t(kSize), int32_t(kSize), p.data(), uint32_t(p.size() * 4), 6);
-        for (TPE& e : entries)
-            e = TPE{0, 0, int16_t(kSize), int16_t(kSize), 0, 0, int16_t(kSize), int16_t(kSize), int16_t(kSize),
-                    int16_t(kSize), int16_t(texture)};
-        sprite = Sprite_AddEmpty();
-        CSprite* s = Sprite_Get(sprite);
-        s->width = s->height = int32_t(kSize);
-        s->frameCount = 2;
-        s->pageEntries = {&entries[0], &entries[1]};
-        s->ComputeCullRadius();
-        Graphics::SetView2D(0, 0, float(kWidth), float(kHeight), 0);
-        quads = MakeQuads(kParticles, kWidth, kHeight, kSize);
-
         Particles_Reset();
         ParticleShapes_Init();
         RandomSetSeed(5);
@@ -68,14 +49,7 @@ struct Scene {
         }
         return true;
     }
-    ~Scene()
-    {
-        Particles_Shutdown();
-        if (CSprite* s = Sprite_Get(sprite)) s->pageEntries.clear();
-        Sprite_FreeAll();
-        Graphics::Shutdown();
-        if (window) SDL_DestroyWindow(window);
-    }
+    ~Scene() { Particles_Shutdown(); }
 };
 
 void BM_ParticleSystemFrame(benchmark::State& state)
