@@ -136,7 +136,7 @@ struct Reader {
             return false;
         if (d.width <= 0 || d.height <= 0) return Fail(w, "has no size");
         std::vector<json_object*> layers, instances;
-        if (!Records(o, "layers", layers) || !Records(o, "instances", instances)) return Fail(w, error);
+        if (!RecordsOf(o, "layers", layers, w) || !RecordsOf(o, "instances", instances, w)) return false;
         for (json_object* l : layers) {
             LayerDesc ld;
             if (!Str(l, "name", ld.name, w + " layer", true) || !Int(l, "depth", ld.depth, w + " layer " + ld.name)) return false;
@@ -151,6 +151,12 @@ struct Reader {
             d.instances.push_back(id);
         }
         return true;
+    }
+
+    // The records of a list key of an asset, a fault naming the asset.
+    bool RecordsOf(json_object* o, const char* key, std::vector<json_object*>& out, const std::string& where)
+    {
+        return Records(o, key, out) || Fail(where, std::string("\"") + key + "\" is not a list of records");
     }
 
     // The name of an indexed slot: given, or the kind's word and the index.
@@ -201,8 +207,8 @@ struct Reader {
         if (!Named(o, "sequence", d)) return false;
         const std::string w = "sequence " + d.name;
         std::vector<json_object*> moments;
-        if (!Num(o, "length", d.length, w) || !Num(o, "speed", d.speed, w) || !Records(o, "moments", moments))
-            return Fail(w, error);
+        if (!Num(o, "length", d.length, w) || !Num(o, "speed", d.speed, w) || !RecordsOf(o, "moments", moments, w))
+            return false;
         if (!(d.length > 0.0) || !(d.speed > 0.0)) return Fail(w, "\"length\" and \"speed\" must be above 0");
         for (json_object* m : moments) {
             MomentDesc md;
@@ -219,13 +225,13 @@ struct Reader {
         if (!Named(o, "curve", d)) return false;
         const std::string w = "curve " + d.name;
         std::vector<json_object*> channels;
-        if (!Records(o, "channels", channels)) return Fail(w, error);
+        if (!RecordsOf(o, "channels", channels, w)) return false;
         for (json_object* c : channels) {
             CurveChannelDesc cd;
             std::vector<json_object*> points;
             if (!Str(c, "name", cd.name, w + " channel", true) || !Int(c, "type", cd.type, w + " channel " + cd.name) ||
-                !Records(c, "points", points))
-                return Fail(w, error);
+                !RecordsOf(c, "points", points, w + " channel " + cd.name))
+                return false;
             if (cd.type < 0 || cd.type > 2) return Fail(w + " channel " + cd.name, "\"type\" is not 0, 1 or 2");
             for (json_object* p : points) {
                 CurvePointDesc pd;
@@ -258,7 +264,7 @@ struct Reader {
         if (!Str(o, "name", d.name, "an extension", true)) return false;
         const std::string w = "extension " + d.name;
         std::vector<json_object*> functions;
-        if (!Str(o, "file", d.file, w, true) || !Records(o, "functions", functions)) return Fail(w, error);
+        if (!Str(o, "file", d.file, w, true) || !RecordsOf(o, "functions", functions, w)) return false;
         for (json_object* f : functions) {
             ExtensionFunctionDesc fd;
             if (!Str(f, "name", fd.name, w + " function", true) ||

@@ -12,6 +12,7 @@
 
 #include "Files/Compiled/CompiledAssets.h"
 #include "Files/Graphics/TextureGroup.h"
+#include "Files/Graphics/TexturePage.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Frame.h"
 #include "Files/Room/Room_Main.h"
@@ -294,6 +295,8 @@ protected:
     void TearDown() override
     {
         Room_FreeAll();
+        Sprite_FreeAll();
+        Texture_FreeAll();
         GameDataTest::TearDown();
     }
 };
