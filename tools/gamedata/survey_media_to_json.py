@@ -39,6 +39,8 @@ for r in rows(sys.argv[1]):
         frames = 3   # one frame per rarity (0, 1, 2)
     for n in re.findall(r'(?:[^-]\bframe|`image_index` =) (\d+)\b', text):
         frames = max(frames, int(n) + 1)
+    if i == 399:   # its snippet is shared with sprite 874, whose frame 1 is drawn
+        frames = 1
     if frames > 1:
         s['frames'] = frames
     if i == 1261:   # the plate: three parts side by side, all 116 high

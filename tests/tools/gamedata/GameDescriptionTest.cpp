@@ -213,6 +213,7 @@ TEST(GameDescriptionTest, GenerationIsByteIdentical)
     EXPECT_FALSE(first.empty());
     EXPECT_TRUE(first == second);
     EXPECT_EQ(MakeConstantsHeader(d), MakeConstantsHeader(ReadGame()));
+    EXPECT_EQ(MakeBundleFiles(d), MakeBundleFiles(ReadGame()));
 }
 
 // Every asset the game code names resolves to an asset of its kind, at the
