@@ -21,7 +21,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -220,9 +222,14 @@ bool PositionsMatch(int32_t count, int32_t frames)
 
 }  // namespace framebench
 
-int main()
+// With a count as its argument it runs only modes (b) and (c) for that
+// count, for profiling.
+int main(int argc, char** argv)
 {
     using namespace framebench;
+    std::vector<int32_t> counts(std::begin(kCounts), std::end(kCounts));
+    const bool profiling = argc > 1;
+    if (profiling) counts = {std::max(1, std::atoi(argv[1]))};
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     ErrorDialog_SetFunction([](const char* text, bool) {
@@ -239,20 +246,23 @@ int main()
                 "(c) update ms", "(b) cpu us/inst");
     int32_t best60 = 0;
     bool ok = true;
-    for (int32_t count : kCounts) {
+    for (int32_t count : counts) {
         const int32_t frames = FramesFor(count);
         const std::string full = (dir / "full.win").string(), tiny = (dir / "tiny.win").string();
         if (!WriteGame(full, count, false) || !WriteGame(tiny, count, true)) {
             std::fprintf(stderr, "cannot write the game\n");
             return 1;
         }
-        if (!StartGame(full)) {
-            std::fprintf(stderr, "the game did not start: %s\n", quiet.c_str());
-            return 1;
+        Timing a;
+        if (!profiling) {
+            if (!StartGame(full)) {
+                std::fprintf(stderr, "the game did not start: %s\n", quiet.c_str());
+                return 1;
+            }
+            a = RunFrames(frames);
+            StopGame();
+            quiet.clear();
         }
-        const Timing a = RunFrames(frames);
-        StopGame();
-        quiet.clear();
 
         if (!StartGame(tiny)) {
             std::fprintf(stderr, "the game did not start: %s\n", quiet.c_str());
@@ -268,7 +278,7 @@ int main()
         StopGame();
         quiet.clear();
 
-        if (a.wallMs < 1000.0 / 60.0) best60 = count;
+        if (!profiling && a.wallMs < 1000.0 / 60.0) best60 = count;
         std::printf("%10d %14.3f %14.3f %14.3f %14.3f %16.4f\n", count, a.wallMs, b.wallMs, b.cpuMs, c.cpuMs,
                     b.cpuMs * 1000.0 / count);
         std::fflush(stdout);
