@@ -28,8 +28,8 @@ inline bool Effect_CallLayerMethod(const RValue* /*effect*/, const char* /*metho
 {
     return false;
 }
-// A layer's shader by shader index, and its reset after the layer (least
-// form until shader assets exist: no shader is ever set).
-inline void Shader_SetLayer(int32_t /*shader*/) {}
-inline void Shader_ResetLayer() {}
+// A layer's shader by shader index (made current at once), and its reset
+// after the layer (ShaderM.cpp).
+void Shader_SetLayer(int32_t shader);
+void Shader_ResetLayer();
 

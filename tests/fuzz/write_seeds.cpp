@@ -26,6 +26,7 @@
 #include "tools/datafile/AudioChunkWriter.h"
 #include "tools/datafile/BackgroundChunkWriter.h"
 #include "tools/datafile/ShaderChunkWriter.h"
+#include "tools/datafile/ParticleChunkWriter.h"
 #include "tools/datafile/FontChunkWriter.h"
 #include "tools/datafile/SequenceChunkWriter.h"
 #include "tools/datafile/TextureChunkWriter.h"
@@ -217,6 +218,32 @@ std::vector<uint8_t> ShaderSeed()
     extended.version = 1;
     chunk.shaders = {plain, std::nullopt, broken, extended};
     chunk.AddTo(w);
+// Two templates (one slot empty) and two assets, one unnamed.
+std::vector<uint8_t> ParticleSeed()
+{
+    DataFileWriter w;
+    w.header.reset();
+    ParticleChunks chunks;
+    EmitterTemplateDescription spark;
+    spark.name = "spark";
+    spark.mode = 1;
+    spark.number = 2.5f;
+    spark.width = 40.0f;
+    spark.height = 20.0f;
+    spark.colours[0] = 0x80FF0000u;
+    EmitterTemplateDescription smoke = spark;
+    smoke.name = "smoke";
+    smoke.mode = 0;
+    smoke.regionShape = 1;
+    smoke.delayMax = 10.0f;
+    chunks.templates = {spark, std::nullopt, smoke};
+    ParticleSystemDescription burst;
+    burst.templates = {2, 0, 1};
+    ParticleSystemDescription plain;
+    plain.name.reset();
+    plain.templates = {0};
+    chunks.systems = {burst, std::nullopt, plain};
+    chunks.AddTo(w);
     return w.Build();
 }
 
@@ -369,6 +396,8 @@ int main(int argc, char** argv)
     }
     const std::vector<uint8_t> shaders = ShaderSeed();
     ok &= SaveBytes(root + "shader/shaders", shaders.data(), shaders.size());
+    const std::vector<uint8_t> particles = ParticleSeed();
+    ok &= SaveBytes(root + "particles/assets", particles.data(), particles.size());
     if (!ok) std::fprintf(stderr, "fuzz_write_seeds: could not write into %s\n", root.c_str());
     return ok ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 #include "Files/Debug/DebugConsole.h"
 #include "Files/Debug/EventContext.h"
 #include "Files/Graphics_API/DirectX11/Graphics_DX11.h"
+#include "Files/Graphics_API/Graphics_Main.h"
 #include "Files/Runner/ChunkReader.h"
 
 namespace {
@@ -659,6 +660,18 @@ void Shader_Apply()
     Shader_SetUniformI(std[STD_ALPHA_TEST], 1, alphaTest);
     const float alphaRef[4] = {float(RenderStateManager::GetRenderState(RS_ALPHATESTREF)) / 255.0f};
     Shader_SetUniformF(std[STD_ALPHA_REF], 1, alphaRef);
+}
+
+void Shader_SetLayer(int32_t shader)
+{
+    Shader_SetPending(Shader_Get(shader));
+    if (Shader_IsDirty()) Shader_Apply();
+}
+
+void Shader_ResetLayer()
+{
+    Shader_SetPending(nullptr);
+    if (Shader_IsDirty()) Shader_Apply();
 }
 
 // ---------------------------------------------------------------- draw time
