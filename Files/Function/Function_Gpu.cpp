@@ -1,5 +1,6 @@
 #include "Files/Function/Function_Gpu.h"
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -56,18 +57,8 @@ const StateKey kSamplerStateKeys[10] = {
 
 int32_t RS(int32_t i) { return RenderStateManager::GetRenderState(i); }
 void SetRS(int32_t i, int32_t v) { RenderStateManager::SetRenderState(i, v); }
-int32_t FloatBits(float f)
-{
-    int32_t bits;
-    std::memcpy(&bits, &f, 4);
-    return bits;
-}
-float BitsFloat(int32_t bits)
-{
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
-}
+int32_t FloatBits(float f) { return std::bit_cast<int32_t>(f); }
+float BitsFloat(int32_t bits) { return std::bit_cast<float>(bits); }
 double StateValue(int32_t bits, bool isFloat) { return isFloat ? double(BitsFloat(bits)) : double(uint32_t(bits)); }
 
 // Script blend-equation numbers and the internal operations.

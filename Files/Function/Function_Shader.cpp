@@ -124,9 +124,10 @@ bool ArrayArg(RValue* a, int32_t i, ArrayRef** out)
     return true;
 }
 
-SHD(F_ShaderSetUniformIArray)
+// The elements of an array argument converted one by one, then written.
+template <typename T, typename Convert, typename Write>
+void SetUniformArray(RValue* a, Convert convert, Write write)
 {
-    (void)argc, (void)result;
     ArrayRef* array = nullptr;
     if (!ArrayArg(a, 1, &array)) return;
     PrepareUniformWrite();
@@ -135,25 +136,21 @@ SHD(F_ShaderSetUniformIArray)
         RuntimeError("Illegal array count");
         return;
     }
-    std::vector<int32_t> v(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i) v[size_t(i)] = RValue_ToInt32(ArrayRef_ItemAt(array, i));
-    Shader_SetUniformIArray(ArgAsInt32(a, 0), n, v.data());
+    std::vector<T> v(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) v[size_t(i)] = convert(ArrayRef_ItemAt(array, i));
+    write(ArgAsInt32(a, 0), n, v.data());
+}
+
+SHD(F_ShaderSetUniformIArray)
+{
+    (void)argc, (void)result;
+    SetUniformArray<int32_t>(a, [](const RValue* v) { return RValue_ToInt32(v); }, &Shader_SetUniformIArray);
 }
 
 SHD(F_ShaderSetUniformFArray)
 {
     (void)argc, (void)result;
-    ArrayRef* array = nullptr;
-    if (!ArrayArg(a, 1, &array)) return;
-    PrepareUniformWrite();
-    const int32_t n = ArrayRef_Length(array);
-    if (n <= 0) {
-        RuntimeError("Illegal array count");
-        return;
-    }
-    std::vector<float> v(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i) v[size_t(i)] = float(RValue_ToReal(ArrayRef_ItemAt(array, i)));
-    Shader_SetUniformFArray(ArgAsInt32(a, 0), n, v.data());
+    SetUniformArray<float>(a, [](const RValue* v) { return float(RValue_ToReal(v)); }, &Shader_SetUniformFArray);
 }
 
 SHD(F_ShaderSetUniformFBuffer)

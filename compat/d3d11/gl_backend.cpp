@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -467,6 +468,7 @@ private:
     GlslProgram* GlslProgramFor(const PipelineState& s);
     void ApplyGlsl(const PipelineState& s, const GlslProgram& program);
     Program Link(const char* vsBody, const char* vsDefines, const char* psBody, const char* psDefines, bool builtin);
+    GLuint LinkStages(GLuint vs, GLuint ps, const std::function<void(GLuint)>& bind);
     GLuint FramebufferFor(const FramebufferKey& key);
     void DropFramebuffersOf(GLuint texture);
     void BindScratchTexture(const TextureImpl& texture);
@@ -1109,24 +1111,19 @@ GLuint GLBackend::Compile(GLenum kind, const char* body, const char* defines)
     return shader;
 }
 
-Program GLBackend::Link(const char* vsBody, const char* vsDefines, const char* psBody, const char* psDefines,
-                        bool builtin)
+// Links two compiled stages (deleting them) after `bind` named the attribute
+// locations; 0 when linking fails.
+GLuint GLBackend::LinkStages(GLuint vs, GLuint ps, const std::function<void(GLuint)>& bind)
 {
-    Program p;
-    GLuint vs = Compile(GL_VERTEX_SHADER, vsBody, vsDefines);
-    GLuint ps = Compile(GL_FRAGMENT_SHADER, psBody, psDefines);
     if (!vs || !ps) {
         if (vs) gl.DeleteShader(vs);
         if (ps) gl.DeleteShader(ps);
-        return p;
+        return 0;
     }
     GLuint id = gl.CreateProgram();
     gl.AttachShader(id, vs);
     gl.AttachShader(id, ps);
-    gl.BindAttribLocation(id, kPosition, "a_position");
-    gl.BindAttribLocation(id, kColour, "a_colour");
-    gl.BindAttribLocation(id, kTexcoord, "a_texcoord");
-    gl.BindAttribLocation(id, kNormal, "a_normal");
+    bind(id);
     gl.LinkProgram(id);
     gl.DeleteShader(vs);
     gl.DeleteShader(ps);
@@ -1137,8 +1134,25 @@ Program GLBackend::Link(const char* vsBody, const char* vsDefines, const char* p
         gl.GetProgramInfoLog(id, sizeof log, nullptr, log);
         SDL_Log("d3d11 stand-in: program link failed: %s", log);
         gl.DeleteProgram(id);
-        return p;
+        return 0;
     }
+    gl.UseProgram(id);
+    m_applied.program = id;
+    return id;
+}
+
+Program GLBackend::Link(const char* vsBody, const char* vsDefines, const char* psBody, const char* psDefines,
+                        bool builtin)
+{
+    Program p;
+    GLuint id = LinkStages(Compile(GL_VERTEX_SHADER, vsBody, vsDefines), Compile(GL_FRAGMENT_SHADER, psBody, psDefines),
+                           [this](GLuint program) {
+                               gl.BindAttribLocation(program, kPosition, "a_position");
+                               gl.BindAttribLocation(program, kColour, "a_colour");
+                               gl.BindAttribLocation(program, kTexcoord, "a_texcoord");
+                               gl.BindAttribLocation(program, kNormal, "a_normal");
+                           });
+    if (!id) return p;
     auto bindBlock = [&](const char* name, GLuint binding) {
         GLuint index = gl.GetUniformBlockIndex(id, name);
         if (index != GL_INVALID_INDEX) gl.UniformBlockBinding(id, index, binding);
@@ -1148,8 +1162,6 @@ Program GLBackend::Link(const char* vsBody, const char* vsDefines, const char* p
     bindBlock("LightingConstantBuffer", 2);
     bindBlock("PixelMaterial", kPixelBindingBase + 0);
     bindBlock("SDFConstants", kPixelBindingBase + 1);
-    gl.UseProgram(id);
-    m_applied.program = id;
     GLint sampler = gl.GetUniformLocation(id, "u_texture");
     if (sampler >= 0) gl.Uniform1i(sampler, 0);
     p.id = id;
@@ -1252,39 +1264,20 @@ GlslProgram* GLBackend::GlslProgramFor(const PipelineState& s)
     auto found = m_glsl.find(key);
     if (found != m_glsl.end()) return found->second.id ? &found->second : nullptr;
     GlslProgram& p = m_glsl[key];
-    GLuint vs = Compile(GL_VERTEX_SHADER, WrapVertexProgram(s.vs->glsl).c_str(), "");
-    GLuint ps = Compile(GL_FRAGMENT_SHADER, s.ps->glsl.c_str(), "");
-    if (!vs || !ps) {
-        if (vs) gl.DeleteShader(vs);
-        if (ps) gl.DeleteShader(ps);
-        return nullptr;
-    }
-    GLuint id = gl.CreateProgram();
-    gl.AttachShader(id, vs);
-    gl.AttachShader(id, ps);
-    const std::vector<ShaderInput>& inputs = s.vs->reflection.inputs;
-    for (size_t i = 0; i < inputs.size(); ++i) {
-        GLuint location = LocationOfSemantic(inputs[i].semantic);
-        if (location == kAttributes || inputs[i].semanticIndex != 0) continue;
-        std::string name = i < s.vs->attributes.size() ? s.vs->attributes[i] : inputs[i].semantic;
-        if (i >= s.vs->attributes.size())
-            for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        gl.BindAttribLocation(id, location, name.c_str());
-    }
-    gl.LinkProgram(id);
-    gl.DeleteShader(vs);
-    gl.DeleteShader(ps);
-    GLint ok = 0;
-    gl.GetProgramiv(id, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        gl.GetProgramInfoLog(id, sizeof log, nullptr, log);
-        SDL_Log("d3d11 stand-in: program link failed: %s", log);
-        gl.DeleteProgram(id);
-        return nullptr;
-    }
-    gl.UseProgram(id);
-    m_applied.program = id;
+    const GLuint id = LinkStages(
+        Compile(GL_VERTEX_SHADER, WrapVertexProgram(s.vs->glsl).c_str(), ""),
+        Compile(GL_FRAGMENT_SHADER, s.ps->glsl.c_str(), ""), [this, &s](GLuint program) {
+            const std::vector<ShaderInput>& inputs = s.vs->reflection.inputs;
+            for (size_t i = 0; i < inputs.size(); ++i) {
+                GLuint location = LocationOfSemantic(inputs[i].semantic);
+                if (location == kAttributes || inputs[i].semanticIndex != 0) continue;
+                std::string name = i < s.vs->attributes.size() ? s.vs->attributes[i] : inputs[i].semantic;
+                if (i >= s.vs->attributes.size())
+                    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                gl.BindAttribLocation(program, location, name.c_str());
+            }
+        });
+    if (!id) return nullptr;
     p.id = id;
     for (const ShaderReflection* r : {&s.vs->reflection, &s.ps->reflection}) {
         const bool pixel = r == &s.ps->reflection;

@@ -1,6 +1,7 @@
 #include "Files/Graphics_API/DirectX11/ShaderM.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 
@@ -643,11 +644,8 @@ void Shader_Apply()
     const int32_t fog[4] = {RenderStateManager::GetRenderState(RS_FOGENABLE) != 0 ? 1 : 0};
     Shader_SetUniformI(std[STD_VS_FOG], 1, fog);
     Shader_SetUniformI(std[STD_PS_FOG], 1, fog);
-    float start = 0, end = 0;
-    const int32_t startBits = RenderStateManager::GetRenderState(RS_FOGSTART);
-    const int32_t endBits = RenderStateManager::GetRenderState(RS_FOGEND);
-    std::memcpy(&start, &startBits, 4);
-    std::memcpy(&end, &endBits, 4);
+    const float start = std::bit_cast<float>(RenderStateManager::GetRenderState(RS_FOGSTART));
+    const float end = std::bit_cast<float>(RenderStateManager::GetRenderState(RS_FOGEND));
     const float fogStart[4] = {start};
     Shader_SetUniformF(std[STD_FOG_START], 1, fogStart);
     const float rcp[4] = {end - start > 0 ? 1.0f / (end - start) : 1.0f};
