@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (s->errorText) sum += uint32_t(s->errorText->size());
         }
         for (int32_t n = 0; n < NativeShader_Count(); ++n)
-            for (const ShaderUniform& u : NativeShader_Get(n)->uniforms) sum += u.address[0] + u.size;
+            for (const ShaderUniform& u : NativeShader_Get(n)->uniforms) sum += u.size ? u.address[u.size - 1] : 0u;
         (void)sum;
     });
     GameData_ClearLoadError();

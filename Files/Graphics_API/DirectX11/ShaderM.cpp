@@ -16,6 +16,7 @@
 namespace {
 
 constexpr const char* kFile = "Files/Graphics_API/DirectX11/ShaderM.cpp";
+constexpr uint32_t kMaxConstantBufferBytes = 4096 * 16;
 
 std::vector<std::unique_ptr<CShader>> g_shaders;
 std::vector<std::unique_ptr<NativeShader>> g_natives;
@@ -219,6 +220,8 @@ bool ShaderProgramInfo_Read(const uint8_t* blob, size_t available, ShaderProgram
         if (!r.Word(at, name) || !r.Text(name, out.buffers[i].name) || !r.Word(at + 4, out.buffers[i].slot) ||
             !r.Word(at + 8, unusedA) || !r.Word(at + 16, out.buffers[i].size))
             return false;
+        // A constant buffer holds at most 4096 registers of 16 bytes.
+        if (out.buffers[i].size > kMaxConstantBufferBytes) return false;
     }
     out.uniforms.resize(nUniforms);
     for (uint32_t i = 0; i < nUniforms; ++i) {

@@ -229,6 +229,7 @@ TEST_F(ShaderTest, DamagedChunksFailNamingTheChunk)
         {"uniform count", vblob + 8, 0x10000000u},
         {"bytecode size", vblob + 24, 0x7FFFFFFFu},
         {"uniform table", vblob + 32, 0xFFFFFF00u},
+        {"constant buffer size", vblob + ReadLE32(good.data() + vblob + 28) + 16, 0x7FFFFFF0u},
     };
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.what);
