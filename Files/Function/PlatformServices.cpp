@@ -43,7 +43,11 @@ std::string LocaleName()
 {
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = std::getenv(name);
-        if (value != nullptr && value[0] != '\0') return value;
+        if (value == nullptr || value[0] == '\0') continue;
+        // The codeset and modifier say nothing of language or country.
+        std::string name = value;
+        name = name.substr(0, name.find_first_of(".@"));
+        return name == "POSIX" ? "C" : name;
     }
     return "C";
 }
@@ -58,7 +62,7 @@ std::string Platform_GetLanguage()
         if (!std::isalpha(static_cast<unsigned char>(c))) break;
         language += char(std::tolower(static_cast<unsigned char>(c)));
     }
-    if (language.empty() || locale == "C" || locale == "POSIX" || language.size() > 8) return "en";
+    if (language.empty() || locale == "C" || language.size() > 8) return "en";
     return language;
 }
 
