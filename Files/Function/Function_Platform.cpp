@@ -182,7 +182,6 @@ PFN(OsGetLanguage) { RValue_AssignString(&result, Platform_GetLanguage().c_str()
 PFN(OsGetRegion) { RValue_AssignString(&result, Platform_GetRegion().c_str()); }
 PFN(ReturnZeroReal) { RValue_SetReal(&result, 0.0); }
 PFN(ReturnOneReal) { RValue_SetReal(&result, 1.0); }
-PFN(ReleaseMode) { Function_SetReleaseMode(ArgAsReal(a, 0) < 0.5); }
 PFN(DisplayGetDpiX) { RValue_SetReal(&result, double(Platform_GetDpiX())); }
 PFN(DisplayGetDpiY) { RValue_SetReal(&result, double(Platform_GetDpiY())); }
 
@@ -357,7 +356,7 @@ void PlatformQueries_Register()
     Function_Register("os_request_permission", ReturnZeroReal, 1);
     Function_Register("os_check_permission", ReturnZeroReal, 1);
     Function_Register("code_is_compiled", ReturnOneReal, 0);
-    Function_Register("pkx_release_mode", ReleaseMode, 1);
+    // pkx_release_mode is the core family's (it switches the call forms).
     Function_Register("display_get_dpi_x", DisplayGetDpiX, 0);
     Function_Register("display_get_dpi_y", DisplayGetDpiY, 0);
     Function_Register("display_set_gui_size", DisplaySetGuiSize, 2);

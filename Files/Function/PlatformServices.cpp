@@ -45,9 +45,9 @@ std::string LocaleName()
         const char* value = std::getenv(name);
         if (value == nullptr || value[0] == '\0') continue;
         // The codeset and modifier say nothing of language or country.
-        std::string name = value;
-        name = name.substr(0, name.find_first_of(".@"));
-        return name == "POSIX" ? "C" : name;
+        std::string locale = value;
+        locale = locale.substr(0, locale.find_first_of(".@"));
+        return locale == "POSIX" ? "C" : locale;
     }
     return "C";
 }

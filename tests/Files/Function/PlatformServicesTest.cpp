@@ -79,8 +79,9 @@ protected:
 
 TEST_F(PlatformServicesTest, TheFamilyRegistersEveryNameOnceWithTheStubListsSharingFourAnswers)
 {
-    // 80 bodied names, 455 fixed answers (one name twice), then 54 store names.
-    EXPECT_EQ(Function_Count(), 535 + 54);
+    // 79 bodied names (pkx_release_mode is the core family's), 455 fixed
+    // answers (one name twice), then 54 store names.
+    EXPECT_EQ(Function_Count(), 534 + 54);
     const PlatformStubCounts counts = PlatformStubs_Counts();
     EXPECT_EQ(counts.minusOne, 402);
     EXPECT_EQ(counts.zero, 53);
