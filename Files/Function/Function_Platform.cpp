@@ -25,6 +25,7 @@
 #include "Files/Support/DS_Handles.h"
 #include "Files/Support/DS_Map.h"
 #include "Files/Support/Timing.h"
+#include "Files/Support/Utf8.h"
 #include "Files/Variable/BuiltinVariables.h"
 
 namespace {
@@ -110,21 +111,8 @@ std::string Utf16ToUtf8(const char16_t* text, size_t max)
             c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
         }
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
+        char encoded[8];
+        out.append(encoded, size_t(UTF8_EncodeChar(encoded, c)));
     }
     return out;
 }
