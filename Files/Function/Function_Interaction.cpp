@@ -19,6 +19,7 @@
 #include "Files/Debug/InputQuery.h"
 #include "Files/Function/DialogBackend.h"
 #include "Files/Graphics/Graphics_Text.h"
+#include "Files/Graphics_API/DirectX11/Graphics_DX11.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Run/GameWindow.h"
@@ -91,6 +92,16 @@ IFN(ClipboardGetText)
     if (text != nullptr) SDL_free(text);
 }
 IFN(ClipboardHasText) { Truth(result, ClipboardUsable() && SDL_HasClipboardText()); }
+// The game window's handle and the renderer's device, as pointer values.
+void SetPointer(RValue& result, void* pointer)
+{
+    RValue_ReleaseIfRef(&result);
+    result.ptr = pointer;
+    result.flags = 0;
+    result.kind = VALUE_PTR;
+}
+IFN(WindowHandle) { SetPointer(result, GameWindow_Handle()); }
+IFN(WindowDevice) { SetPointer(result, g_Display.device); }
 IFN(ClipboardSetText)
 {
     if (ClipboardUsable()) SDL_SetClipboardText(ArgAsString(a, 0));
@@ -320,6 +331,12 @@ void Interaction_RegisterInputBuiltins()
     Function_Register("keyboard_virtual_hide", KeyboardVirtualHide, 0);
     Function_Register("keyboard_virtual_status", KeyboardVirtualStatus, 0);
     Function_Register("keyboard_virtual_height", KeyboardVirtualHeight, 0);
+}
+
+void Window_RegisterHandleBuiltins()
+{
+    Function_Register("window_handle", WindowHandle, 0);
+    Function_Register("window_device", WindowDevice, 0);
 }
 
 void Clipboard_RegisterBuiltins()

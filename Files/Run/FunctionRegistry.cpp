@@ -51,8 +51,9 @@ const Family kFamilies[] = {
     {"3D..", {&Matrix_RegisterBuiltins}},  // matrices, the matrix stack and lights
     {"Particle..", {nullptr}},
     {"Misc..",
-     {&Debug_RegisterOutputBuiltins, &Variable_RegisterBuiltins, &Debug_RegisterCollectorBuiltins,
-      &Clipboard_RegisterBuiltins, &Date_RegisterBuiltins, &Debug_RegisterSpeedBuiltins}},
+     {&Window_RegisterHandleBuiltins, &Debug_RegisterOutputBuiltins, &Variable_RegisterBuiltins,
+      &Debug_RegisterCollectorBuiltins, &Clipboard_RegisterBuiltins, &Date_RegisterBuiltins,
+      &Debug_RegisterSpeedBuiltins}},
     {"Time..", {&TimeBuiltins_Register}},
     {"DS..", {&DS_RegisterFunctions}},
     {"Sound..", {&Sound_RegisterBuiltins}},

@@ -3,6 +3,7 @@
 // analytics checks, and video without a player.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -93,6 +94,21 @@ TEST_F(PlatformServicesTest, TheFamilyRegistersEveryNameOnceWithTheStubListsShar
     EXPECT_EQ(SharingHandlerWith("uwp_appbar_enable").size(), 21u);
     const std::vector<std::string> minusOne = SharingHandlerWith("xboxone_get_user");
     EXPECT_EQ(std::count(minusOne.begin(), minusOne.end(), "psn_account_id_for_pad"), 2);
+
+    // Every name answers its value with no arguments and with more than any registers.
+    ConsoleCapture quiet;
+    const std::pair<const char*, double> groups[] = {
+        {"xboxone_get_user", -1.0}, {"achievement_login", 0.0}, {"win8_share_url", 0.0}, {"uwp_appbar_enable", 0.0}};
+    for (const auto& [member, answer] : groups) {
+        for (const std::string& name : SharingHandlerWith(member)) {
+            EXPECT_EQ(CallReal(name.c_str(), {}), answer) << name;
+            Args many;
+            for (int32_t i = 0; i < 13; ++i) many.Add(i % 2 == 0 ? Real(i) : RValue(Str("x")));
+            TestValue result;
+            Call(result, name.c_str(), many);
+            EXPECT_TRUE(RValue_Kind(&result.v) == VALUE_REAL && result.v.real == answer) << name;
+        }
+    }
 
     // Names keep their registered counts.
     const std::map<std::string, int32_t> registered = {{"switch_controller_support_set_all", 8},

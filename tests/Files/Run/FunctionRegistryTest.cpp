@@ -26,7 +26,7 @@ TEST(FunctionRegistryTest, EveryFamilyRegistersItsNamesOnce)
     int32_t id = -1;
     for (const char* name : {"show_message", "get_open_filename", "highscore_add", "keyboard_check", "url_open",
                              "md5_file", "video_draw", "virtual_key_add", "xboxone_get_user", "win8_share_url",
-                             "show_debug_message", "gc_collect", "game_set_speed", "clipboard_get_text"})
+                             "show_debug_message", "window_device", "gc_collect", "game_set_speed", "clipboard_get_text"})
         EXPECT_TRUE(Function_Lookup(name, &id)) << name;
     Function_FreeTable();
 }
