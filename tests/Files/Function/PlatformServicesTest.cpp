@@ -16,6 +16,7 @@
 #include "Files/Code/Conversion.h"
 #include "Files/Function/Function_Platform.h"
 #include "Files/Function/PlatformServices.h"
+#include "Files/Graphics/Graphics_Surface.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/IO/HTTP_Req.h"
 #include "Files/IO/IO_Input.h"
@@ -208,6 +209,31 @@ TEST_F(PlatformServicesTest, GuiSizeFollowsTheSizeOrTheWindowOverTheScale)
     Call(r, "display_set_gui_maximise", {Real(1), Real(1), Real(5), Real(6)});
     EXPECT_EQ(g_FrameDraw.guiOffsetX, 5.0f);
     EXPECT_EQ(g_FrameDraw.guiOffsetY, 6.0f);
+}
+
+TEST_F(PlatformServicesTest, ApplicationSurfaceSwitchesKeepTheSizeWhenTurnedOff)
+{
+    const ApplicationSurfaceState saved = g_ApplicationSurface;
+    g_ApplicationSurface.width = 320;
+    g_ApplicationSurface.height = 200;
+    TestValue r;
+    Call(r, "application_surface_enable", {Real(0.5)});
+    EXPECT_EQ(CallReal("application_surface_is_enabled", {}), 0.0);
+    EXPECT_EQ(g_ApplicationSurface.keptWidth, 320);
+    EXPECT_EQ(g_ApplicationSurface.keptHeight, 200);
+    // Turning it on while it is off keeps the remembered size.
+    g_ApplicationSurface.width = 1;
+    Call(r, "application_surface_enable", {Real(1)});
+    EXPECT_EQ(CallReal("application_surface_is_enabled", {}), 1.0);
+    EXPECT_EQ(g_ApplicationSurface.keptWidth, 320);
+    Call(r, "application_surface_draw_enable", {Real(0)});
+    EXPECT_FALSE(g_ApplicationSurface.drawEnabled);
+    Call(r, "application_get_position", {});
+    ASSERT_EQ(RValue_Kind(&r.v), uint32_t(VALUE_ARRAY));
+    EXPECT_EQ(ArrayRef_Length(r.v.arr), 4);
+    g_ApplicationSurface = saved;
+    EXPECT_EQ(CallReal("os_lock_orientation", {Real(1)}), 0.0);
+    EXPECT_EQ(CallReal("os_set_orientation_lock", {Real(1), Real(0)}), 0.0);
 }
 
 TEST_F(PlatformServicesTest, DevicePositionsOutsideTheTenDevicesAnswerZeroOrNothing)
