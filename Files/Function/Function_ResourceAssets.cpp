@@ -313,18 +313,15 @@ BUILTIN(ObjectIsAncestor)
     }
 }
 
-BUILTIN(ObjectSetSprite)
+// object_set_sprite and object_set_mask: the index stored unchecked.
+void SetObjectSprite(RValue* a, int32_t CObject::*field)
 {
     CObject* object = ObjectAt(a, 0);
     const int32_t sprite = ArgAsInt32(a, 1);
-    if (object != nullptr) object->spriteIndex = sprite;
+    if (object != nullptr) object->*field = sprite;
 }
-BUILTIN(ObjectSetMask)
-{
-    CObject* object = ObjectAt(a, 0);
-    const int32_t sprite = ArgAsInt32(a, 1);
-    if (object != nullptr) object->maskIndex = sprite;
-}
+BUILTIN(ObjectSetSprite) { SetObjectSprite(a, &CObject::spriteIndex); }
+BUILTIN(ObjectSetMask) { SetObjectSprite(a, &CObject::maskIndex); }
 
 void SetObjectFlag(RValue* a, uint32_t flag)
 {

@@ -61,30 +61,23 @@ BUILTIN(RoomGetName)
                   Room_GetName(ArgAsRefIndexBounded(a, 0, REFTYPE_TAG_ROOM, Room_Count(), nullptr, true, false)));
 }
 
-BUILTIN(RoomSetWidth)
+// room_set_width and its siblings: the converted second argument stored in the field.
+void SetRoomInt(RValue* a, int32_t CRoom::*field)
 {
     CRoom* room = RoomAt(a, 0);
-    const int32_t width = ArgAsInt32(a, 1);
-    if (room != nullptr) room->width = width;
+    const int32_t value = ArgAsInt32(a, 1);
+    if (room != nullptr) room->*field = value;
 }
-BUILTIN(RoomSetHeight)
-{
-    CRoom* room = RoomAt(a, 0);
-    const int32_t height = ArgAsInt32(a, 1);
-    if (room != nullptr) room->height = height;
-}
-BUILTIN(RoomSetPersistent)
+void SetRoomFlag(RValue* a, uint8_t CRoom::*field)
 {
     CRoom* room = RoomAt(a, 0);
     const bool on = ArgAsBool(a, 1);
-    if (room != nullptr) room->persistent = on ? 1 : 0;
+    if (room != nullptr) room->*field = on ? 1 : 0;
 }
-BUILTIN(RoomSetViewEnabled)
-{
-    CRoom* room = RoomAt(a, 0);
-    const bool on = ArgAsBool(a, 1);
-    if (room != nullptr) room->enableViews = on ? 1 : 0;
-}
+BUILTIN(RoomSetWidth) { SetRoomInt(a, &CRoom::width); }
+BUILTIN(RoomSetHeight) { SetRoomInt(a, &CRoom::height); }
+BUILTIN(RoomSetPersistent) { SetRoomFlag(a, &CRoom::persistent); }
+BUILTIN(RoomSetViewEnabled) { SetRoomFlag(a, &CRoom::enableViews); }
 
 // The view named by the second argument: views 0 to 7 of an existing room.
 CView* ViewAt(RValue* a)
