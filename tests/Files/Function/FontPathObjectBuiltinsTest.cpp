@@ -27,7 +27,7 @@ bool RecordDialog(const char* text, bool)
     g_shownErrors.emplace_back(text != nullptr ? text : "");
     return false;
 }
-bool Shown(const std::string& message)
+bool ShownError(const std::string& message)
 {
     for (const std::string& text : g_shownErrors)
         if (text.find(message) != std::string::npos) return true;
@@ -140,7 +140,7 @@ TEST_F(FontPathBuiltinsTest, PathsAreMadeCopiedAndDeleted)
     EXPECT_EQ(CallReal("path_get_number", {Real(copy)}), 2);
 
     Call(r, "path_assign", {Real(first), Real(first)});
-    EXPECT_TRUE(Shown("ERROR: Can not assign a path to itself!"));
+    EXPECT_TRUE(ShownError("ERROR: Can not assign a path to itself!"));
     EXPECT_EQ(TakeError(), "Error assigning a path.");
     EXPECT_EQ(CallReal("path_get_number", {Real(first)}), 2);
     Call(r, "path_assign", {Real(second), Real(first)});
@@ -261,21 +261,10 @@ protected:
     }
     double Call(const char* name, std::vector<double> numbers, RValue* out = nullptr)
     {
-        std::vector<RValue> args(numbers.size() + 1);
+        std::vector<RValue> args(numbers.size());
         for (size_t i = 0; i < numbers.size(); ++i) RValue_InitReal(&args[i], numbers[i]);
-        int32_t id = -1;
-        EXPECT_TRUE(Function_Lookup(name, &id)) << name;
-        const char* n = nullptr;
-        BuiltinFunction f = nullptr;
-        int32_t count = 0;
-        Function_GetByIndex(id, &n, &f, &count);
         LocalValue result;
-        RuntimeError_ClearLast();
-        try {
-            BuiltinNameScope scope(name);
-            f(result.v, nullptr, nullptr, int32_t(numbers.size()), args.data());
-        } catch (const VQPKXException&) {
-        }
+        CallRegistered(result.v, name, args);
         if (out != nullptr) RValue_CopyConstruct(out, &result.v);
         const uint32_t kind = RValue_Kind(&result.v);
         if (kind == VALUE_REF) return double(int32_t(uint32_t(result.v.bits)));

@@ -19,6 +19,7 @@
 #include "Files/Runner/GameHeader.h"
 #include "Files/Script/Code.h"
 #include "tools/datafile/LayerRecordWriter.h"
+#include "BuiltinTestSupport.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ namespace LW = LayerRecordWriter;
 
 // A leaf value as text: numbers plain, bools as true/false, strings quoted,
 // references as tag:index, int64 and int32 marked.
-std::string Leaf(const RValue* v)
+std::string InfoLeaf(const RValue* v)
 {
     char text[64];
     switch (RValue_Kind(v)) {
@@ -50,7 +51,7 @@ std::string Leaf(const RValue* v)
 }
 
 // The value at a dotted path ("layers.0.elements.1.x"); null when missing.
-const RValue* At(const RValue* root, const std::string& path)
+const RValue* InfoAt(const RValue* root, const std::string& path)
 {
     const RValue* v = root;
     size_t from = 0;
@@ -188,19 +189,7 @@ protected:
 
     void Call(LocalValue& result, const char* name, std::vector<RValue> args)
     {
-        int32_t id = -1;
-        ASSERT_TRUE(Function_Lookup(name, &id)) << name;
-        const char* n = nullptr;
-        BuiltinFunction f = nullptr;
-        int32_t count = 0;
-        Function_GetByIndex(id, &n, &f, &count);
-        RuntimeError_ClearLast();
-        args.resize(std::max<size_t>(args.size(), 1));
-        try {
-            BuiltinNameScope scope(name);
-            f(result.v, nullptr, nullptr, int32_t(args.size()), args.data());
-        } catch (const VQPKXException&) {
-        }
+        CallRegistered(result.v, name, args);
     }
     double Real(const char* name, std::vector<double> numbers)
     {
@@ -298,26 +287,26 @@ TEST_F(RoomAssetBuiltinsTest, InfoHoldsTheWholeRoom)
         {"layers.4.elements.0.vtiled", "false"},
     };
     for (const auto& [path, text] : expected) {
-        const RValue* v = At(&info.v, path);
+        const RValue* v = InfoAt(&info.v, path);
         ASSERT_NE(v, nullptr) << path;
-        EXPECT_EQ(Leaf(v), text) << path;
+        EXPECT_EQ(InfoLeaf(v), text) << path;
     }
     // Elements without a name carry no "name" key; tile blocks none at all.
-    EXPECT_EQ(At(&info.v, "layers.2.elements.2.name"), nullptr);
+    EXPECT_EQ(InfoAt(&info.v, "layers.2.elements.2.name"), nullptr);
 
     // Flags leave parts out: views, then layers (and so their elements), then tiles.
     LocalValue partial;
     Info(partial, {0, 0});
-    EXPECT_EQ(At(&partial.v, "views"), nullptr);
-    EXPECT_NE(At(&partial.v, "layers"), nullptr);
+    EXPECT_EQ(InfoAt(&partial.v, "views"), nullptr);
+    EXPECT_NE(InfoAt(&partial.v, "layers"), nullptr);
     Info(partial, {0, 1, 1, 0});
-    EXPECT_EQ(At(&partial.v, "layers"), nullptr);
+    EXPECT_EQ(InfoAt(&partial.v, "layers"), nullptr);
     Info(partial, {0, 1, 0, 1, 1, 0});
-    EXPECT_EQ(At(&partial.v, "instances"), nullptr);
-    EXPECT_NE(At(&partial.v, "layers.1.elements.0.width"), nullptr);
-    EXPECT_EQ(At(&partial.v, "layers.1.elements.0.tiles"), nullptr);
+    EXPECT_EQ(InfoAt(&partial.v, "instances"), nullptr);
+    EXPECT_NE(InfoAt(&partial.v, "layers.1.elements.0.width"), nullptr);
+    EXPECT_EQ(InfoAt(&partial.v, "layers.1.elements.0.tiles"), nullptr);
     Info(partial, {0, 1, 1, 1, 0});
-    EXPECT_EQ(At(&partial.v, "layers.1.elements"), nullptr);
+    EXPECT_EQ(InfoAt(&partial.v, "layers.1.elements"), nullptr);
 
     // A missing room leaves the result alone.
     LocalValue none;
@@ -349,7 +338,7 @@ TEST_F(RoomAssetBuiltinsTest, DamagedTileRunsStayInsideTheMapAndTheData)
         tilemap->tiles = reinterpret_cast<uint32_t*>(image + size - c.runs.size());
         LocalValue info;
         Info(info, {0});
-        const RValue* tiles = At(&info.v, "layers.1.elements.0.tiles");
+        const RValue* tiles = InfoAt(&info.v, "layers.1.elements.0.tiles");
         ASSERT_NE(tiles, nullptr) << c.what;
         ASSERT_EQ(tiles->arr->length, 4) << c.what;
         for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(tiles->arr->items[i].v64, c.cells[size_t(i)]) << c.what << " " << i;
@@ -418,10 +407,10 @@ TEST_F(RoomAssetBuiltinsTest, AddedRoomsAndStoredInstances)
     EXPECT_EQ(Real("room_instance_add", {1, 0, 0, 0}), -1);
     LocalValue info;
     Info(info, {double(second)});
-    EXPECT_EQ(Leaf(At(&info.v, "instances.0.x")), "1");
-    EXPECT_EQ(Leaf(At(&info.v, "instances.0.object_index")), "\"oB\"");
-    EXPECT_EQ(Leaf(At(&info.v, "instances.1.object_index")), "\"<undefined>\"");
-    EXPECT_EQ(Leaf(At(&info.v, "creationCode")), "-1");
+    EXPECT_EQ(InfoLeaf(InfoAt(&info.v, "instances.0.x")), "1");
+    EXPECT_EQ(InfoLeaf(InfoAt(&info.v, "instances.0.object_index")), "\"oB\"");
+    EXPECT_EQ(InfoLeaf(InfoAt(&info.v, "instances.1.object_index")), "\"<undefined>\"");
+    EXPECT_EQ(InfoLeaf(InfoAt(&info.v, "creationCode")), "-1");
     Real("room_instance_clear", {double(second)});
     EXPECT_EQ(Room_Get(second)->PlacementCount(), 0);
     Real("room_instance_clear", {0});

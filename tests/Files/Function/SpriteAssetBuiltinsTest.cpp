@@ -406,19 +406,8 @@ protected:
 
     double Call(const char* name, std::vector<RValue> args, RValue* out = nullptr)
     {
-        int32_t id = -1;
-        EXPECT_TRUE(Function_Lookup(name, &id)) << name;
-        const char* n = nullptr;
-        BuiltinFunction f = nullptr;
-        int32_t count = 0;
-        Function_GetByIndex(id, &n, &f, &count);
         LocalValue result;
-        RuntimeError_ClearLast();
-        try {
-            BuiltinNameScope scope(name);
-            f(result.v, nullptr, nullptr, int32_t(args.size()), args.data());
-        } catch (const VQPKXException&) {
-        }
+        CallRegistered(result.v, name, args);
         for (RValue& v : args) RValue_ReleaseIfRef(&v);
         const double real = RValue_Kind(&result.v) == VALUE_REAL ? result.v.real : std::nan("");
         if (out != nullptr) RValue_CopyConstruct(out, &result.v);
