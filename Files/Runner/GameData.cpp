@@ -479,6 +479,11 @@ bool LoadGameDataChunks(uint8_t* image, uint32_t size)
     // The names the compiled code uses: variables, built-ins, scripts.
     CompiledGame_BindReferences(&g_loadInfo);
     pkx::AssetName::BindAll();
+    int32_t objects = 0;
+    // (The runner's own internal object is not the file's.)
+    for (int32_t i = 0; i < Object_Count(); ++i) objects += Object_Exists(i) && i != Object_InternalIndex() ? 1 : 0;
+    RunConsole_Verbose().Output("Game data holds %d objects, %d rooms, %d sprites, %d sounds\n", objects,
+                                Room_CountExisting(), Sprite_CountExisting(), Audio_DataFileSoundCount());
     return result;
 }
 
