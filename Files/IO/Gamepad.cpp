@@ -13,7 +13,11 @@
 
 namespace {
 
-std::vector<GamepadDevice*> g_table;
+// A fixed array rather than a vector: what a slot holds stays reachable until
+// the process ends, even when nothing shut the pads down.
+constexpr int32_t kMaxSlots = GAMEPAD_XINPUT_SLOTS + GAMEPAD_DIRECTINPUT_SLOTS;
+GamepadDevice* g_table[kMaxSlots] = {};
+int32_t g_count = 0;
 
 constexpr int32_t kCodeAxisHalf = 0x1000;    // a button code reads an axis half (an axis code a button)
 constexpr int32_t kCodeNegativeHalf = 0x2000;
@@ -271,35 +275,37 @@ bool Gamepad_MappingText(const GamepadDevice* pad, std::string* text)
 
 // ---- The table.
 
-int32_t GamepadTable_Count() { return int32_t(g_table.size()); }
+int32_t GamepadTable_Count() { return g_count; }
 
-GamepadDevice* GamepadTable_Get(int32_t slot)
-{
-    return slot >= 0 && slot < GamepadTable_Count() ? g_table[size_t(slot)] : nullptr;
-}
+GamepadDevice* GamepadTable_Get(int32_t slot) { return slot >= 0 && slot < g_count ? g_table[slot] : nullptr; }
 
 void GamepadTable_Set(int32_t slot, GamepadDevice* pad)
 {
-    if (slot >= 0 && slot < GamepadTable_Count()) g_table[size_t(slot)] = pad;
+    if (slot >= 0 && slot < g_count) g_table[slot] = pad;
 }
 
 int32_t GamepadTable_SlotOf(const GamepadDevice* pad)
 {
     if (pad == nullptr) return -1;
-    auto it = std::find(g_table.begin(), g_table.end(), pad);
-    return it != g_table.end() ? int32_t(it - g_table.begin()) : -1;
+    for (int32_t slot = 0; slot < g_count; ++slot)
+        if (g_table[slot] == pad) return slot;
+    return -1;
 }
 
 void GamepadTable_Resize(int32_t count)
 {
     g_RunnerConsole.Output("Attempting to set gamepadcount to %d\n", count);
-    g_table.resize(size_t(std::max(count, 0)), nullptr);
+    const int32_t wanted = std::clamp(count, 0, kMaxSlots);
+    // New slots are empty; slots cut off are forgotten (their owners free them).
+    for (int32_t slot = g_count; slot < wanted; ++slot) g_table[slot] = nullptr;
+    for (int32_t slot = wanted; slot < g_count; ++slot) g_table[slot] = nullptr;
+    g_count = wanted;
 }
 
 void GamepadTable_AnnounceConnected()
 {
-    for (GamepadDevice* pad : g_table)
-        if (pad != nullptr && pad->connected) PostConnectionEvent(pad, true);
+    for (int32_t slot = 0; slot < g_count; ++slot)
+        if (g_table[slot] != nullptr && g_table[slot]->connected) PostConnectionEvent(g_table[slot], true);
 }
 
 // ---- Code translation.
