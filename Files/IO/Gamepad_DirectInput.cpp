@@ -197,8 +197,9 @@ void DirectInput_OnDeviceChange()
     if (g_records[0] == nullptr) return;
     std::vector<JoystickDevice*> seen;
     for (const auto& [info, guid] : Enumerate()) {
+        const int32_t id = info.instanceId;
         auto it = std::find_if(g_devices.begin(), g_devices.end(),
-                               [&](const JoystickDevice* d) { return d->instanceId == info.instanceId; });
+                               [id](const JoystickDevice* d) { return d->instanceId == id; });
         if (it != g_devices.end()) {
             seen.push_back(*it);
             continue;

@@ -184,25 +184,8 @@ BuiltinResult PadCall(const char* name, std::initializer_list<Arg> list = {})
     BuiltinFunction function = nullptr;
     int32_t count = 0;
     Function_GetByIndex(id, &found, &function, &count);
-    std::vector<RValue> arguments;
-    for (const Arg& arg : list) {
-        RValue value{};
-        if (arg.isText)
-            RValue_InitString(&value, arg.text.c_str());
-        else
-            RValue_InitReal(&value, arg.number);
-        arguments.push_back(value);
-    }
-    while (arguments.size() < 3) {
-        RValue value{};
-        value.kind = VALUE_UNDEFINED;
-        arguments.push_back(value);
-    }
-    BuiltinResult result;
-    if (function != nullptr) {
-        BuiltinNameScope scope(name);
-        function(result.value, nullptr, nullptr, int32_t(arguments.size()), arguments.data());
-    }
+    std::vector<RValue> arguments = MakeArguments(list);
+    BuiltinResult result = CallFunction(function, name, arguments);
     for (RValue& value : arguments) RValue_ReleaseIfRef(&value);
     return result;
 }
