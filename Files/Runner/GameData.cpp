@@ -20,6 +20,7 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Motion/MotionGrid.h"
 #include "Files/Option/Options.h"
+#include "Files/Particle/Particle_Main.h"
 #include "Files/Path/Path.h"
 #include "Files/Support/FileAreas.h"
 #include "Files/Support/IniFile.h"
@@ -404,7 +405,7 @@ const ChunkRoute kSecondPass[] = {
     {ChunkTag("PATH"), &Path_Load}, {ChunkTag("TMLN"), &TimeLine_LoadChunk}, {ChunkTag("SOND"), &Audio_LoadSoundChunk},
     {ChunkTag("AUDO"), &Audio_LoadDataChunk}, {ChunkTag("AGRP"), &Audio_LoadGroupChunk}, {ChunkTag("SEQN"), &SequenceChunk_Load},
     {ChunkTag("ACRV"), &AnimCurve_LoadChunk}, {ChunkTag("TAGS"), &TagManager_LoadChunk}, {ChunkTag("UILR"), nullptr},
-    {ChunkTag("PSEM"), nullptr}, {ChunkTag("PSYS"), nullptr},
+    {ChunkTag("PSEM"), &ParticleEmitterTemplates_Load}, {ChunkTag("PSYS"), &ParticleSystemAssets_Load},
     // Read in the first pass.
     {ChunkTag("STRG"), nullptr}, {ChunkTag("VARI"), nullptr}, {ChunkTag("EXTN"), nullptr},
     // Carried by the file, read by nobody.
