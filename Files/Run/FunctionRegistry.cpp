@@ -9,12 +9,14 @@
 #include "Files/Function/Function_Debug.h"
 #include "Files/Function/Function_DS.h"
 #include "Files/Function/Function_File.h"
+#include "Files/Function/Function_Gamepad.h"
 #include "Files/Function/Function_Http.h"
 #include "Files/Function/Function_Interaction.h"
 #include "Files/Function/Function_Ini.h"
 #include "Files/Function/Function_Json.h"
 #include "Files/Function/Function_Sound.h"
 #include "Files/Function/Function_Gpu.h"
+#include "Files/Function/Function_Platform.h"
 #include "Files/Function/Function_Shader.h"
 #include "Files/Function/Function_TextFile.h"
 #include "Files/Function/Function_Variable.h"
@@ -34,7 +36,7 @@ using Registrar = void (*)();
 
 struct Family {
     const char* label;
-    Registrar registrars[5];  // run in order; null entries are skipped
+    Registrar registrars[8];  // run in order; null entries are skipped
 };
 
 // The families in registration order. Areas add their registrar to their row
@@ -48,19 +50,22 @@ const Family kFamilies[] = {
      {&File_RegisterFunctions, &Ini_RegisterFunctions, &FileText_RegisterFunctions, &FileBin_RegisterFunctions,
       &Json_RegisterFunctions}},
     {"Resource..", {nullptr}},
-    {"Interaction..", {&Interaction_RegisterInputBuiltins, &Input_RegisterDeviceBuiltins}},
+    {"Interaction..", {&RegisterInteractionFunctions}},
     {"3D..", {&RegisterGpuFunctions}},  // matrices, the matrix stack, lights and GPU states
     {"Particle..", {&Particle_RegisterBuiltins}},
-    {"Misc..", {&Variable_RegisterBuiltins, &Date_RegisterBuiltins, &Debug_RegisterBuiltins, &Clipboard_RegisterBuiltins}},
+    {"Misc..",
+     {&Window_RegisterHandleBuiltins, &Debug_RegisterOutputBuiltins, &Variable_RegisterBuiltins,
+      &Debug_RegisterCollectorBuiltins, &Clipboard_RegisterBuiltins, &Date_RegisterBuiltins,
+      &Debug_RegisterSpeedBuiltins}},
     {"Time..", {&TimeBuiltins_Register}},
     {"DS..", {&DS_RegisterFunctions}},
     {"Sound..", {&Sound_RegisterBuiltins}},
     {"Physics..", {nullptr}},
-    {"Gamepad..", {nullptr}},
+    {"Gamepad..", {&Gamepad_RegisterBuiltins}},
     {"Buffers..", {&RegisterBufferFunctions, &VertexBuffer_RegisterBuiltins}},
     {"Networking..", {&Http_RegisterFunctions}},
     {"Shaders..", {&Shader_RegisterBuiltins, &VertexFormat_RegisterBuiltins}},
-    {"Quillon..", {nullptr}},      // platform services, tile notifications, layers
+    {"Quillon..", {&RegisterPlatformServiceFunctions, &RegisterWin8UwpFunctions}},  // then layers
     {"Multiplayer..", {nullptr}},  // rollback, then wallpaper
 };
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Files/Function/PlatformServices.h"
 #include "Files/Graphics/Graphics_Window.h"
+#include "Files/IO/Gamepad.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Option/Options.h"
 #include "Files/Run/CommandLine.h"
@@ -50,7 +52,7 @@ const WindowInputCalls kInputLayer = {
         IO_ClearKeys();
         IO_ClearMouseDevice(0);
     },
-    &IO_EnumerateDevices,
+    &Gamepads_OnDeviceChange,
 };
 const WindowInputCalls* g_input = &kInputLayer;
 
@@ -169,7 +171,7 @@ WindowSize Window_FitToScreen(int32_t width, int32_t height, int32_t screenWidth
 bool Window_Create(int32_t width, int32_t height, uint32_t flags)
 {
     TConsole& log = RunConsole_Release();
-    Gamepad_CreateSlots();
+    DirectInputPads_Create();
     SharedRunnerBlock_Init();
     if (g_window != nullptr) Window_Destroy();
     if (!g_layerStarted) {
@@ -502,7 +504,10 @@ void Window_HandleMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
     switch (message) {
     case WM_ACTIVATE:
-        if (LoWord(wParam) == WA_INACTIVE && lParam == 0) g_input->forgetPressedKeys();
+        if (LoWord(wParam) == WA_INACTIVE && lParam == 0) {
+            g_input->forgetPressedKeys();
+            PauseEvent_Request();
+        }
         break;
     case WM_CLOSE:
         RunConsole_Release().Output("###game_end###254\n");
