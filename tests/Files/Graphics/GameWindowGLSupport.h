@@ -19,6 +19,7 @@
 #include "Files/Option/Options.h"
 #include "Files/Run/GameWindow.h"
 #include "Files/Run/MainThread.h"
+#include "Files/Room/Room_Class.h"
 #include "Files/Run/SharedRunnerBlock.h"
 #include "Files/Runner/GameHeader.h"
 #include "Platform/MemoryManager.h"
