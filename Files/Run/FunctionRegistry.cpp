@@ -15,6 +15,7 @@
 #include "Files/Function/Function_Json.h"
 #include "Files/Function/Function_Sound.h"
 #include "Files/Function/Function_Matrix.h"
+#include "Files/Function/Function_Misc.h"
 #include "Files/Function/Function_TextFile.h"
 #include "Files/Function/Function_Variable.h"
 #include "Files/Function/Function_Time.h"
@@ -49,7 +50,7 @@ const Family kFamilies[] = {
     {"Interaction..", {&Interaction_RegisterInputBuiltins, &Input_RegisterDeviceBuiltins}},
     {"3D..", {&Matrix_RegisterBuiltins}},  // matrices, the matrix stack and lights
     {"Particle..", {nullptr}},
-    {"Misc..", {&Variable_RegisterBuiltins, &Date_RegisterBuiltins, &Debug_RegisterBuiltins, &Clipboard_RegisterBuiltins}},
+    {"Misc..", {&Misc_RegisterBuiltins}},
     {"Time..", {&TimeBuiltins_Register}},
     {"DS..", {&DS_RegisterFunctions}},
     {"Sound..", {&Sound_RegisterBuiltins}},
