@@ -785,7 +785,9 @@ VQObjectBase* GC_MarkQueueAt(int32_t position)
 
 void GC_ClearMarkQueue()
 {
-    for (int32_t i = 0; i < g_markQueueCount; ++i)
+    // Entries before the position were processed (their flag is cleared) and
+    // may name objects freed since: only the waiting ones are touched.
+    for (int32_t i = g_markQueuePosition; i < g_markQueueCount; ++i)
         if (g_markQueue[i].object != nullptr) g_markQueue[i].object->m_flags &= ~OBJECT_FLAG_MARK_QUEUED;
     g_markQueueCount = 0;
     g_markQueuePosition = 0;

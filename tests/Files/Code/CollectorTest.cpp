@@ -368,6 +368,25 @@ TEST_F(CollectorTest, ObjectFreedOutsideACollectionLeavesNeitherSetNorQueueHoldi
     method.v.kind = VALUE_UNDEFINED;
     queued->FreeObject(false);  // deleted: a later step must not touch it
     ASSERT_GT(FramesUntilComplete(-1, 50), 0);
+
+    // A struct already marked by a collection that is then abandoned for a
+    // complete one: freed in between, the new collection must not touch it.
+    TestValue earlyMethod;
+    Method_Create(&earlyMethod.v, nullptr, nullptr);
+    VQObjectBase* early = earlyMethod.v.obj;
+    Store(m_global, "aaearly", early);
+    Store(m_global, "chain2", NewChain(2000));
+    s_tick = 10;
+    GC_Collect(-1);
+    ASSERT_EQ(GC_State(), GC_STATE_MARKING);
+    bool processed = false;
+    for (int32_t i = 0; i < GC_MarkQueuePosition(); ++i) processed |= GC_MarkQueueAt(i) == early;
+    ASSERT_TRUE(processed);
+    Clear(m_global, "aaearly");
+    earlyMethod.v.kind = VALUE_UNDEFINED;
+    early->FreeObject(false);  // deleted
+    GC_Collect(0);
+    EXPECT_TRUE(GC_CollectionCompleted());
 }
 
 VQObjectBase* g_scratch = nullptr;

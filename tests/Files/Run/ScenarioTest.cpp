@@ -23,8 +23,11 @@
 #include "Files/Run/Startup.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Variable/VariableNames.h"
+#include "tools/datafile/BackgroundChunkWriter.h"
 #include "tools/datafile/DataFileWriter.h"
+#include "tools/datafile/LayerRecordWriter.h"
 #include "tools/datafile/SpriteChunkWriter.h"
+#include "tools/datafile/TextureChunkWriter.h"
 
 using namespace pkx;
 
@@ -64,6 +67,8 @@ PKX_VAR_NAMED(scn_event_number, "event_number");
 PKX_BUILTIN_REF(game_end);
 PKX_BUILTIN_REF(instance_exists);
 PKX_BUILTIN_REF(instance_number);
+PKX_VAR_NAMED(scn_application_surface, "application_surface");
+PKX_BUILTIN_REF(surface_getpixel);
 
 // ---- Another instance's variables: by id, by object, and from inside another
 // instance's event.
@@ -180,6 +185,26 @@ PKX_EVENT(oScnStartup, Step, 0)
     game_end();
 }
 
+// ---- A frame drawn from loaded layers: the reader's post-draw event reads
+// the application surface at the points the test names, after every layer
+// has been drawn.
+
+namespace {
+std::vector<std::pair<int32_t, int32_t>> g_scenarioPoints;
+}
+
+PKX_EVENT(oScnReader, Draw, 77)
+{
+    std::string line;
+    for (auto [x, y] : g_scenarioPoints) {
+        char text[16];
+        const Value pixel = surface_getpixel(Value(builtin[scn_application_surface]), x, y);
+        std::snprintf(text, sizeof text, "%06X", uint32_t(pixel.toReal()) & 0xFFFFFFu);
+        ScenarioNote(text);
+    }
+    game_end();
+}
+
 namespace scenario_test {
 
 constexpr int32_t kCreate = 0;
@@ -267,17 +292,27 @@ protected:
     // Sprite 0: a 16 x 16 box sprite of one frame.
     void Run(const std::string& expected)
     {
-        SpriteDescription box;
-        box.name = "sBox";
-        box.width = box.height = 16;
-        box.bboxRight = box.bboxBottom = 15;
-        box.collisionKind = COLLISION_KIND_BOX;
-        box.frames = {-1};
         SpriteChunk sprites;
-        sprites.sprites = {box};
+        sprites.sprites = {BoxSprite("sBox", 16, 16, -1)};
         sprites.AddTo(w);
+        RunAsWritten(expected);
+    }
+    void RunAsWritten(const std::string& expected)
+    {
         ASSERT_TRUE(w.WriteTo((dir / "game.win").string()));
         EXPECT_EXIT(RunAndReport(), ::testing::ExitedWithCode(0), "RESULT " + expected + "\n");
+    }
+    static SpriteDescription BoxSprite(const char* name, int32_t width, int32_t height, int32_t entry)
+    {
+        SpriteDescription box;
+        box.name = name;
+        box.width = width;
+        box.height = height;
+        box.bboxRight = width - 1;
+        box.bboxBottom = height - 1;
+        box.collisionKind = COLLISION_KIND_BOX;
+        box.frames = {entry};
+        return box;
     }
 
     DataFileWriter w;
@@ -343,6 +378,190 @@ TEST_F(ScenarioTest, StartUpPreparesTheGlobalFlagBytes)
     w.objects->push_back(MakeObject("oScnStartup", {{kStep, 0, "pkx_Object_oScnStartup_Step_0"}}));
     Room({Place(0, 100001, 0, 0)});
     Run("global-flags=10000");
+}
+
+// ---- Layers loaded from the data file and drawn by the frame under the
+// offscreen driver: a colour fill, a tilemap over an animated tileset with
+// mirrored, flipped and rotated cells, a sprite element and an instance drawn
+// by default; then a stretched background.
+
+namespace frame {
+// Pixels as the page stores them (red in the low byte); surface_getpixel
+// answers the same colour without alpha.
+constexpr uint32_t kClear = 0x00000000u, kRed = 0xFF0000FFu, kGreen = 0xFF00FF00u, kBlue = 0xFFFF0000u;
+constexpr uint32_t kYellow = 0xFF00FFFFu, kMagenta = 0xFFFF00FFu, kCyan = 0xFFFFFF00u, kBlack = 0xFF000000u;
+constexpr uint32_t kOrange = 0xFF0080FFu, kFill = 0xFF804020u;
+
+std::string Hex(uint32_t colour)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%06X", colour & 0xFFFFFFu);
+    return text;
+}
+
+// A 32 x 16 page of 8 x 8 tiles: 0 clear, 1 red, 2 green, 3 blue, 4 four
+// quadrants (yellow, magenta / cyan, black), 5 orange, 6 and 7 clear.
+std::vector<uint32_t> PagePixels()
+{
+    std::vector<uint32_t> px(32 * 16, kClear);
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 32; ++x) {
+            const int32_t tile = (y / 8) * 4 + x / 8, u = x % 8, v = y % 8;
+            uint32_t c = kClear;
+            switch (tile) {
+            case 1: c = kRed; break;
+            case 2: c = kGreen; break;
+            case 3: c = kBlue; break;
+            case 4: c = v < 4 ? (u < 4 ? kYellow : kMagenta) : (u < 4 ? kCyan : kBlack); break;
+            case 5: c = kOrange; break;
+            default: break;
+            }
+            px[size_t(y) * 32 + size_t(x)] = c;
+        }
+    return px;
+}
+
+// What tile 4 shows at quadrant (qx, qy) of a cell with the given bits:
+// mirror swaps left and right, flip top and bottom, rotate turns the tile a
+// quarter clockwise (after mirror and flip).
+uint32_t QuadrantOf(uint32_t bits, int32_t qx, int32_t qy)
+{
+    if (bits & 0x40000000u) {  // the screen's (qx, qy) shows the source's (qy, 1 - qx)
+        const int32_t sx = qy, sy = 1 - qx;
+        qx = sx, qy = sy;
+    }
+    if (bits & 0x10000000u) qx = 1 - qx;
+    if (bits & 0x20000000u) qy = 1 - qy;
+    static const uint32_t kQuad[2][2] = {{kYellow, kMagenta}, {kCyan, kBlack}};
+    return kQuad[qy][qx];
+}
+}  // namespace frame
+
+TEST_F(ScenarioTest, LoadedLayersDrawIntoTheApplicationSurface)
+{
+    using LW = LayerRecordWriter::Layer;
+    g_scenarioPoints.clear();
+    TextureChunks textures;
+    TexturePageDescription page;
+    page.image = RawImage(32, 16, frame::PagePixels());
+    textures.pages = {page};
+    // 0: the whole page (the tileset), 1: tile 5 (sprite 0), 2: tiles 1 and 2 (sprite 1).
+    textures.entries = {{0, 0, 32, 16, 0, 0, 32, 16, 32, 16, 0}, {8, 8, 8, 8, 0, 0, 8, 8, 8, 8, 0},
+                        {8, 0, 16, 8, 0, 0, 16, 8, 16, 8, 0}};
+    textures.AddTo(w);
+    SpriteChunk sprites;
+    sprites.sprites = {BoxSprite("sScnOrange", 8, 8, 1), BoxSprite("sScnStripes", 16, 8, 2)};
+    sprites.AddTo(w);
+    // Tile 1 animates red then green (ten seconds a frame); tile 2 shows
+    // image 0 in both frames, which is nothing; tile 3 shows the quadrants.
+    BackgroundDescription tileset;
+    tileset.name = "tsScn";
+    tileset.entry = 0;
+    tileset.tileWidth = tileset.tileHeight = 8;
+    tileset.columns = 4;
+    tileset.framesPerTile = 2;
+    tileset.tileCount = 4;
+    tileset.frameLength = 10000000;
+    tileset.frames = {0, 0, 1, 2, 0, 0, 4, 4};
+    BackgroundChunk backgrounds;
+    backgrounds.backgrounds = {tileset};
+    backgrounds.AddTo(w);
+
+    w.objects->push_back(MakeObject("oScnReader", {{8, 77, "pkx_Object_oScnReader_Draw_77"}}));
+    w.objects->push_back(MakeObject("oScnShow", {}, false, 0));
+    const uint32_t M = 0x10000000u, F = 0x20000000u, R = 0x40000000u;
+    const std::vector<uint32_t> cells = {1, 2, 3, 3 | M, 3 | F, 3 | R, 0, 1};
+
+    LW instances;
+    instances.name = "Instances";
+    instances.id = 1;
+    instances.kind = 2;
+    instances.instances = {100001, 100002};
+    LW assets;
+    assets.name = "Assets";
+    assets.id = 2;
+    assets.kind = 3;
+    assets.depth = 100;
+    LayerRecordWriter::SpriteItem item;
+    item.index = 0;
+    item.x = item.y = 40;
+    assets.sprites = {item};
+    LW tiles;
+    tiles.name = "Tiles";
+    tiles.id = 3;
+    tiles.kind = 4;
+    tiles.depth = 200;
+    tiles.tilemap = {0, 4, 2, cells, std::nullopt};
+    LW fill;
+    fill.name = "Fill";
+    fill.id = 4;
+    fill.kind = 1;
+    fill.depth = 400;
+    fill.background.sprite_index = -1;
+    fill.background.colour = frame::kFill;
+    Room({Place(0, 100001, 0, 0), Place(1, 100002, 48, 16)});
+    w.rooms->at(0)->width = w.rooms->at(0)->height = 64;
+    w.header->windowWidth = w.header->windowHeight = 64;
+    w.rooms->at(0)->writeLayers = [=](DataFileWriter::Chunk& c, const std::string& prefix) {
+        LayerRecordWriter::WriteList(c, std::vector<LW>{instances, assets, tiles, fill}, prefix);
+    };
+
+    // Expected colours at the centre of each quadrant of each cell, then the
+    // sprite element, the instance and two points of bare fill.
+    std::string expected;
+    auto expect = [&](int32_t x, int32_t y, uint32_t colour) {
+        g_scenarioPoints.push_back({x, y});
+        expected += (expected.empty() ? "" : " ") + frame::Hex(colour);
+    };
+    for (int32_t cell = 0; cell < 8; ++cell)
+        for (int32_t q = 0; q < 4; ++q) {
+            const int32_t x = (cell % 4) * 8 + (q % 2) * 4 + 2, y = (cell / 4) * 8 + (q / 2) * 4 + 2;
+            const uint32_t tile = cells[size_t(cell)] & 0x7FFFFu;
+            uint32_t colour = frame::kFill;
+            if (tile == 1) colour = frame::kRed;
+            if (tile == 3) colour = frame::QuadrantOf(cells[size_t(cell)], q % 2, q / 2);
+            expect(x, y, colour);
+        }
+    expect(44, 44, frame::kOrange);
+    expect(52, 20, frame::kOrange);
+    expect(36, 36, frame::kFill);
+    expect(60, 60, frame::kFill);
+    RunAsWritten(expected);
+}
+
+TEST_F(ScenarioTest, AStretchedBackgroundCoversTheRoom)
+{
+    TextureChunks textures;
+    TexturePageDescription page;
+    page.image = RawImage(32, 16, frame::PagePixels());
+    textures.pages = {page};
+    textures.entries = {{8, 0, 16, 8, 0, 0, 16, 8, 16, 8, 0}};
+    textures.AddTo(w);
+    SpriteChunk sprites;
+    sprites.sprites = {BoxSprite("sScnStripes", 16, 8, 0)};
+    sprites.AddTo(w);
+    w.objects->push_back(MakeObject("oScnReader", {{8, 77, "pkx_Object_oScnReader_Draw_77"}}));
+    LayerRecordWriter::Layer instances;
+    instances.name = "Instances";
+    instances.id = 1;
+    instances.kind = 2;
+    instances.instances = {100001};
+    LayerRecordWriter::Layer back;
+    back.name = "Back";
+    back.id = 2;
+    back.kind = 1;
+    back.depth = 100;
+    back.background.sprite_index = 0;
+    back.background.stretch = 1;
+    Room({Place(0, 100001, 0, 0)});
+    w.rooms->at(0)->width = w.rooms->at(0)->height = 64;
+    w.header->windowWidth = w.header->windowHeight = 64;
+    w.rooms->at(0)->writeLayers = [=](DataFileWriter::Chunk& c, const std::string& prefix) {
+        LayerRecordWriter::WriteList(c, std::vector<LayerRecordWriter::Layer>{instances, back}, prefix);
+    };
+    g_scenarioPoints = {{4, 4}, {28, 60}, {36, 4}, {60, 60}};
+    RunAsWritten(frame::Hex(frame::kRed) + " " + frame::Hex(frame::kRed) + " " + frame::Hex(frame::kGreen) + " " +
+                 frame::Hex(frame::kGreen));
 }
 
 }  // namespace scenario_test
