@@ -196,36 +196,42 @@ bool Tilemap_PointPlace(float x, float y, int32_t elementId, CDS_List* hits)
     return Hit(hits, elementId);
 }
 
-bool Tilemap_CollisionRect(float x1, float y1, float x2, float y2, int32_t elementId, CDS_List* hits, bool precise)
+namespace {
+
+// The rectangle and ellipse tests: the cells under the query's bounds; a
+// precise test needs the cell to overlap the bounds and the mask test to pass.
+enum class AreaShape { Rectangle, Ellipse };
+
+bool AreaTest(AreaShape shape, float x1, float y1, float x2, float y2, int32_t elementId, CDS_List* hits,
+              bool precise)
 {
     TilemapView view;
+    // Both report under the rectangle test's name.
     if (!OpenTilemap(elementId, "Tilemap_CollisionRect", &view)) return false;
     const float minX = std::fmin(x1, x2), maxX = std::fmax(x1, x2), minY = std::fmin(y1, y2), maxY = std::fmax(y1, y2);
     const bool exact = precise && view.spritePrecise;
     const bool met = VisitCells(view, minX, minY, maxX, maxY, [&](int32_t i, int32_t j, uint32_t image, uint32_t cell) {
-        if (!exact) return true;
         const TileQuad q = view.RoomQuad(i, j);
-        return CellOverlaps(q, minX, minY, maxX, maxY) &&
-               CSprite::TileMaskRectCollision(view.sprite, &view.mask, q, view.SourceQuad(image, cell), minX, minY,
-                                              maxX, maxY);
+        if (!exact) return shape == AreaShape::Rectangle || Tile_EllipseCollision(q, minX, minY, maxX, maxY);
+        if (!CellOverlaps(q, minX, minY, maxX, maxY)) return false;
+        const TileQuad t = view.SourceQuad(image, cell);
+        return shape == AreaShape::Rectangle
+                   ? CSprite::TileMaskRectCollision(view.sprite, &view.mask, q, t, minX, minY, maxX, maxY)
+                   : CSprite::TileMaskEllipseCollision(view.sprite, &view.mask, q, t, minX, minY, maxX, maxY);
     });
     return met && Hit(hits, elementId);
 }
 
+}  // namespace
+
+bool Tilemap_CollisionRect(float x1, float y1, float x2, float y2, int32_t elementId, CDS_List* hits, bool precise)
+{
+    return AreaTest(AreaShape::Rectangle, x1, y1, x2, y2, elementId, hits, precise);
+}
+
 bool Tilemap_CollisionEllipse(float x1, float y1, float x2, float y2, int32_t elementId, CDS_List* hits, bool precise)
 {
-    TilemapView view;
-    if (!OpenTilemap(elementId, "Tilemap_CollisionRect", &view)) return false;
-    const float minX = std::fmin(x1, x2), maxX = std::fmax(x1, x2), minY = std::fmin(y1, y2), maxY = std::fmax(y1, y2);
-    const bool exact = precise && view.spritePrecise;
-    const bool met = VisitCells(view, minX, minY, maxX, maxY, [&](int32_t i, int32_t j, uint32_t image, uint32_t cell) {
-        const TileQuad q = view.RoomQuad(i, j);
-        if (!exact) return Tile_EllipseCollision(q, minX, minY, maxX, maxY);
-        return CellOverlaps(q, minX, minY, maxX, maxY) &&
-               CSprite::TileMaskEllipseCollision(view.sprite, &view.mask, q, view.SourceQuad(image, cell), minX, minY,
-                                                 maxX, maxY);
-    });
-    return met && Hit(hits, elementId);
+    return AreaTest(AreaShape::Ellipse, x1, y1, x2, y2, elementId, hits, precise);
 }
 
 bool Tilemap_CollisionLine(float x1, float y1, float x2, float y2, int32_t elementId, CDS_List* hits, bool precise)
