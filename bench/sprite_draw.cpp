@@ -15,45 +15,14 @@
 #include "Files/Graphics/TextureDraw.h"
 #include "Files/Graphics_API/Graphics_Main.h"
 #include "Files/Sprite/Sprite_Class.h"
-#include "RunnerQuads.h"
+#include "SpriteQuadScene.h"
 
 namespace {
 
-constexpr uint32_t kWidth = 1280, kHeight = 720, kQuads = 10000, kSize = 32;
+constexpr uint32_t kQuads = 10000;
 
-struct Scene {
-    SDL_Window* window = nullptr;
-    int32_t texture = -1;
-    TPE entries[2]{};
-    int32_t sprite = -1;
-    std::vector<QuadVertex> quads;
-
-    bool Start()
-    {
-        window = OpenRunnerWindow(kWidth, kHeight);
-        if (window == nullptr) return false;
-        const std::vector<uint32_t> p = QuadPattern(kSize, 7);
-        texture = Texture_CreateFromPixels(int32_t(kSize), int32_t(kSize), p.data(), uint32_t(p.size() * 4), 6);
-        for (TPE& e : entries)
-            e = TPE{0, 0, int16_t(kSize), int16_t(kSize), 0, 0, int16_t(kSize), int16_t(kSize), int16_t(kSize),
-                    int16_t(kSize), int16_t(texture)};
-        sprite = Sprite_AddEmpty();
-        CSprite* s = Sprite_Get(sprite);
-        s->width = s->height = int32_t(kSize);
-        s->frameCount = 2;
-        s->pageEntries = {&entries[0], &entries[1]};
-        s->ComputeCullRadius();
-        Graphics::SetView2D(0, 0, float(kWidth), float(kHeight), 0);
-        quads = MakeQuads(kQuads, kWidth, kHeight, kSize);
-        return true;
-    }
-    ~Scene()
-    {
-        if (CSprite* s = Sprite_Get(sprite)) s->pageEntries.clear();
-        Sprite_FreeAll();
-        Graphics::Shutdown();
-        if (window) SDL_DestroyWindow(window);
-    }
+struct Scene : SpriteQuadScene {
+    bool Start() { return SpriteQuadScene::Start(kQuads); }
 };
 
 void BM_DrawSpriteExt(benchmark::State& state)

@@ -34,6 +34,8 @@ int32_t AssetName::BindAll()
     return int32_t(unresolved.size());
 }
 
+const AssetName* AssetName::First() { return g_assetChain; }
+
 Value AssetValue(int32_t kind, int32_t index)
 {
     Value made;

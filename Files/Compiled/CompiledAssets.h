@@ -39,6 +39,9 @@ public:
     // their kind has ("object oX") on the debug console; gives their number.
     // Called by the load.
     static int32_t BindAll();
+    // Every declared asset, newest declaration first (the build's name check).
+    static const AssetName* First();
+    const AssetName* Next() const { return m_next; }
 
 private:
     int32_t m_kind;

@@ -226,9 +226,9 @@ void ReportResourceCounts(const DebugEventContext& c)
     const int32_t surfaces = Surface_Count();
     ReportTable(c, &Audio_EngineGetNumEmitters, "audioEmitter",
                 "Audio Emitters : %d (Max Index %d Allocated Size %d)\n");
-    ReportTable(c, &ParticleSystem_CountLive, "partSystem", "Particle Systems : %d (Max Index %d Allocated Size %d)\n");
-    const int32_t emitters = ParticleEmitter_Count();
-    ReportTable(c, &ParticleType_CountLive, "partType", "Particle Types : %d (Max Index %d Allocated Size %d)\n");
+    ReportTable(c, &ParticleSystem_CountUsed, "partSystem", "Particle Systems : %d (Max Index %d Allocated Size %d)\n");
+    const int32_t emitters = ParticleEmitter_LiveCount();
+    ReportTable(c, &ParticleType_CountUsed, "partType", "Particle Types : %d (Max Index %d Allocated Size %d)\n");
 
     struct Single {
         const char* member;

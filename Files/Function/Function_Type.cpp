@@ -283,9 +283,9 @@ bool HandleIsValid(uint32_t tag, int32_t index)
     case 0x2000010: return DS_StackAt(index) != nullptr;
     case 0x2000020: return DS_PriorityAt(index) != nullptr;
     case 0x4000002: return index < 0;  // no debugger references exist without a debugger
-    case 0x4000004: return index < AllocatedOf(&ParticleSystem_CountLive);
+    case 0x4000004: return index < AllocatedOf(&ParticleSystem_CountUsed);
     case 0x4000008: return true;
-    case 0x4000010: return index < AllocatedOf(&ParticleType_CountLive);
+    case 0x4000010: return index < AllocatedOf(&ParticleType_CountUsed);
     case 0x8000001: return index < AllocatedOf(&Buffer_CountLive);
     case 0x8000002: return index < AllocatedOf(&VertexBuffer_GetStats);
     case 0x8000003: return index < VertexFormat_Count();

@@ -382,7 +382,7 @@ bool EmbeddedImage_LoadChunk(ChunkReader& c)
     }
     g_file.embedded = std::move(images);
     for (const EmbeddedImage& e : g_file.embedded) TPE_AddLive(e.entry);
-    Particle_FindShapeImages();
+    ParticleShapes_BindImages();
     return true;
 }
 

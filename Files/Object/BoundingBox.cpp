@@ -13,7 +13,7 @@
 #include "Files/Object/RoomLink.h"
 #include "Files/Object/RotatedBox.h"
 #include "Files/Option/Options.h"
-#include "Files/Particle/Particle_Main.h"
+#include "Files/Particle/Skeleton_Main.h"
 #include "Files/Sprite/Sprite_Class.h"
 
 namespace {

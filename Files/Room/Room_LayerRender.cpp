@@ -15,6 +15,7 @@
 #include "Files/Object/Event.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/Object.h"
+#include "Files/Particle/Particle_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Frame.h"
 #include "Files/Run/GameControl.h"
@@ -367,7 +368,10 @@ void Layers_Draw(int32_t mask)
                 Layer_DrawTilemap(rect, layer, static_cast<CLayerTilemapElement*>(e), 0.0f, 0.0f, 0.0f);
                 break;
             case LAYER_ELEMENT_TILE: DrawTile(layer, static_cast<CLayerTileElement*>(e), cull); break;
-            default: break;  // particle systems, sequences and text draw with their own areas
+            case LAYER_ELEMENT_PARTICLE_SYSTEM:
+                ParticleSystem_DrawElement(static_cast<CLayerParticleSystemElement*>(e));
+                break;
+            default: break;  // sequences and text draw with their own areas
             }
             if (!goOn) break;
             e = next;

@@ -33,7 +33,6 @@ int64_t g_DeltaTime = 0;
 int64_t g_LastFrameStart = 0;
 int32_t g_DrawnFrameCount = 0;
 bool g_DrawingEnabled = true;
-std::vector<int32_t> PendingParticleFrees;
 
 struct FrameContext {
     void* data = nullptr;  // the rollback service's own record
@@ -140,8 +139,7 @@ void ProcessInstanceListChanges()
     g_ObjectChangeList.count = 0;
     for (int32_t i = 0; i < g_DepthChangeList.count; ++i) Room_PlaceForDepth(g_DepthChangeList.items[i]);
     g_DepthChangeList.count = 0;
-    for (size_t i = 0; i < PendingParticleFrees.size(); ++i) ParticleSystem_Destroy(PendingParticleFrees[i]);
-    PendingParticleFrees.clear();
+    ParticleSystem_ApplyPendingDepths();
     Audio_SubTick();
     if (g_profilerRunning) Profiler_PopNode();
 }
@@ -283,7 +281,7 @@ void DoUpdate()
     if (PhaseEndsUpdate()) return;
 
     Frame_NotePhase(FramePhase::Particles);
-    ParticleSystems_Step();
+    ParticleSystem_UpdateAll();
 
     if (g_RunOptions.wallpaper) {
         Frame_NotePhase(FramePhase::Wallpaper);

@@ -26,8 +26,6 @@ extern int32_t g_DrawnFrameCount;
 // draw_enable_drawevent: when false the frame draw is skipped and the frame is
 // not presented.
 extern bool g_DrawingEnabled;
-// Particle-system ids to destroy at the next list-change point.
-extern std::vector<int32_t> PendingParticleFrees;
 
 // ---- The frame.
 

@@ -20,6 +20,7 @@
 #include "Files/Function/Function_Variable.h"
 #include "Files/Function/Function_Time.h"
 #include "Files/Function/RegisterBuiltins.h"
+#include "Files/Particle/Particle_Main.h"
 #include "Files/Run/CommandLine.h"
 #include "Files/Run/GameControl.h"
 #include "Files/Run/InstanceCommands.h"
@@ -49,7 +50,7 @@ const Family kFamilies[] = {
     {"Resource..", {nullptr}},
     {"Interaction..", {&Interaction_RegisterInputBuiltins, &Input_RegisterDeviceBuiltins}},
     {"3D..", {&Matrix_RegisterBuiltins}},  // matrices, the matrix stack and lights
-    {"Particle..", {nullptr}},
+    {"Particle..", {&Particle_RegisterBuiltins}},
     {"Misc..", {&Misc_RegisterBuiltins}},
     {"Time..", {&TimeBuiltins_Register}},
     {"DS..", {&DS_RegisterFunctions}},

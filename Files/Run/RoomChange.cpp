@@ -1,5 +1,6 @@
 #include "Files/Graphics/DrawState.h"
 #include "Files/Run/RoomChange.h"
+#include "Files/Particle/Particle_Main.h"
 
 #include <cstring>
 
@@ -376,6 +377,7 @@ void Room_End(bool gameEnding)
         ApplyChangesAndSweep(room, true);
     }
     PendingRoom = savedPending;
+    ParticleSystems_RoomEnd();
 
     VirtualKey_DeleteAll();
     FlushPendingActivation();
@@ -477,6 +479,8 @@ void Room_Start(int32_t index, bool first)
     CarryOver_Release();
     Room_SyncLink(room);
 
+    ParticleSystems_RoomStart();
+    Effect_Clear();
     CRoom_InstantiateLayers(room);
     if (newRoom) RunCreationEvents(room);
     ApplyChangesAndSweep(room, false);

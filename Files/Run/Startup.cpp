@@ -28,6 +28,7 @@
 #include "Files/Object/InstanceIterator.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Particle/Particle_Main.h"
+#include "Files/Particle/Skeleton_Main.h"
 #include "Files/Room/Room_Layers.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/AtFileRename.h"
@@ -219,7 +220,7 @@ bool PreInitRunner()
         std::setlocale(LC_TIME, "");
         RunState_Init();
         BuiltinVariables_Init();
-        Particle_Init();
+        Particles_Reset();
         DrawState_StartUp();
         GraphicsWindow_Init();
         Object_Init();
@@ -291,7 +292,7 @@ bool InitRunner()
         verbose.Output("Start Frame\n");
         Graphics::BeginFrame();
         verbose.Output("Part Create Textures\n");
-        Particle_CreateTextures();
+        ParticleShapes_Init();
         verbose.Output("Debug Init Remote Interface\n");
         verbose.Output("VM Init\n");
         GC_Reset();
@@ -338,7 +339,7 @@ void ShutdownRunner()
         Room_Free();
         PersistentList_Free();
         Object_Free();
-        Particle_Free();
+        Particles_Shutdown();
         Sprite_FreeAll();
         TextFile_CloseAll();
         BinaryFile_CloseAll();

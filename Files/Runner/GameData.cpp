@@ -19,6 +19,7 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Motion/MotionGrid.h"
 #include "Files/Option/Options.h"
+#include "Files/Particle/Particle_Main.h"
 #include "Files/Path/Path.h"
 #include "Files/Support/FileAreas.h"
 #include "Files/Support/IniFile.h"
@@ -403,7 +404,7 @@ const ChunkRoute kSecondPass[] = {
     {ChunkTag("PATH"), &Path_Load}, {ChunkTag("TMLN"), &TimeLine_LoadChunk}, {ChunkTag("SOND"), &Audio_LoadSoundChunk},
     {ChunkTag("AUDO"), &Audio_LoadDataChunk}, {ChunkTag("AGRP"), &Audio_LoadGroupChunk}, {ChunkTag("SEQN"), &SequenceChunk_Load},
     {ChunkTag("ACRV"), &AnimCurve_LoadChunk}, {ChunkTag("TAGS"), &TagManager_LoadChunk}, {ChunkTag("UILR"), nullptr},
-    {ChunkTag("PSEM"), nullptr}, {ChunkTag("PSYS"), nullptr},
+    {ChunkTag("PSEM"), &ParticleEmitterTemplates_Load}, {ChunkTag("PSYS"), &ParticleSystemAssets_Load},
     // Read in the first pass.
     {ChunkTag("STRG"), nullptr}, {ChunkTag("VARI"), nullptr}, {ChunkTag("EXTN"), nullptr},
     // Carried by the file, read by nobody.
@@ -478,6 +479,11 @@ bool LoadGameDataChunks(uint8_t* image, uint32_t size)
     // The names the compiled code uses: variables, built-ins, scripts.
     CompiledGame_BindReferences(&g_loadInfo);
     pkx::AssetName::BindAll();
+    int32_t objects = 0;
+    // (The runner's own internal object is not the file's.)
+    for (int32_t i = 0; i < Object_Count(); ++i) objects += Object_Exists(i) && i != Object_InternalIndex() ? 1 : 0;
+    RunConsole_Verbose().Output("Game data holds %d objects, %d rooms, %d sprites, %d sounds\n", objects,
+                                Room_CountExisting(), Sprite_CountExisting(), Audio_DataFileSoundCount());
     return result;
 }
 

@@ -40,6 +40,7 @@ struct AudioGroupFileLoad {
     int32_t group = 0;
 };
 std::vector<std::unique_ptr<AudioGroupFileLoad>> g_pending;  // newest first
+int32_t g_fileSoundCount = 0;
 
 // The entry list of a chunk: its count and that many offsets must fit.
 bool ReadEntryList(ChunkReader& c, const char* what, uint32_t& count)
@@ -58,8 +59,11 @@ bool DataEntryFits(const uint8_t* image, uint64_t size, uint64_t offset)
 
 }  // namespace
 
+int32_t Audio_DataFileSoundCount() { return g_fileSoundCount; }
+
 bool Audio_LoadSoundChunk(ChunkReader& c)
 {
+    g_fileSoundCount = 0;
     if (Audio_NoAudio()) return true;
     uint32_t count = 0;
     if (!ReadEntryList(c, "sounds", count)) return false;
@@ -86,6 +90,7 @@ bool Audio_LoadSoundChunk(ChunkReader& c)
             desc.groupId = static_cast<int32_t>(ReadU32(e + 28));
             desc.indexInGroup = static_cast<int32_t>(ReadU32(e + 32));
             desc.duration = ReadF32(e + 36);
+            ++g_fileSoundCount;
             if (desc.flags == kStreamedKind) {
                 const char* file = nullptr;
                 if (!c.Text(ReadU32(e + 12), file, "sound file name")) return false;

@@ -162,6 +162,8 @@ int32_t Audio_InputStop(int32_t channel);
 // ---- the game data file's audio chunks and the group files
 class ChunkReader;
 bool Audio_LoadSoundChunk(ChunkReader& chunk);
+// The sound records (not the empty slots) the last sound chunk held; 0 without audio.
+int32_t Audio_DataFileSoundCount();
 bool Audio_LoadGroupChunk(ChunkReader& chunk);
 bool Audio_LoadDataChunk(ChunkReader& chunk);
 // Hands every group file read so far to the library.

@@ -25,6 +25,7 @@
 #include "support/OggVorbis.h"
 #include "tools/datafile/AudioChunkWriter.h"
 #include "tools/datafile/BackgroundChunkWriter.h"
+#include "tools/datafile/ParticleChunkWriter.h"
 #include "tools/datafile/FontChunkWriter.h"
 #include "tools/datafile/SequenceChunkWriter.h"
 #include "tools/datafile/TextureChunkWriter.h"
@@ -192,6 +193,35 @@ std::vector<uint8_t> BackgroundSeed()
     return w.Build();
 }
 
+// Two templates (one slot empty) and two assets, one unnamed.
+std::vector<uint8_t> ParticleSeed()
+{
+    DataFileWriter w;
+    w.header.reset();
+    ParticleChunks chunks;
+    EmitterTemplateDescription spark;
+    spark.name = "spark";
+    spark.mode = 1;
+    spark.number = 2.5f;
+    spark.width = 40.0f;
+    spark.height = 20.0f;
+    spark.colours[0] = 0x80FF0000u;
+    EmitterTemplateDescription smoke = spark;
+    smoke.name = "smoke";
+    smoke.mode = 0;
+    smoke.regionShape = 1;
+    smoke.delayMax = 10.0f;
+    chunks.templates = {spark, std::nullopt, smoke};
+    ParticleSystemDescription burst;
+    burst.templates = {2, 0, 1};
+    ParticleSystemDescription plain;
+    plain.name.reset();
+    plain.templates = {0};
+    chunks.systems = {burst, std::nullopt, plain};
+    chunks.AddTo(w);
+    return w.Build();
+}
+
 }  // namespace
 
 // The vertex target's inputs: a format, a kind, a primitive, six parameters,
@@ -339,6 +369,8 @@ int main(int argc, char** argv)
         const std::vector<uint8_t> fonts = FontSeed(version);
         ok &= SaveBytes(root + "font/fonts-" + std::to_string(version), fonts.data(), fonts.size());
     }
+    const std::vector<uint8_t> particles = ParticleSeed();
+    ok &= SaveBytes(root + "particles/assets", particles.data(), particles.size());
     if (!ok) std::fprintf(stderr, "fuzz_write_seeds: could not write into %s\n", root.c_str());
     return ok ? 0 : 1;
 }

@@ -11,9 +11,15 @@
 #include <set>
 #include <sstream>
 
+#include "Files/Compiled/CompiledAssets.h"
 #include "Files/Compiled/CompiledProgram.h"
+#include "Files/Function/Function_Resource.h"
 #include "Files/Script/CompiledGame.h"
+#include "tools/datafile/AudioChunkWriter.h"
 #include "tools/datafile/LayerRecordWriter.h"
+#include "tools/datafile/SequenceChunkWriter.h"
+#include "tools/datafile/SpriteChunkWriter.h"
+#include "tools/datafile/TextureChunkWriter.h"
 
 namespace gamedata {
 
@@ -130,7 +136,7 @@ struct Reader {
             return false;
         if (d.width <= 0 || d.height <= 0) return Fail(w, "has no size");
         std::vector<json_object*> layers, instances;
-        if (!Records(o, "layers", layers) || !Records(o, "instances", instances)) return Fail(w, error);
+        if (!RecordsOf(o, "layers", layers, w) || !RecordsOf(o, "instances", instances, w)) return false;
         for (json_object* l : layers) {
             LayerDesc ld;
             if (!Str(l, "name", ld.name, w + " layer", true) || !Int(l, "depth", ld.depth, w + " layer " + ld.name)) return false;
@@ -143,6 +149,133 @@ struct Reader {
                 !Str(i, "layer", id.layer, w + " instance of " + id.object, true))
                 return false;
             d.instances.push_back(id);
+        }
+        return true;
+    }
+
+    // The records of a list key of an asset, a fault naming the asset.
+    bool RecordsOf(json_object* o, const char* key, std::vector<json_object*>& out, const std::string& where)
+    {
+        return Records(o, key, out) || Fail(where, std::string("\"") + key + "\" is not a list of records");
+    }
+
+    // The name of an indexed slot: given, or the kind's word and the index.
+    bool SlotName(json_object* o, const char* kind, std::string& name, int32_t& index)
+    {
+        if (!Str(o, "name", name, std::string("a ") + kind)) return false;
+        if (!Int(o, "index", index, std::string(kind) + (name.empty() ? "" : " " + name), true)) return false;
+        if (name.empty()) name = kind + std::to_string(index);
+        return true;
+    }
+
+    bool Sprite(json_object* o, SpriteDesc& d)
+    {
+        if (!SlotName(o, "sprite", d.name, d.index)) return false;
+        const std::string w = "sprite " + d.name;
+        if (!Str(o, "role", d.role, w) || !Int(o, "width", d.width, w) || !Int(o, "height", d.height, w) ||
+            !Int(o, "frames", d.frames, w) || !Int(o, "xorigin", d.xorigin, w) || !Int(o, "yorigin", d.yorigin, w) ||
+            !Ints(o, "nine_slice", d.nineSlice, w))
+            return false;
+        if (d.width <= 0 || d.height <= 0) return Fail(w, "has no size");
+        if (d.frames < 1) return Fail(w, "has no frame");
+        if (!d.nineSlice.empty() && d.nineSlice.size() != 4) return Fail(w, "\"nine_slice\" is not left, top, right, bottom");
+        return true;
+    }
+
+    bool Sound(json_object* o, SoundDesc& d)
+    {
+        if (!SlotName(o, "sound", d.name, d.index)) return false;
+        const std::string w = "sound " + d.name;
+        if (!Str(o, "role", d.role, w) || !Str(o, "kind", d.kind, w) || !Num(o, "length", d.length, w) ||
+            !Int(o, "group", d.group, w))
+            return false;
+        if (d.kind != "sfx" && d.kind != "music") return Fail(w, "\"kind\" is neither \"sfx\" nor \"music\"");
+        if (d.length < 0.0) return Fail(w, "\"length\" is negative");
+        return true;
+    }
+
+    // Shaders, texture groups and audio groups: a name and an index.
+    template <class T>
+    bool Named(json_object* o, const char* kind, T& d)
+    {
+        if (!Str(o, "name", d.name, std::string("a ") + kind, true)) return false;
+        return Int(o, "index", d.index, std::string(kind) + " " + d.name, true);
+    }
+
+    bool Sequence(json_object* o, SequenceDesc& d)
+    {
+        if (!Named(o, "sequence", d)) return false;
+        const std::string w = "sequence " + d.name;
+        std::vector<json_object*> moments;
+        if (!Num(o, "length", d.length, w) || !Num(o, "speed", d.speed, w) || !RecordsOf(o, "moments", moments, w))
+            return false;
+        if (!(d.length > 0.0) || !(d.speed > 0.0)) return Fail(w, "\"length\" and \"speed\" must be above 0");
+        for (json_object* m : moments) {
+            MomentDesc md;
+            if (!Num(m, "frame", md.frame, w + " moment") || !Str(m, "function", md.function, w + " moment", true))
+                return false;
+            if (md.frame < 0.0 || md.frame > d.length) return Fail(w, "moment " + md.function + " lies outside the sequence");
+            d.moments.push_back(md);
+        }
+        return true;
+    }
+
+    bool Curve(json_object* o, CurveDesc& d)
+    {
+        if (!Named(o, "curve", d)) return false;
+        const std::string w = "curve " + d.name;
+        std::vector<json_object*> channels;
+        if (!RecordsOf(o, "channels", channels, w)) return false;
+        for (json_object* c : channels) {
+            CurveChannelDesc cd;
+            std::vector<json_object*> points;
+            if (!Str(c, "name", cd.name, w + " channel", true) || !Int(c, "type", cd.type, w + " channel " + cd.name) ||
+                !RecordsOf(c, "points", points, w + " channel " + cd.name))
+                return false;
+            if (cd.type < 0 || cd.type > 2) return Fail(w + " channel " + cd.name, "\"type\" is not 0, 1 or 2");
+            for (json_object* p : points) {
+                CurvePointDesc pd;
+                if (!Num(p, "x", pd.x, w + " point") || !Num(p, "value", pd.value, w + " point")) return false;
+                if (!cd.points.empty() && pd.x <= cd.points.back().x)
+                    return Fail(w + " channel " + cd.name, "points are not in rising x order");
+                cd.points.push_back(pd);
+            }
+            d.channels.push_back(std::move(cd));
+        }
+        return true;
+    }
+
+    bool IncludedFile(json_object* o, IncludedFileDesc& d)
+    {
+        if (!Str(o, "path", d.path, "an included file", true)) return false;
+        const std::string w = "included file " + d.path;
+        if (!Str(o, "content", d.content, w)) return false;
+        // Written beside the data file: a relative path that stays in its folder.
+        const std::filesystem::path path(d.path);
+        if (path.is_absolute() || d.path.find('\\') != std::string::npos)
+            return Fail(w, "is not a relative path");
+        for (const auto& part : path)
+            if (part == "..") return Fail(w, "leaves the data file's folder");
+        return true;
+    }
+
+    bool Extension(json_object* o, ExtensionDesc& d)
+    {
+        if (!Str(o, "name", d.name, "an extension", true)) return false;
+        const std::string w = "extension " + d.name;
+        std::vector<json_object*> functions;
+        if (!Str(o, "file", d.file, w, true) || !RecordsOf(o, "functions", functions, w)) return false;
+        for (json_object* f : functions) {
+            ExtensionFunctionDesc fd;
+            if (!Str(f, "name", fd.name, w + " function", true) ||
+                !Int(f, "arguments", fd.arguments, w + " function " + fd.name) ||
+                !Ints(f, "text_arguments", fd.textArguments, w + " function " + fd.name) ||
+                !Bool(f, "returns_text", fd.returnsText, w + " function " + fd.name))
+                return false;
+            if (fd.arguments < 0 || fd.arguments > 16) return Fail(w + " function " + fd.name, "takes 0 to 16 arguments");
+            for (int32_t a : fd.textArguments)
+                if (a < 0 || a >= fd.arguments) return Fail(w + " function " + fd.name, "a text argument is out of range");
+            d.functions.push_back(fd);
         }
         return true;
     }
@@ -179,20 +312,28 @@ bool ReadDescriptionText(const std::string& text, const std::string& fileName, D
         return false;
     }
     bool ok = json_object_is_type(root, json_type_object) || r.Fail("file", "is not a JSON record");
-    std::vector<json_object*> objects, rooms;
-    ok = ok && r.Records(root, "objects", objects) && r.Records(root, "rooms", rooms);
-    for (json_object* o : objects) {
-        if (!ok) break;
-        ObjectDesc d;
-        ok = r.Object(o, d);
-        if (ok) out.objects.push_back(std::move(d));
-    }
-    for (json_object* o : rooms) {
-        if (!ok) break;
-        RoomDesc d;
-        ok = r.Room(o, d);
-        if (ok) out.rooms.push_back(std::move(d));
-    }
+    // Each list: its records read one by one into the description.
+    auto list = [&](const char* key, auto& into, auto read) {
+        std::vector<json_object*> records;
+        ok = ok && r.Records(root, key, records);
+        for (json_object* o : records) {
+            if (!ok) break;
+            typename std::remove_reference_t<decltype(into)>::value_type d;
+            ok = read(o, d);
+            if (ok) into.push_back(std::move(d));
+        }
+    };
+    list("objects", out.objects, [&](json_object* o, ObjectDesc& d) { return r.Object(o, d); });
+    list("rooms", out.rooms, [&](json_object* o, RoomDesc& d) { return r.Room(o, d); });
+    list("sprites", out.sprites, [&](json_object* o, SpriteDesc& d) { return r.Sprite(o, d); });
+    list("sounds", out.sounds, [&](json_object* o, SoundDesc& d) { return r.Sound(o, d); });
+    list("shaders", out.shaders, [&](json_object* o, ShaderDesc& d) { return r.Named(o, "shader", d); });
+    list("sequences", out.sequences, [&](json_object* o, SequenceDesc& d) { return r.Sequence(o, d); });
+    list("curves", out.curves, [&](json_object* o, CurveDesc& d) { return r.Curve(o, d); });
+    list("texture_groups", out.textureGroups, [&](json_object* o, TextureGroupDesc& d) { return r.Named(o, "texture group", d); });
+    list("audio_groups", out.audioGroups, [&](json_object* o, AudioGroupDesc& d) { return r.Named(o, "audio group", d); });
+    list("included_files", out.includedFiles, [&](json_object* o, IncludedFileDesc& d) { return r.IncludedFile(o, d); });
+    list("extensions", out.extensions, [&](json_object* o, ExtensionDesc& d) { return r.Extension(o, d); });
     json_object* game = nullptr;
     if (ok && json_object_object_get_ex(root, "game", &game)) {
         if (out.game) {
@@ -291,6 +432,72 @@ bool EventOf(const Description& d, const std::string& event, int32_t& type, int3
     return true;
 }
 
+namespace {
+
+bool IsIdentifier(const std::string& name)
+{
+    if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
+    return std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+}
+
+// Slots of one kind: each index once and not negative, each name once and
+// usable as a constant's name.
+template <class T>
+void CheckSlots(const char* kind, const std::vector<T>& slots, std::vector<std::string>& faults)
+{
+    std::map<int32_t, std::string> at;
+    std::set<std::string> names;
+    for (const T& s : slots) {
+        const std::string who = std::string(kind) + " " + s.name + ": ";
+        if (s.index < 0) faults.push_back(who + "index " + std::to_string(s.index) + " is negative");
+        auto [there, fresh] = at.emplace(s.index, s.name);
+        if (!fresh) faults.push_back(who + "index " + std::to_string(s.index) + " is also " + kind + " " + there->second);
+        if (!names.insert(s.name).second) faults.push_back(who + "the name is given twice");
+        if (!IsIdentifier(s.name)) faults.push_back(who + "the name is no constant's name");
+    }
+}
+
+void CheckMedia(const Description& d, const std::set<std::string>& code, bool withCode, std::vector<std::string>& faults)
+{
+    CheckSlots("sprite", d.sprites, faults);
+    CheckSlots("sound", d.sounds, faults);
+    CheckSlots("shader", d.shaders, faults);
+    CheckSlots("sequence", d.sequences, faults);
+    CheckSlots("curve", d.curves, faults);
+    CheckSlots("texture group", d.textureGroups, faults);
+    CheckSlots("audio group", d.audioGroups, faults);
+    // The texture group chunk has no empty slots.
+    for (const TextureGroupDesc& g : d.textureGroups)
+        if (g.index >= int32_t(d.textureGroups.size()))
+            faults.push_back("texture group " + g.name + ": index " + std::to_string(g.index) + " leaves a gap");
+    std::set<int32_t> groups;
+    for (const AudioGroupDesc& g : d.audioGroups) groups.insert(g.index);
+    for (const SoundDesc& s : d.sounds)
+        if (!groups.count(s.group)) faults.push_back("sound " + s.name + ": unknown audio group " + std::to_string(s.group));
+    if (!d.sounds.empty() && !groups.count(0)) faults.push_back("audio group 0: the default group is missing");
+    for (const SpriteDesc& s : d.sprites)
+        if (!s.nineSlice.empty() && (s.nineSlice[0] + s.nineSlice[2] > s.width || s.nineSlice[1] + s.nineSlice[3] > s.height))
+            faults.push_back("sprite " + s.name + ": the nine-slice borders exceed its size");
+    for (const ObjectDesc& o : d.objects)
+        for (int32_t sprite : {o.sprite, o.mask})
+            if (sprite >= 0 && std::none_of(d.sprites.begin(), d.sprites.end(), [&](const SpriteDesc& s) { return s.index == sprite; }))
+                faults.push_back("object " + o.name + ": unknown sprite " + std::to_string(sprite));
+    if (withCode)
+        for (const SequenceDesc& s : d.sequences)
+            for (const MomentDesc& m : s.moments)
+                if (!code.count("pkx_Script_" + m.function))
+                    faults.push_back("sequence " + s.name + ": moment function " + m.function + " has no code");
+    std::set<std::string> paths;
+    for (const IncludedFileDesc& f : d.includedFiles)
+        if (!paths.insert(f.path).second) faults.push_back("included file " + f.path + ": listed twice");
+    std::set<std::string> functions;
+    for (const ExtensionDesc& e : d.extensions)
+        for (const ExtensionFunctionDesc& f : e.functions)
+            if (!functions.insert(f.name).second) faults.push_back("extension " + e.name + ": function " + f.name + " is given twice");
+}
+
+}  // namespace
+
 std::vector<std::string> Check(const Description& d, const CodeNames& code, bool withCode)
 {
     std::vector<std::string> faults;
@@ -368,8 +575,222 @@ std::vector<std::string> Check(const Description& d, const CodeNames& code, bool
     if (d.game)
         for (int32_t index : d.game->roomOrder)
             if (!roomAt.count(index)) faults.push_back("game: the room order names unknown room " + std::to_string(index));
+    CheckMedia(d, codeSet, withCode, faults);
     return faults;
 }
+
+namespace {
+
+// A WAVE image of two silent samples (the audio engine refuses an empty
+// one): 16-bit mono PCM at 44100 Hz.
+std::vector<uint8_t> SilentWave()
+{
+    std::vector<uint8_t> out;
+    auto text = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+    };
+    auto u16 = [&](uint16_t v) {
+        out.push_back(uint8_t(v));
+        out.push_back(uint8_t(v >> 8));
+    };
+    text("RIFF");
+    u32(40);
+    text("WAVE");
+    text("fmt ");
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(44100);
+    u32(88200);
+    u16(2);
+    u16(16);
+    text("data");
+    u32(4);
+    u32(0);
+    return out;
+}
+
+template <class T>
+int32_t SlotCount(const std::vector<T>& slots)
+{
+    int32_t n = 0;
+    for (const T& s : slots) n = std::max(n, s.index + 1);
+    return n;
+}
+
+// Sprites share one plain page entry until their art lands; the default
+// texture group holds the page and every sprite.
+void AddSprites(const Description& d, DataFileWriter& w)
+{
+    TextureChunks textures;
+    textures.pages.push_back({0, 0, 1, 1, 0, RawImage(1, 1, {0xFFFFFFFFu})});
+    TextureEntryDescription entry;
+    entry.width = entry.height = entry.croppedWidth = entry.croppedHeight = entry.frameWidth = entry.frameHeight = 1;
+    textures.entries.push_back(entry);
+    // The page the runner falls back on for a texture it cannot load.
+    textures.embedded.push_back({"fallbacktexture", 0});
+    textures.groups.resize(d.textureGroups.size());
+    for (const TextureGroupDesc& g : d.textureGroups) textures.groups[size_t(g.index)].name = g.name;
+    if (!textures.groups.empty()) {
+        auto isDefault = [](const TextureGroupDescription& g) { return g.name == "Default"; };
+        auto home = std::find_if(textures.groups.begin(), textures.groups.end(), isDefault);
+        if (home == textures.groups.end()) home = textures.groups.begin();
+        home->pages.push_back(0);
+        std::vector<int32_t> sprites;
+        for (const SpriteDesc& s : d.sprites) sprites.push_back(s.index);
+        std::sort(sprites.begin(), sprites.end());
+        home->sprites.assign(sprites.begin(), sprites.end());
+    }
+    textures.AddTo(w);
+
+    SpriteChunk chunk;
+    chunk.sprites.resize(size_t(SlotCount(d.sprites)));
+    for (const SpriteDesc& s : d.sprites) {
+        SpriteDescription sd;
+        sd.name = s.name;
+        sd.width = s.width;
+        sd.height = s.height;
+        sd.bboxRight = s.width - 1;
+        sd.bboxBottom = s.height - 1;
+        sd.xorigin = s.xorigin;
+        sd.yorigin = s.yorigin;
+        sd.playbackSpeed = 1.0f;
+        sd.playbackSpeedType = 1;  // frames per game step
+        sd.frames.assign(size_t(s.frames), 0);
+        if (!s.nineSlice.empty()) {
+            sd.nineSlice.emplace();
+            sd.nineSlice->left = s.nineSlice[0];
+            sd.nineSlice->top = s.nineSlice[1];
+            sd.nineSlice->right = s.nineSlice[2];
+            sd.nineSlice->bottom = s.nineSlice[3];
+        }
+        chunk.sprites[size_t(s.index)] = std::move(sd);
+    }
+    chunk.AddTo(w);
+}
+
+// Each sound's data is an entry of its group: group 0's in the data file,
+// the others' in their group files.
+void AddSounds(const Description& d, DataFileWriter& w)
+{
+    AudioChunks audio;
+    audio.sounds.resize(size_t(SlotCount(d.sounds)));
+    audio.groups.resize(size_t(SlotCount(d.audioGroups)));
+    for (const AudioGroupDesc& g : d.audioGroups) audio.groups[size_t(g.index)] = g.name;
+    std::map<int32_t, int32_t> entries;  // group -> entries so far
+    std::vector<const SoundDesc*> byIndex;
+    for (const SoundDesc& s : d.sounds) byIndex.push_back(&s);
+    std::sort(byIndex.begin(), byIndex.end(), [](const SoundDesc* a, const SoundDesc* b) { return a->index < b->index; });
+    for (const SoundDesc* s : byIndex) {
+        SoundDescription sd;
+        sd.name = s->name;
+        sd.kind = 101;
+        sd.group = s->group;
+        sd.dataIndex = entries[s->group]++;
+        sd.duration = float(s->length);
+        if (s->group == 0) audio.data.push_back(SilentWave());
+        audio.sounds[size_t(s->index)] = std::move(sd);
+    }
+    audio.AddTo(w);
+}
+
+// Shaders without programs: the game checks whether each compiled and falls
+// back when not, until the programs land.
+void AddShaders(const Description& d, DataFileWriter& w)
+{
+    if (d.shaders.empty()) return;
+    const int32_t count = SlotCount(d.shaders);
+    std::vector<const ShaderDesc*> at(size_t(count), nullptr);
+    for (const ShaderDesc& s : d.shaders) at[size_t(s.index)] = &s;
+    DataFileWriter::Chunk c;
+    c.U32(uint32_t(count));
+    for (int32_t i = 0; i < count; ++i) {
+        if (at[size_t(i)]) c.OffsetOf("h" + std::to_string(i));
+        else c.U32(0);
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        if (!at[size_t(i)]) continue;
+        c.Label("h" + std::to_string(i)).Text(at[size_t(i)]->name).U32(1);
+        for (int k = 0; k < 8; ++k) c.U32(0);  // programs
+        c.U32(0);                                // attributes
+    }
+    w.AddChunk("SHDR", c);
+}
+
+void AddSequences(const Description& d, DataFileWriter& w)
+{
+    SequenceChunks chunks;
+    chunks.curves.emplace(size_t(SlotCount(d.curves)));
+    for (const CurveDesc& c : d.curves) {
+        CurveDescription cd;
+        cd.name = c.name;
+        for (const CurveChannelDesc& ch : c.channels) {
+            CurveChannelDescription chd;
+            chd.name = ch.name;
+            chd.type = ch.type;
+            for (const CurvePointDesc& p : ch.points) {
+                CurvePointDescription pd;
+                pd.posx = float(p.x);
+                pd.value = float(p.value);
+                chd.points.push_back(pd);
+            }
+            cd.channels.push_back(std::move(chd));
+        }
+        (*chunks.curves)[size_t(c.index)] = std::move(cd);
+    }
+    chunks.sequences.emplace(size_t(SlotCount(d.sequences)));
+    for (const SequenceDesc& s : d.sequences) {
+        SequenceDescription sd;
+        sd.name = s.name;
+        sd.length = float(s.length);
+        sd.playbackSpeed = float(s.speed);
+        for (const MomentDesc& m : s.moments) {
+            SequenceKeyframeDescription k;
+            k.frame = float(m.frame);
+            k.length = 1.0f;
+            SequenceKeyDescription key;
+            key.moment = m.function;
+            k.keys.push_back(std::move(key));
+            sd.momentKeyframes.push_back(std::move(k));
+        }
+        (*chunks.sequences)[size_t(s.index)] = std::move(sd);
+    }
+    chunks.AddTo(w);
+}
+
+// The extension packages: their files have no library name ending, so the
+// runner binds no library for them; the game reaches their services through
+// the runner's own functions of the same names.
+void AddExtensions(const Description& d, DataFileWriter& w)
+{
+    if (d.extensions.empty()) return;
+    DataFileWriter::Chunk c;
+    c.U32(uint32_t(d.extensions.size()));
+    for (size_t i = 0; i < d.extensions.size(); ++i) c.OffsetOf("x" + std::to_string(i));
+    int32_t id = 0;
+    for (size_t i = 0; i < d.extensions.size(); ++i) {
+        const ExtensionDesc& e = d.extensions[i];
+        const std::string at = "x" + std::to_string(i);
+        c.Label(at).U32(0).Text(e.name).Text("1.0.0").U32(0).OffsetOf(at + "files").OffsetOf(at + "options");
+        c.Label(at + "files").U32(1).OffsetOf(at + "file");
+        c.Label(at + "file").Text(e.file).Text("").Text("").I32(1).I32(int32_t(e.functions.size()));
+        for (size_t k = 0; k < e.functions.size(); ++k) c.OffsetOf(at + "f" + std::to_string(k));
+        for (size_t k = 0; k < e.functions.size(); ++k) {
+            const ExtensionFunctionDesc& f = e.functions[k];
+            c.Label(at + "f" + std::to_string(k)).Text(f.name).I32(id++).I32(1).I32(f.returnsText ? 1 : 2).Text(f.name);
+            c.I32(f.arguments);
+            for (int32_t a = 0; a < f.arguments; ++a) {
+                const bool text = std::find(f.textArguments.begin(), f.textArguments.end(), a) != f.textArguments.end();
+                c.I32(text ? 1 : 2);
+            }
+        }
+        c.Label(at + "options").U32(0);
+    }
+    w.AddChunk("EXTN", c);
+}
+
+}  // namespace
 
 DataFileWriter MakeDataFile(const Description& d, const CodeNames& code)
 {
@@ -449,7 +870,87 @@ DataFileWriter MakeDataFile(const Description& d, const CodeNames& code)
         (*w.rooms)[size_t(r.index)] = std::move(room);
     }
     w.header->lastInstanceId = uint32_t(nextId - 1);
+    AddExtensions(d, w);
+    AddSprites(d, w);
+    AddSounds(d, w);
+    AddShaders(d, w);
+    AddSequences(d, w);
     return w;
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> MakeBundleFiles(const Description& d)
+{
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+    std::map<int32_t, std::vector<std::optional<std::vector<uint8_t>>>> groups;
+    for (const AudioGroupDesc& g : d.audioGroups)
+        if (g.index > 0) groups[g.index];
+    std::vector<const SoundDesc*> byIndex;
+    for (const SoundDesc& s : d.sounds) byIndex.push_back(&s);
+    std::sort(byIndex.begin(), byIndex.end(), [](const SoundDesc* a, const SoundDesc* b) { return a->index < b->index; });
+    for (const SoundDesc* s : byIndex)
+        if (s->group > 0) groups[s->group].push_back(SilentWave());
+    for (const auto& [group, entries] : groups)
+        files.emplace_back("audiogroup" + std::to_string(group) + ".dat", AudioGroupFile_Build(entries));
+    for (const IncludedFileDesc& f : d.includedFiles) files.emplace_back(f.path, std::vector<uint8_t>(f.content.begin(), f.content.end()));
+    return files;
+}
+
+std::vector<NamedAsset> ProgramAssetNames()
+{
+    std::vector<NamedAsset> names;
+    for (const pkx::AssetName* a = pkx::AssetName::First(); a != nullptr; a = a->Next()) names.push_back({a->kind(), a->name()});
+    std::sort(names.begin(), names.end(), [](const NamedAsset& a, const NamedAsset& b) {
+        return a.kind != b.kind ? a.kind < b.kind : a.name < b.name;
+    });
+    return names;
+}
+
+namespace {
+
+template <class T>
+int32_t IndexByName(const std::vector<T>& slots, const std::string& name)
+{
+    for (const T& s : slots)
+        if (s.name == name) return s.index;
+    return -1;
+}
+
+}  // namespace
+
+int32_t FindAsset(const Description& d, const CodeNames& code, int32_t kind, const std::string& name)
+{
+    namespace k = pkx::asset_kind;
+    switch (kind) {
+        case k::object: {
+            const ObjectDesc* o = FindObject(d, name);
+            return o ? o->index : -1;
+        }
+        case k::sprite: return IndexByName(d.sprites, name);
+        case k::sound: return IndexByName(d.sounds, name);
+        case k::room: return IndexByName(d.rooms, name);
+        case k::shader: return IndexByName(d.shaders, name);
+        case k::sequence: return IndexByName(d.sequences, name);
+        case k::animcurve: return IndexByName(d.curves, name);
+        case k::script: {
+            int32_t index = 0;
+            for (const std::string& c : code) {
+                if (c.rfind("pkx_Script_", 0) != 0) continue;
+                if (c == "pkx_Script_" + name) return index;
+                ++index;
+            }
+            return -1;
+        }
+        default: return -1;  // paths, fonts, time lines, particle systems, tilesets: the game has none
+    }
+}
+
+std::vector<std::string> CheckAssetNames(const Description& d, const CodeNames& code, const std::vector<NamedAsset>& names)
+{
+    std::vector<std::string> faults;
+    for (const NamedAsset& n : names)
+        if (FindAsset(d, code, n.kind, n.name) < 0)
+            faults.push_back(std::string(AssetKind_Name(n.kind)) + " " + n.name + ": the game code names it but the description has no such asset");
+    return faults;
 }
 
 std::string MakeConstantsHeader(const Description& d)
@@ -472,7 +973,26 @@ std::string MakeConstantsHeader(const Description& d)
     for (const RoomDesc& r : d.rooms) rooms.emplace_back(r.index, r.name);
     std::sort(rooms.begin(), rooms.end());
     for (const auto& [index, name] : rooms) h << "constexpr int32_t " << name << " = " << index << ";\n";
-    h << "}  // namespace room\n\n}  // namespace game::assets\n";
+    h << "}  // namespace room\n";
+    // The other kinds, each in index order.
+    auto kind = [&h](const char* space, const auto& slots) {
+        std::vector<std::pair<int32_t, std::string>> list;
+        for (const auto& s : slots) list.emplace_back(s.index, s.name);
+        std::sort(list.begin(), list.end());
+        h << "\nnamespace " << space << " {\n";
+        for (const auto& [index, name] : list) h << "constexpr int32_t " << name << " = " << index << ";\n";
+        h << "}  // namespace " << space << "\n";
+    };
+    kind("sprite", d.sprites);
+    kind("sound", d.sounds);
+    kind("shader", d.shaders);
+    kind("sequence", d.sequences);
+    kind("animcurve", d.curves);
+    // The game loads its fonts from files at run time: the data file has none.
+    kind("font", std::vector<ShaderDesc>{});
+    kind("texturegroup", d.textureGroups);
+    kind("audiogroup", d.audioGroups);
+    h << "\n}  // namespace game::assets\n";
     return h.str();
 }
 

@@ -4,11 +4,14 @@
 // constants the game code includes.
 //
 // Every *.json file of the folder is read, in file-name order; each may hold
-// any of the lists "objects" and "rooms" and the "game" record, so that each
-// area of the game keeps its assets in a file of its own.
+// any of the lists "objects", "rooms", "sprites", "sounds", "shaders",
+// "sequences", "curves", "texture_groups", "audio_groups", "included_files"
+// and "extensions" and the "game" record, so that each area of the game keeps
+// its assets in a file of its own.
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/datafile/DataFileWriter.h"
@@ -49,6 +52,92 @@ struct RoomDesc {
     std::vector<InstanceDesc> instances;  // in creation order
 };
 
+// A sprite slot. Its pixels come later: each frame is a plain 1x1 page entry.
+struct SpriteDesc {
+    std::string name;  // "sprite<index>" when the game gives none
+    int32_t index = -1;
+    std::string role;
+    int32_t width = 1, height = 1;
+    int32_t frames = 1;
+    int32_t xorigin = 0, yorigin = 0;
+    std::vector<int32_t> nineSlice;  // left, top, right, bottom; empty: none
+};
+
+// A sound slot. Its samples come later: each holds a silent WAVE image.
+struct SoundDesc {
+    std::string name;  // "sound<index>" when the game gives none
+    int32_t index = -1;
+    std::string role;
+    std::string kind = "sfx";  // "sfx" or "music"
+    double length = 0.0;       // seconds; 0: not given
+    int32_t group = 0;         // audio group
+};
+
+// Shaders, sequences and animation curves: named slots whose content (shader
+// programs, tracks, curve shapes) the description gives where it can.
+struct ShaderDesc {
+    std::string name;
+    int32_t index = -1;
+};
+
+struct MomentDesc {
+    double frame = 0.0;
+    std::string function;
+};
+
+struct SequenceDesc {
+    std::string name;
+    int32_t index = -1;
+    double length = 60.0;  // frames
+    double speed = 60.0;   // frames per second
+    std::vector<MomentDesc> moments;
+};
+
+struct CurvePointDesc {
+    double x = 0.0, value = 0.0;
+};
+
+struct CurveChannelDesc {
+    std::string name;
+    int32_t type = 0;  // 0 linear, 1 smooth, 2 Bezier
+    std::vector<CurvePointDesc> points;
+};
+
+struct CurveDesc {
+    std::string name;
+    int32_t index = -1;
+    std::vector<CurveChannelDesc> channels;
+};
+
+struct TextureGroupDesc {
+    std::string name;
+    int32_t index = -1;
+};
+
+struct AudioGroupDesc {
+    std::string name;
+    int32_t index = -1;
+};
+
+// A file shipped beside the data file ("custom_skins/custom_skins.csv").
+struct IncludedFileDesc {
+    std::string path;
+    std::string content;
+};
+
+struct ExtensionFunctionDesc {
+    std::string name;
+    int32_t arguments = 0;
+    std::vector<int32_t> textArguments;  // the arguments that are texts; the others are numbers
+    bool returnsText = false;
+};
+
+struct ExtensionDesc {
+    std::string name;
+    std::string file;
+    std::vector<ExtensionFunctionDesc> functions;
+};
+
 struct GameDesc {
     std::string name;
     std::string project;
@@ -64,6 +153,15 @@ struct GameDesc {
 struct Description {
     std::vector<ObjectDesc> objects;
     std::vector<RoomDesc> rooms;
+    std::vector<SpriteDesc> sprites;
+    std::vector<SoundDesc> sounds;
+    std::vector<ShaderDesc> shaders;
+    std::vector<SequenceDesc> sequences;
+    std::vector<CurveDesc> curves;
+    std::vector<TextureGroupDesc> textureGroups;
+    std::vector<AudioGroupDesc> audioGroups;
+    std::vector<IncludedFileDesc> includedFiles;
+    std::vector<ExtensionDesc> extensions;
     std::optional<GameDesc> game;
 };
 
@@ -88,8 +186,26 @@ std::vector<std::string> Check(const Description& description, const CodeNames& 
 // that is no event.
 bool EventOf(const Description& description, const std::string& event, int32_t& type, int32_t& number);
 
+// An asset the game code names by kind (pkx::asset_kind) and name.
+struct NamedAsset {
+    int32_t kind = 0;
+    std::string name;
+};
+// Every asset the program's game code declares by name.
+std::vector<NamedAsset> ProgramAssetNames();
+// The index of the asset of that kind and name in the description; -1 when
+// it has none. Scripts are looked up in `code`.
+int32_t FindAsset(const Description& description, const CodeNames& code, int32_t kind, const std::string& name);
+// One fault per name that resolves to no asset of its kind.
+std::vector<std::string> CheckAssetNames(const Description& description, const CodeNames& code,
+                                         const std::vector<NamedAsset>& names);
+
 // The data file of a checked description; code ids are places in `code`.
 DataFileWriter MakeDataFile(const Description& description, const CodeNames& code);
+
+// The files that go beside the data file: the audio group files (group 1 on)
+// and the included files, by path relative to the data file's folder.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> MakeBundleFiles(const Description& description);
 
 // The header of asset constants (namespace game::assets).
 std::string MakeConstantsHeader(const Description& description);

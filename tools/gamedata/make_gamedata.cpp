@@ -8,6 +8,7 @@
 // Exits 1, listing every fault, when the description does not match itself
 // or the code; nothing is written then.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -59,7 +60,10 @@ int main(int argc, char** argv)
         return 0;
     }
     const gamedata::CodeNames code = gamedata::ProgramCodeNames();
-    const std::vector<std::string> faults = gamedata::Check(description, code);
+    std::vector<std::string> faults = gamedata::Check(description, code);
+    // A name the game code uses that no asset has fails the build here, not the game.
+    for (const std::string& f : gamedata::CheckAssetNames(description, code, gamedata::ProgramAssetNames()))
+        faults.push_back(f);
     for (const std::string& f : faults) std::fprintf(stderr, "make_gamedata: %s\n", f.c_str());
     if (!faults.empty()) return 1;
     DataFileWriter writer = gamedata::MakeDataFile(description, code);
@@ -67,7 +71,19 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "make_gamedata: cannot write %s\n", output);
         return 1;
     }
-    std::printf("make_gamedata: wrote %s (%zu objects, %zu rooms)\n", output, description.objects.size(),
-                description.rooms.size());
+    // The audio group files and included files go beside the data file.
+    const std::filesystem::path folder = std::filesystem::path(output).parent_path();
+    for (const auto& [name, bytes] : gamedata::MakeBundleFiles(description)) {
+        const std::filesystem::path path = folder / name;
+        std::error_code ec;
+        std::filesystem::create_directories(path.parent_path(), ec);
+        if (!WriteIfChanged(path.string(), std::string(bytes.begin(), bytes.end()))) {
+            std::fprintf(stderr, "make_gamedata: cannot write %s\n", path.string().c_str());
+            return 1;
+        }
+    }
+    std::printf("make_gamedata: wrote %s (%zu objects, %zu rooms, %zu sprites, %zu sounds)\n", output,
+                description.objects.size(), description.rooms.size(), description.sprites.size(),
+                description.sounds.size());
     return 0;
 }

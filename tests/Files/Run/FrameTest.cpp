@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Particle/Particle_Main.h"
 #include "Files/Code/Collector.h"
 #include "Files/Code/InstanceList.h"
 #include "Files/Object/Instance.h"
@@ -240,13 +241,15 @@ TEST_F(FrameTest, PendingListsAreAppliedAndEmptied)
     InstanceList_AddUnique(&g_ObjectChangeList, a);
     InstanceList_AddUnique(&g_DepthChangeList, a);
     InstanceList_AddUnique(&g_ActivationChangeList, a);
-    PendingParticleFrees = {3, 4};
+    const int32_t system = ParticleSystem_Create(-1, true);
+    ParticleSystem_SetDepth(system, 10.0f);
     ProcessInstanceListChanges();
     EXPECT_EQ(a->m_Instflags & INSTANCE_OBJECT_CHANGED, 0u);
     EXPECT_EQ(g_ObjectChangeList.count, 0);
     EXPECT_EQ(g_DepthChangeList.count, 0);
     EXPECT_EQ(g_ActivationChangeList.count, 0);
-    EXPECT_TRUE(PendingParticleFrees.empty());
+    EXPECT_TRUE(ParticleSystem_PendingDepths().empty());
+    ParticleSystem_Destroy(system);
 
     InstanceList_AddUnique(&g_ObjectChangeList, a);
     InstanceList_AddUnique(&g_DepthChangeList, a);

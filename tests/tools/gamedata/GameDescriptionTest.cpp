@@ -10,10 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "Files/Compiled/CompiledAssets.h"
+#include "Files/Graphics/TextureGroup.h"
+#include "Files/Graphics/TexturePage.h"
 #include "Files/Room/Room_Class.h"
+#include "Files/Room/Room_Frame.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/MainThread.h"
 #include "Files/Runner/GameHeader.h"
+#include "Files/Sequence/AnimCurve.h"
+#include "Files/Sequence/SequenceManager.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Main.h"
 #include "game/AssetIds.h"
 #include "tests/Files/Run/GameDataTestSupport.h"
 #include "tools/gamedata/GameDescription.h"
@@ -95,6 +103,57 @@ TEST(GameDescriptionTest, PinnedObjectIndices)
     EXPECT_EQ(std::count(seen.begin(), seen.end(), false), 0);
 }
 
+bool DescendsFrom(const Description& d, const std::string& name, const std::string& ancestor)
+{
+    for (const ObjectDesc* o = Find(d, name); o != nullptr && !o->parent.empty(); o = Find(d, o->parent))
+        if (o->parent == ancestor) return true;
+    return false;
+}
+
+// Parents the game's rules rely on, among them those the description chose.
+TEST(GameDescriptionTest, ParentsTheGameReliesOn)
+{
+    const Description d = ReadGame();
+    const std::pair<const char*, const char*> under[] = {
+        {"oSaucerShot", "oEnemyProjectile"}, {"oMyrmidonBomb", "oEnemyProjectile"},
+        {"oSaucerShotMega", "oSaucerShot"},  {"oBoxLarge", "oSolid"},
+        {"oBoxSmall", "oSolid"},             {"oVanguardMine", "oEnemyStandard"},
+        {"oStarEaterVortex", "oEnemyProjectile"},
+    };
+    for (const auto& [child, ancestor] : under) EXPECT_TRUE(DescendsFrom(d, child, ancestor)) << child << " under " << ancestor;
+    // The reflected attacks and clones stay out of the enemy attack families,
+    // whose collisions would otherwise hurt the player with them.
+    for (const char* clone : {"oEnemyBeamReflected", "oEnemyBlastReflected", "oEnemyProjectileReflectedObjectClone",
+                              "oObjectClone_UnusedTemplate"})
+        for (const char* family : {"oEnemyProjectile", "oEnemyBeam", "oEnemyBlast", "oEnemyExplosive"})
+            EXPECT_FALSE(DescendsFrom(d, clone, family)) << clone << " under " << family;
+}
+
+// The sprite, sound and other slots through the generated constants.
+TEST(GameDescriptionTest, MediaSlots)
+{
+    namespace a = game::assets;
+    const Description d = ReadGame();
+    EXPECT_EQ(a::sprite::sprite0, 0);
+    EXPECT_EQ(a::sprite::sprite1261, 1261);
+    EXPECT_EQ(a::sprite::sprite1734, 1734);
+    EXPECT_EQ(a::sprite::sConstructAlly, 1348);  // named sprites follow the indexed ones
+    EXPECT_EQ(a::sound::sound10, 10);
+    EXPECT_EQ(a::sound::sound453, 453);
+    EXPECT_EQ(a::shader::AsteroidBrightnessShader, 0);
+    EXPECT_EQ(a::shader::greyscale, 1);
+    EXPECT_EQ(a::sequence::EndingSequence, 0);
+    EXPECT_EQ(a::animcurve::EndingGlowCurve, 0);
+    EXPECT_EQ(a::audiogroup::audiogroup2, 2);
+    EXPECT_EQ(a::texturegroup::Default, 0);
+    EXPECT_EQ(d.sprites.size(), 643u);
+    EXPECT_EQ(d.sounds.size(), 357u);
+    for (const SoundDesc& s : d.sounds) {
+        EXPECT_GE(s.index, 10) << s.name;
+        EXPECT_LE(s.index, 453) << s.name;
+    }
+}
+
 // Each damage, added as one more file, is reported naming its asset.
 TEST(GameDescriptionTest, DamageFailsNamingTheAsset)
 {
@@ -116,6 +175,12 @@ TEST(GameDescriptionTest, DamageFailsNamingTheAsset)
         {R"({"rooms":[{"name":"rmBad","index":40,"width":8,"height":8,"layers":[{"name":"Instances"}],"instances":[{"object":"oNobody","layer":"Instances"}]}]})",
          {}, "room rmBad: instance of unknown object oNobody"},
         {R"({"rooms":[{"name":"rmTwice","index":10,"width":8,"height":8}]})", {}, "room rmTwice: index 10 is also room rmArena"},
+        {R"({"sprites":[{"name":"sTwin","index":1261}]})", {}, "sprite sTwin: index 1261 is also sprite sprite1261"},
+        {R"({"sounds":[{"name":"sndLost","index":9,"group":7}]})", {}, "sound sndLost: unknown audio group 7"},
+        {R"({"shaders":[{"name":"bad-name","index":9}]})", {}, "shader bad-name: the name is no constant's name"},
+        {R"({"texture_groups":[{"name":"Far","index":40}]})", {}, "texture group Far: index 40 leaves a gap"},
+        {R"({"sequences":[{"name":"seqCut","index":3,"length":10,"moments":[{"frame":2,"function":"NoSuchMoment"}]}]})", {},
+         "sequence seqCut: moment function NoSuchMoment has no code"},
     };
     for (const Case& c : cases) {
         Description d = ReadGame();
@@ -131,6 +196,10 @@ TEST(GameDescriptionTest, DamageFailsNamingTheAsset)
     std::string error;
     EXPECT_FALSE(ReadDescriptionText(R"({"objects":[{"name":"oNoIndex"}]})", "bad.json", d, error));
     EXPECT_EQ(error, "bad.json: object oNoIndex: no \"index\"");
+    EXPECT_FALSE(ReadDescriptionText(R"({"included_files":[{"path":"../escape.txt"}]})", "bad.json", d, error));
+    EXPECT_EQ(error, "bad.json: included file ../escape.txt: leaves the data file's folder");
+    EXPECT_FALSE(ReadDescriptionText(R"({"sprites":[{"index":4,"frames":0}]})", "bad.json", d, error));
+    EXPECT_EQ(error, "bad.json: sprite sprite4: has no frame");
     EXPECT_FALSE(ReadDescriptionText(R"({"objects":[)", "cut.json", d, error));
     EXPECT_EQ(error.rfind("cut.json: not valid JSON", 0), 0u) << error;
 }
@@ -144,14 +213,60 @@ TEST(GameDescriptionTest, GenerationIsByteIdentical)
     EXPECT_FALSE(first.empty());
     EXPECT_TRUE(first == second);
     EXPECT_EQ(MakeConstantsHeader(d), MakeConstantsHeader(ReadGame()));
+    EXPECT_EQ(MakeBundleFiles(d), MakeBundleFiles(ReadGame()));
+}
+
+// Every asset the game code names resolves to an asset of its kind, at the
+// index the generated constants give; a name of the wrong kind or of no asset
+// is a fault naming it.
+TEST(GameDescriptionTest, AssetNamesOfTheGameCode)
+{
+    namespace k = pkx::asset_kind;
+    const Description d = ReadGame();
+    const CodeNames code = ProgramCodeNames();
+    const std::vector<NamedAsset> used = ProgramAssetNames();
+    EXPECT_EQ(CheckAssetNames(d, code, used), std::vector<std::string>{});
+    for (const NamedAsset& n : used) {
+        const pkx::AssetName* declared = pkx::AssetName::First();
+        while (declared != nullptr && (declared->kind() != n.kind || n.name != declared->name())) declared = declared->Next();
+        ASSERT_NE(declared, nullptr) << n.name;
+        EXPECT_GE(FindAsset(d, code, n.kind, n.name), 0) << n.name;
+    }
+    struct Case {
+        int32_t kind;
+        const char* name;
+        int32_t index;  // -1: a fault
+    };
+    const Case cases[] = {
+        {k::object, "oPlayer", game::assets::object::oPlayer},
+        {k::object, "oBlasterVariant", 859},  // an alias
+        {k::sprite, "sConstructMine", game::assets::sprite::sConstructMine},
+        {k::sound, "sound243", 243},
+        {k::room, "rmArena", game::assets::room::rmArena},
+        {k::shader, "greyscale", 1},
+        {k::animcurve, "EndingGlowCurve", 0},
+        {k::sprite, "oPlayer", -1},  // an object is no sprite
+        {k::sound, "sound5", -1},    // no sound on that index
+        {k::font, "fontBoss", -1},   // fonts come from files at run time
+        {k::script, "noSuchScript", -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FindAsset(d, code, c.kind, c.name), c.index) << c.name;
+        const std::vector<std::string> faults = CheckAssetNames(d, code, {{c.kind, c.name}});
+        EXPECT_EQ(faults.size(), c.index < 0 ? 1u : 0u) << c.name;
+    }
+    EXPECT_EQ(CheckAssetNames(d, code, {{k::sprite, "sNothing"}}),
+              std::vector<std::string>{"sprite sNothing: the game code names it but the description has no such asset"});
 }
 
 // The data file the build put beside the runner starts there without an error.
 TEST(GameDescriptionTest, RunnerLoadsTheBuiltDataFile)
 {
     const std::string out = testing::TempDir() + "gamedata_runner_output.txt";
+    const std::string debugFile = testing::TempDir() + "gamedata_runner_debug.txt";
     const std::string command = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 60 '") +
-                                PKX_RUNNER_PATH + "' -headless -game '" + PKX_GAME_DATA_PATH + "' > '" + out + "' 2>&1";
+                                PKX_RUNNER_PATH + "' -headless -debugoutput '" + debugFile + "' -game '" +
+                                PKX_GAME_DATA_PATH + "' > '" + out + "' 2>&1";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -162,6 +277,11 @@ TEST(GameDescriptionTest, RunnerLoadsTheBuiltDataFile)
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
     std::fclose(f);
     EXPECT_NE(text.find("Preparing 876 objects"), std::string::npos) << text;
+    const Description d = ReadGame();
+    const std::string counts = "Game data holds " + std::to_string(d.objects.size()) + " objects, " +
+                               std::to_string(d.rooms.size()) + " rooms, " + std::to_string(d.sprites.size()) +
+                               " sprites, " + std::to_string(d.sounds.size()) + " sounds\n";
+    EXPECT_NE(text.find(counts), std::string::npos) << counts << text;
     for (const char* bad : {"ERROR", "Error:", "error:", "WARNING", "Warning:", "unresolved"})
         EXPECT_EQ(text.find(bad), std::string::npos) << bad << "\n" << text;
 }
@@ -176,6 +296,8 @@ protected:
     void TearDown() override
     {
         Room_FreeAll();
+        Sprite_FreeAll();
+        Texture_FreeAll();
         GameDataTest::TearDown();
     }
 };
@@ -202,6 +324,18 @@ TEST_F(GameDescriptionRoomTest, RoomsRoundTripThroughTheLoader)
         for (size_t k = 0; k < r.instances.size(); ++k)
             EXPECT_EQ(room->Placement(int32_t(k))->objectIndex, index.at(r.instances[k].object)) << r.name << " " << k;
     }
+    // The other slots as the runner's loaders read them.
+    const CSprite* plate = Sprite_Get(game::assets::sprite::sprite1261);
+    ASSERT_NE(plate, nullptr);
+    EXPECT_EQ(plate->width, 1200);
+    EXPECT_EQ(plate->height, 116);
+    EXPECT_EQ(Sprite_GetFrameCount(765), 3);  // one frame per rarity
+    EXPECT_EQ(Sprite_CountExisting(), int32_t(d.sprites.size()));
+    EXPECT_EQ(Sprite_Find("sConstructAlly"), game::assets::sprite::sConstructAlly);
+    EXPECT_EQ(TextureGroup_Count(), int32_t(d.textureGroups.size()));
+    EXPECT_NE(TextureGroup_Find("EndingSequenceTexture", nullptr), nullptr);
+    EXPECT_EQ(Sequence_FindByName("EndingSequence"), game::assets::sequence::EndingSequence);
+    EXPECT_EQ(AnimCurve_FindByName("EndingGlowCurve"), game::assets::animcurve::EndingGlowCurve);
     // The arena makes its controller before the powers object.
     EXPECT_EQ(Room_Get(game::assets::room::rmArena)->Placement(0)->objectIndex, game::assets::object::oController);
     EXPECT_EQ(Room_Get(game::assets::room::rmArena)->Placement(1)->objectIndex, game::assets::object::oPowers);
