@@ -2,10 +2,12 @@
 // through the built-in table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Files/Code/BuiltinContext.h"
 #include "Files/Code/Function.h"
+#include "Files/Code/Value.h"
 #include "Files/Run/GamePredicates.h"
 #include "Files/Run/SleepSettings.h"
 #include "Files/Support/Timing.h"
