@@ -446,7 +446,7 @@ void Debug_PrintMessage(const char* text)
     if (g_GameHeader.debugOffFlags == 0) Debug_LogEvent(DEBUG_EVENT_USER, "%s", text);
 }
 
-void Debug_RegisterBuiltins()
+void Debug_RegisterOutputBuiltins()
 {
     Function_Register("show_debug_message", &F_ShowDebugMessage, -1);
     Function_Register("show_debug_message_ext", &F_ShowDebugMessageExt, 2);
@@ -454,12 +454,27 @@ void Debug_RegisterBuiltins()
     Function_Register("is_debug_overlay_open", &F_IsDebugOverlayOpen, 0);
     Function_Register("show_debug_log", &F_ShowDebugLog, 1);
     Function_Register("debug_event", &F_DebugEvent, -1);
+}
+
+void Debug_RegisterCollectorBuiltins()
+{
     Function_Register("gc_collect", &F_GcCollect, 0);
     Function_Register("gc_enable", &F_GcEnable, 1);
     Function_Register("gc_is_enabled", &F_GcIsEnabled, 0);
     Function_Register("gc_get_stats", &F_GcGetStats, 0);
     Function_Register("gc_target_frame_time", &F_GcTargetFrameTime, 1);
     Function_Register("gc_get_target_frame_time", &F_GcGetTargetFrameTime, 1);
+}
+
+void Debug_RegisterSpeedBuiltins()
+{
     Function_Register("game_set_speed", &F_GameSetSpeed, 2);
     Function_Register("game_get_speed", &F_GameGetSpeed, 2);
+}
+
+void Debug_RegisterBuiltins()
+{
+    Debug_RegisterOutputBuiltins();
+    Debug_RegisterCollectorBuiltins();
+    Debug_RegisterSpeedBuiltins();
 }

@@ -116,9 +116,12 @@ void Misc_RegisterBuiltins()
 {
     RegisterFlexPanelFunctions();
     RegisterEventBuiltins();
-    Debug_RegisterBuiltins();
+    Window_RegisterHandleBuiltins();
+    Debug_RegisterOutputBuiltins();
     RegisterAlarmBuiltins();
     Variable_RegisterBuiltins();
+    Debug_RegisterCollectorBuiltins();
     Clipboard_RegisterBuiltins();
     Date_RegisterBuiltins();
+    Debug_RegisterSpeedBuiltins();
 }

@@ -21,5 +21,6 @@ bool EventUser(CInstance* self, CInstance* other, int32_t n);
 // The flex-panel family: it has no built-ins here yet.
 void RegisterFlexPanelFunctions();
 // The miscellaneous family, in its registration order: flex panels, events,
-// debug output, alarms, variables and structs, the clipboard, dates.
+// the window handles, debug output, alarms, variables and structs, the
+// collector, the clipboard, dates, the game speed.
 void Misc_RegisterBuiltins();

@@ -99,19 +99,6 @@ void AssetGetIds(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
         AssetRef_Make(ArrayRef_ItemAt(result.arr, int32_t(i)), kind, indices[i]);
 }
 
-void ObjectExists(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
-{
-    int32_t index = ArgAsRefIndexBounded(args, 0, REFTYPE_TAG_OBJECT, Object_Count(), nullptr, true, true);
-    RValue_ReleaseIfRef(&result);
-    RValue_InitBool(&result, Object_Exists(index));
-}
-
-void ObjectGetName(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
-{
-    int32_t index = ArgAsRefIndexBounded(args, 0, REFTYPE_TAG_OBJECT, Object_Count(), nullptr, true, false);
-    SetResultText(&result, Object_GetName(index));
-}
-
 }  // namespace
 
 int32_t Asset_FindInKind(int32_t kind, const char* name)
@@ -223,9 +210,13 @@ const char* AssetKind_Name(int32_t kind)
 
 void Resource_RegisterBuiltins()
 {
-    Function_Register("object_exists", &ObjectExists, 1);
-    Function_Register("object_get_name", &ObjectGetName, 1);
+    Sprite_RegisterAssetBuiltins();
+    Texture_RegisterBuiltins();
+    Font_RegisterAssetBuiltins();
     Script_RegisterBuiltins();
+    Path_RegisterBuiltins();
+    Object_RegisterBuiltins();
+    Room_RegisterBuiltins();
     Function_Register("asset_get_index", &AssetGetIndex, 1);
     Function_Register("asset_get_type", &AssetGetType, 1);
     Function_Register("asset_get_ids", &AssetGetIds, 1);

@@ -1,7 +1,7 @@
 #pragma once
 // The resource built-in family: the lookups that cross every asset table
-// (an asset's kind and index by name) and the object built-ins the game needs
-// so far. The other members of the family join with their asset tables.
+// (an asset's kind and index by name), and the registrars of the sprite,
+// texture, font, path, object and room built-ins.
 #include <cstdint>
 
 struct RValue;
@@ -49,5 +49,13 @@ const char** ArgAsStringList(const RValue* arguments, int32_t position, const ch
 // "object", "sprite", ...; "unknown" outside 0 to 13.
 const char* AssetKind_Name(int32_t kind);
 
-// Enters the family into the built-in function table.
+// Enters the family into the built-in function table, group by group:
+// sprites, textures and texture groups, fonts, scripts, paths, objects,
+// rooms, then the asset lookups.
 void Resource_RegisterBuiltins();
+void Sprite_RegisterAssetBuiltins();
+void Texture_RegisterBuiltins();
+void Font_RegisterAssetBuiltins();
+void Path_RegisterBuiltins();
+void Object_RegisterBuiltins();
+void Room_RegisterBuiltins();

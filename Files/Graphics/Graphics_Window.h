@@ -43,8 +43,8 @@ extern GraphicsWindowState g_GraphicsWindow;
 
 // Window pixels to GUI coordinates: a row-major 4x4 matrix of which m00, m01
 // (x row), m10, m11 (y row) and m30, m31 (translation) are used, and the GUI
-// size the game set (-1 while none is set: the window size serves). Least
-// form until the GUI size built-ins land: the identity.
+// size the game set (-1 while none is set: the window size serves). Each GUI
+// pass sets it from the GUI settings; the identity until the first one.
 struct WindowToGUIMatrix {
     float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     int32_t guiWidth = -1;

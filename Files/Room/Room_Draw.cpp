@@ -1,7 +1,9 @@
 // The frame draw: the application surface, the views with their cameras,
 // ports and surfaces, the draw-event passes around them, the copy of the
 // application surface into the window, the GUI pass and the cursor.
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "Files/Code/ScriptError.h"
@@ -495,6 +497,10 @@ void Gui_ApplyViewMatrix()
 {
     Matrix44 m;
     Gui_ComputeTransform(&m, &g_FrameDraw.guiInverse, nullptr, nullptr, nullptr, nullptr);
+    // Pointer positions are carried into GUI coordinates through the same settings.
+    std::copy(std::begin(g_FrameDraw.guiInverse.m), std::end(g_FrameDraw.guiInverse.m), g_WindowToGUI.m);
+    g_WindowToGUI.guiWidth = g_FrameDraw.guiWidth;
+    g_WindowToGUI.guiHeight = g_FrameDraw.guiHeight;
     Graphics::SetMatrix(MATRIX_VIEW, m.m);
     int32_t e[4];
     Gui_GetVisibleRect(e);

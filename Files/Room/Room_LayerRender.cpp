@@ -8,6 +8,7 @@
 #include "Files/Code/Conversion.h"
 #include "Files/Code/Method.h"
 #include "Files/Code/Value.h"
+#include "Files/Function/Function_Platform.h"
 #include "Files/Graphics/Graphics_Clear.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics/Graphics_Support/CameraManager.h"
@@ -129,12 +130,8 @@ void ApplyClip(Scissor& s, const CLayer* layer, const CLayerElement* element)
     float w = (r[2] - r[0] + 1.0f) * sx, h = (r[3] - r[1] + 1.0f) * sy;
     if (layer->layerType == LAYER_TYPE_GUI_UI) {
         // GUI space to window pixels through the current view matrix.
-        float m[16];
-        Graphics::GetMatrix(MATRIX_VIEW, m);
-        const float hw = float(g_Display.swapWidth) / 2, hh = float(g_Display.swapHeight) / 2;
-        const float x0 = x * m[0] + y * m[4] + m[12] + hw, y0 = x * m[1] + y * m[5] + m[13] + hh;
-        const float x1 = (x + w) * m[0] + (y + h) * m[4] + m[12] + hw;
-        const float y1 = (x + w) * m[1] + (y + h) * m[5] + m[13] + hh;
+        const float x0 = ViewToWindowX(x, y), y0 = ViewToWindowY(x, y);
+        const float x1 = ViewToWindowX(x + w, y + h), y1 = ViewToWindowY(x + w, y + h);
         x = x0, y = y0, w = x1 - x0, h = y1 - y0;
     }
     Graphics::Flush();

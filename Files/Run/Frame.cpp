@@ -310,7 +310,7 @@ void FramePiece_Input(FrameContext* /*context*/)
     Frame_NotePhase(FramePhase::Input);
     FrameTiming_Begin("IO&Quillon", 0xFF00FF00u);
     IO_Update();
-    PauseEvent_UpdateRegistration();
+    PauseEvent_Update();
     FrameTiming_End();
 }
 

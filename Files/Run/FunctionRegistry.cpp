@@ -16,6 +16,7 @@
 #include "Files/Function/Function_Sound.h"
 #include "Files/Function/Function_Matrix.h"
 #include "Files/Function/Function_Misc.h"
+#include "Files/Function/Function_Platform.h"
 #include "Files/Function/Function_TextFile.h"
 #include "Files/Function/Function_Variable.h"
 #include "Files/Function/Function_Time.h"
@@ -34,7 +35,7 @@ using Registrar = void (*)();
 
 struct Family {
     const char* label;
-    Registrar registrars[5];  // run in order; null entries are skipped
+    Registrar registrars[8];  // run in order; null entries are skipped
 };
 
 // The families in registration order. Areas add their registrar to their row
@@ -48,7 +49,7 @@ const Family kFamilies[] = {
      {&File_RegisterFunctions, &Ini_RegisterFunctions, &FileText_RegisterFunctions, &FileBin_RegisterFunctions,
       &Json_RegisterFunctions}},
     {"Resource..", {nullptr}},
-    {"Interaction..", {&Interaction_RegisterInputBuiltins, &Input_RegisterDeviceBuiltins}},
+    {"Interaction..", {&RegisterInteractionFunctions}},
     {"3D..", {&Matrix_RegisterBuiltins}},  // matrices, the matrix stack and lights
     {"Particle..", {&Particle_RegisterBuiltins}},
     {"Misc..", {&Misc_RegisterBuiltins}},
@@ -60,7 +61,7 @@ const Family kFamilies[] = {
     {"Buffers..", {&RegisterBufferFunctions, &VertexBuffer_RegisterBuiltins}},
     {"Networking..", {&Http_RegisterFunctions}},
     {"Shaders..", {&VertexFormat_RegisterBuiltins}},  // shaders (to come), then vertex formats
-    {"Quillon..", {nullptr}},      // platform services, tile notifications, layers
+    {"Quillon..", {&RegisterPlatformServiceFunctions, &RegisterWin8UwpFunctions}},  // then layers
     {"Multiplayer..", {nullptr}},  // rollback, then wallpaper
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Files/Function/PlatformServices.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Option/Options.h"
@@ -502,7 +503,10 @@ void Window_HandleMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
     switch (message) {
     case WM_ACTIVATE:
-        if (LoWord(wParam) == WA_INACTIVE && lParam == 0) g_input->forgetPressedKeys();
+        if (LoWord(wParam) == WA_INACTIVE && lParam == 0) {
+            g_input->forgetPressedKeys();
+            PauseEvent_Request();
+        }
         break;
     case WM_CLOSE:
         RunConsole_Release().Output("###game_end###254\n");

@@ -17,6 +17,7 @@
 #include "Files/Debug/Profiler.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Function/AssetNames.h"
+#include "Files/Function/PlatformServices.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics/BuiltinImages.h"
 #include "Files/Path/Path.h"
@@ -36,6 +37,7 @@
 #include "Files/Run/Frame.h"
 #include "Files/Run/GameControl.h"
 #include "Files/Run/GameWindow.h"
+#include "Files/Run/Highscore.h"
 #include "Files/Run/MainLoop.h"
 #include "Files/Run/MainThread.h"
 #include "Files/Run/RunConsoles.h"
@@ -242,6 +244,8 @@ bool InitRunner()
     TConsole& verbose = RunConsole_Verbose();
     try {
         MainThread_Register();
+        Platform_InitServices();
+        Highscore_Clear();
         verbose.Output("Create Error Form\n");
         ErrorDialog_Create();
         // Worker threads start when the first job arrives.
@@ -332,6 +336,8 @@ void FinishMainLoop() { Profiler_FinalDump(); }
 void ShutdownRunner()
 {
     try {
+        Highscore_Save();
+        Platform_ShutdownServices();
         IO_Shutdown();
         Sequence_FreeTables();
         Function_FreeTable();

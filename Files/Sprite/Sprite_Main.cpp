@@ -208,3 +208,4 @@ CSprite* Sprite_EnsureSlotSprite(int32_t index)
 }
 
 int32_t Sprite_SlotCount() { return int32_t(g_sprites.size()); }
+void* const* Sprite_ItemTable() { return reinterpret_cast<void* const*>(g_sprites.data()); }

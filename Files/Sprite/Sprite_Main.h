@@ -23,6 +23,8 @@ void Sprite_GetAllIndices(std::vector<int32_t>& out);
 void Sprite_FreeAll();
 // The number of slots (deleted and empty ones included).
 int32_t Sprite_SlotCount();
+// The slots as the bounded reference reader checks them (null: empty).
+void* const* Sprite_ItemTable();
 
 // The texture load manager's per-frame step.
 void TextureLoadManager_Update();

@@ -540,5 +540,3 @@ void CreateParentDirectory(const char* path)
     MemoryManager_Free(folder);
 }
 
-void CloudSave_File(const char*, const char*, void (*)(int32_t)) {}
-void CloudSave_Synchronise(void (*)(int32_t)) {}

@@ -98,10 +98,6 @@ std::string Path_Normalise(const char* base, const char* name);
 // components after both are normalised.
 bool Path_IsInsideDirectory(const char* folder, const char* path);
 
-// Cloud-save hooks: nothing to do on this platform.
-void CloudSave_File(const char* name, const char* text, void (*onDone)(int32_t status));
-void CloudSave_Synchronise(void (*onDone)(int32_t status));
-
 // Reads a whole file (an already resolved path) on a job worker, which then
 // calls the callback with the block (as ReadWholeFile gives it, owned by the
 // callback; null and 0 when the file cannot be read) and the user value.

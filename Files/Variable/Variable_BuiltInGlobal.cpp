@@ -13,7 +13,7 @@
 #include "Files/Debug/DebugConsole.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Function/Function_Date.h"
-#include "Files/Function/Function_OS.h"
+#include "Files/Function/Function_Platform.h"
 #include "Files/Graphics_API/Graphics_Variables.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/Network/Network_Variables.h"
@@ -804,7 +804,7 @@ void BuiltinVariables_RegisterGlobal()
     BuiltinVariable_Add("font_texture_page_size", &GetFontTexturePageSize, &SetFontTexturePageSize);
     BuiltinVariable_Add("audio_bus_main", &GetAudioBusMain, nullptr);
 
-    BuiltinVariables_RegisterOS();
+    RegisterPlatformVariables();
     BuiltinVariables_RegisterRollback();
     BuiltinVariables_RegisterWallpaper();
 }

@@ -9,6 +9,8 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Graphics/BuiltinImages.h"
 #include "Files/Debug/DebugConsole.h"
+#include "Files/Graphics/TextureGroup.h"
+#include "Files/Graphics/TextureLoadManager.h"
 #include "Files/Graphics/TexturePage.h"
 #include "Files/Graphics_API/DirectX11/Graphics_DX11.h"
 #include "Files/Graphics_API/ImageDecode.h"
@@ -19,6 +21,21 @@
 namespace {
 
 constexpr const char* kFile = "Files/Graphics_API/DirectX11/TexturesM";
+
+// The texture debug line of an upload or a release ("unpacked" / "flushed"):
+// with the debug level set, a texture of a group names it; one of no group
+// shows only from level 2 on.
+void TextureDebugLine(const GPUTexture* t, const char* what)
+{
+    const int32_t level = TextureLoadManager::Get().debugMessageLevel;
+    if (level == 0 || t->textureId == -1) return;
+    if (const TextureGroup* group = TextureGroup_FindForTexture(t->textureId))
+        DebugConsole().Output("Texture %s - Group: \"%s\", Texture ID: %d, Width: %d, Height %d\n", what,
+                              group->name != nullptr ? group->name : "", t->textureId, t->width, t->height);
+    else if (level > 1)
+        DebugConsole().Output("Texture %s - Group: None, Texture ID: %d, Width: %d, Height %d\n", what, t->textureId,
+                              t->width, t->height);
+}
 
 struct RenderTargetLevel {
     GPUTexture* slots[5] = {};  // colour 0..3, depth
@@ -521,6 +538,7 @@ void SetupD3DTexture(GPUTexture* t, int32_t mipMode, const void* pixels, int32_t
     Texture_ReleaseDecoded(&decoded);
     if (!(t->flags & TEX_COUNTED)) {
         t->flags |= TEX_COUNTED;
+        TextureDebugLine(t, "unpacked");
         Texture_UpdateGroupLoadState(t->textureId);
     }
 }
@@ -564,6 +582,7 @@ void Graphics::ReleaseTextureResources(GPUTexture* t)
     if (!t || !t->resources) return;
     if (t->flags & TEX_COUNTED) {
         t->flags &= ~uint32_t(TEX_COUNTED);
+        TextureDebugLine(t, "flushed");
         Texture_UpdateGroupLoadState(t->textureId);
     }
     GPUTextureResources* r = t->resources;

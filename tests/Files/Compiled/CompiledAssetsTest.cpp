@@ -102,7 +102,7 @@ TEST_F(CompiledAssetsTest, AssetLookupByName)
     } cases[] = {
         {"oB", 0, (uint64_t(0x1000000) << 32) | 1},
         {"rmAssets", 3, uint64_t(0x1000003) << 32},
-        {"object_exists", 5, uint64_t(0x1000005) << 32},  // the first built-in entered
+        {"sprite_exists", 5, uint64_t(0x1000005) << 32},  // the first built-in entered
         {"nothing", -1, 0},
     };
     for (const Case& c : cases) {

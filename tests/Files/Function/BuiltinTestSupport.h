@@ -4,6 +4,7 @@
 // function table runs it (result undefined on entry, the built-in's name current).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <string>
@@ -68,6 +69,26 @@ inline RValue MakeArray(const std::vector<RValue>& values)
     RValue_InitNewArray(&array, int32_t(values.size()));
     for (size_t i = 0; i < values.size(); ++i) RValue_Assign(ArrayRef_ItemAt(array.arr, int32_t(i)), &values[i]);
     return array;
+}
+
+// Calls a registered built-in by name with the last error cleared; the
+// exception of a script error ends the call, leaving the result as it was.
+inline void CallRegistered(RValue& result, const char* name, std::vector<RValue>& args)
+{
+    int32_t id = -1;
+    ASSERT_TRUE(Function_Lookup(name, &id)) << name;
+    const char* found = nullptr;
+    BuiltinFunction function = nullptr;
+    int32_t count = 0;
+    Function_GetByIndex(id, &found, &function, &count);
+    RuntimeError_ClearLast();
+    const int32_t argc = int32_t(args.size());
+    args.resize(std::max<size_t>(args.size(), 1));  // room for the first argument a built-in may read
+    try {
+        BuiltinNameScope running(name);
+        function(result, nullptr, nullptr, argc, args.data());
+    } catch (const VQPKXException&) {
+    }
 }
 
 // Each test registers the families it needs into an empty table; every

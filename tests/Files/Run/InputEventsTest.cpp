@@ -9,6 +9,7 @@
 
 #include "Files/Code/ScriptError.h"
 #include "Files/Function/Function_Interaction.h"
+#include "Files/Function/Function_Platform.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/Option/Options.h"
 #include "Files/Run/GameWindow.h"
@@ -65,7 +66,8 @@ protected:
         int32_t found = -1;
         if (!Function_Lookup("keyboard_check", &found)) {
             Interaction_RegisterInputBuiltins();
-            Input_RegisterDeviceBuiltins();
+            PlatformServices_RegisterMisc();
+            PlatformQueries_Register();
             Clipboard_RegisterBuiltins();
         }
     }
