@@ -4,6 +4,7 @@
 
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Graphics/Graphics_Window.h"
+#include "Files/IO/Gamepad.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/Run/GameWindow.h"
 #include "compat/window/window.h"
@@ -117,7 +118,7 @@ void IO_Update()
     if (RawInput_PlaybackOn()) return;
     IO_ApplyPendingInput();
     MouseLockStep();
-    Gamepads_Poll();
+    XInput_Poll();
     IO_UpdateVirtualKeys();
     InputRecorder_Step();
 }

@@ -153,11 +153,6 @@ void IO_SetPendingMousePosition(int32_t x, int32_t y);
 // A touch contact in pointer slot 0..9: its device's position and contact bit.
 void IO_OnPointerContact(int32_t device, int32_t x, int32_t y, bool down);
 
-// ---- Gamepads: least form until the gamepads are built (no pad, no poll).
-inline void Gamepad_CreateSlots() {}
-inline void IO_EnumerateDevices(bool /*directInput*/) {}
-inline void Gamepads_Poll() {}
-inline void Gamepads_Shutdown() {}
 // Gesture recognition: least form until the gestures are built.
 inline void Gestures_Update() {}
 // The debug input recorder and the raw recording: least form (never on;

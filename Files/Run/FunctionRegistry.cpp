@@ -9,6 +9,7 @@
 #include "Files/Function/Function_Debug.h"
 #include "Files/Function/Function_DS.h"
 #include "Files/Function/Function_File.h"
+#include "Files/Function/Function_Gamepad.h"
 #include "Files/Function/Function_Http.h"
 #include "Files/Function/Function_Interaction.h"
 #include "Files/Function/Function_Ini.h"
@@ -57,7 +58,7 @@ const Family kFamilies[] = {
     {"DS..", {&DS_RegisterFunctions}},
     {"Sound..", {&Sound_RegisterBuiltins}},
     {"Physics..", {nullptr}},
-    {"Gamepad..", {nullptr}},
+    {"Gamepad..", {&Gamepad_RegisterBuiltins}},
     {"Buffers..", {&RegisterBufferFunctions, &VertexBuffer_RegisterBuiltins}},
     {"Networking..", {&Http_RegisterFunctions}},
     {"Shaders..", {&VertexFormat_RegisterBuiltins}},  // shaders (to come), then vertex formats

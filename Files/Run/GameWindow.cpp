@@ -5,6 +5,7 @@
 
 #include "Files/Function/PlatformServices.h"
 #include "Files/Graphics/Graphics_Window.h"
+#include "Files/IO/Gamepad.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Option/Options.h"
 #include "Files/Run/CommandLine.h"
@@ -51,7 +52,7 @@ const WindowInputCalls kInputLayer = {
         IO_ClearKeys();
         IO_ClearMouseDevice(0);
     },
-    &IO_EnumerateDevices,
+    &Gamepads_OnDeviceChange,
 };
 const WindowInputCalls* g_input = &kInputLayer;
 
@@ -170,7 +171,7 @@ WindowSize Window_FitToScreen(int32_t width, int32_t height, int32_t screenWidth
 bool Window_Create(int32_t width, int32_t height, uint32_t flags)
 {
     TConsole& log = RunConsole_Release();
-    Gamepad_CreateSlots();
+    DirectInputPads_Create();
     SharedRunnerBlock_Init();
     if (g_window != nullptr) Window_Destroy();
     if (!g_layerStarted) {

@@ -1,5 +1,6 @@
 #include "Files/Graphics/DrawState.h"
 #include "Files/Run/RoomChange.h"
+#include "Files/IO/Gamepad.h"
 #include "Files/Particle/Particle_Main.h"
 
 #include <cstring>
@@ -331,6 +332,8 @@ bool HandleRoomChange()
     if (pending == ROOM_PENDING_RESTART) {
         EndGame();
         StartGame(true);
+        // The restarted game hears of the pads that are already there.
+        GamepadTable_AnnounceConnected();
         return false;
     }
     RoomGotoInternal(pending);

@@ -1,6 +1,7 @@
 #include "Files/Graphics/TexturePage.h"
 #include "Files/Graphics/TextureGroup.h"
 #include "Files/Runner/GameData.h"
+#include "Files/IO/Gamepad.h"
 
 #include <cstdio>
 #include <cstring>
@@ -527,6 +528,7 @@ bool PrepareGame()
     Room_Prepare();
     if (!Sequence_Prepare()) return fail("Failed to prepare Sequences");
     RenderStateManager::SaveStates();
+    XInput_Init();
     log.Output("Finished PrepareGame() \n");
     return true;
 }

@@ -67,9 +67,9 @@ inline BuiltinFunction FindFileBuiltin(const char* name)
 // can share the test program.
 inline void ForgetFileBuiltins() { Function_FreeTable(); }
 
-inline BuiltinResult CallRaw(const char* name, std::vector<RValue>& arguments)
+// Calls one built-in function (null: an undefined result) with owned arguments.
+inline BuiltinResult CallFunction(BuiltinFunction function, const char* name, std::vector<RValue>& arguments)
 {
-    BuiltinFunction function = FindFileBuiltin(name);
     BuiltinResult result;
     if (function == nullptr) return result;
     BuiltinNameScope scope(name);
@@ -77,7 +77,13 @@ inline BuiltinResult CallRaw(const char* name, std::vector<RValue>& arguments)
     return result;
 }
 
-inline BuiltinResult Call(const char* name, std::initializer_list<Arg> list = {})
+inline BuiltinResult CallRaw(const char* name, std::vector<RValue>& arguments)
+{
+    return CallFunction(FindFileBuiltin(name), name, arguments);
+}
+
+// The arguments as owned values, with room for three, as the table's callers keep.
+inline std::vector<RValue> MakeArguments(std::initializer_list<Arg> list)
 {
     std::vector<RValue> arguments;
     for (const Arg& arg : list) {
@@ -88,12 +94,17 @@ inline BuiltinResult Call(const char* name, std::initializer_list<Arg> list = {}
             RValue_InitReal(&value, arg.number);
         arguments.push_back(value);
     }
-    // Keep room for three arguments, as the table's callers always do.
     while (arguments.size() < 3) {
         RValue value{};
         value.kind = VALUE_UNDEFINED;
         arguments.push_back(value);
     }
+    return arguments;
+}
+
+inline BuiltinResult Call(const char* name, std::initializer_list<Arg> list = {})
+{
+    std::vector<RValue> arguments = MakeArguments(list);
     BuiltinResult result = CallRaw(name, arguments);
     for (RValue& value : arguments) RValue_ReleaseIfRef(&value);
     Nursery_Reset();

@@ -1,0 +1,3 @@
+#pragma once
+// The gamepad built-ins; then loads the mapping database.
+void Gamepad_RegisterBuiltins();
