@@ -47,6 +47,7 @@ void CBackground::Reset()
     tile_horizontal_separator = tile_vertical_separator = 0;
     tile_columns = 0;
     reserved = -1;
+    sprite = -1;
 }
 
 bool CBackground::LoadFromRecord(ChunkReader& chunk, uint32_t record)

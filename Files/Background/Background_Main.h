@@ -55,6 +55,10 @@ public:
     int32_t reserved = -1;
     int64_t frame_length = 0;
     const uint32_t* frames = nullptr;  // inside the loaded data, not owned
+    // The sprite holding the tile set's image with its collision mask (tiles
+    // laid out image width / tile width to a row, no separators); -1 none.
+    // Tilemap collisions need it: without one a tilemap meets nothing.
+    int32_t sprite = -1;
 };
 
 // The "BGND" reader of the second loading pass. False for a damaged chunk.

@@ -16,6 +16,7 @@
 #include "Files/Function/Function_Json.h"
 #include "Files/Function/Function_Sound.h"
 #include "Files/Function/Function_Gpu.h"
+#include "Files/Function/Function_Misc.h"
 #include "Files/Function/Function_Platform.h"
 #include "Files/Function/Function_Shader.h"
 #include "Files/Function/Function_TextFile.h"
@@ -53,10 +54,7 @@ const Family kFamilies[] = {
     {"Interaction..", {&RegisterInteractionFunctions}},
     {"3D..", {&RegisterGpuFunctions}},  // matrices, the matrix stack, lights and GPU states
     {"Particle..", {&Particle_RegisterBuiltins}},
-    {"Misc..",
-     {&Window_RegisterHandleBuiltins, &Debug_RegisterOutputBuiltins, &Variable_RegisterBuiltins,
-      &Debug_RegisterCollectorBuiltins, &Clipboard_RegisterBuiltins, &Date_RegisterBuiltins,
-      &Debug_RegisterSpeedBuiltins}},
+    {"Misc..", {&Misc_RegisterBuiltins}},
     {"Time..", {&TimeBuiltins_Register}},
     {"DS..", {&DS_RegisterFunctions}},
     {"Sound..", {&Sound_RegisterBuiltins}},

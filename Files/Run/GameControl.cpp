@@ -12,6 +12,7 @@
 #include "Files/Debug/Debugger_Main.h"
 #include "Files/Graphics/Graphics_Surface.h"
 #include "Files/Room/Room_Main.h"
+#include "Files/Run/GamePredicates.h"
 #include "Files/Run/RunConsoles.h"
 #include "Files/Run/RunnerState.h"
 #include "Files/Runner/CodeChunks.h"
@@ -192,6 +193,7 @@ void GameControl_RegisterBuiltins()
     Function_Register("room_restart", &F_RoomRestart, 0);
     Function_Register("game_end", &F_GameEnd, -1);
     Function_Register("game_restart", &F_GameRestart, 0);
+    GamePredicates_RegisterBuiltins();
 }
 
 // ---- Run state.

@@ -95,36 +95,6 @@ CInstance* ShapeQuery(CInstance* self, int32_t target, bool notMe, int32_t space
     return list == nullptr ? found : nullptr;
 }
 
-// Puts self at (x, y) for a test and back afterwards, box and flags included.
-class TrialPosition {
-public:
-    TrialPosition(CInstance* self, float x, float y) : m_self(self), m_x(self->i_x), m_y(self->i_y)
-    {
-        self->RefreshBBoxForQuery(true);
-        std::memcpy(m_box, self->i_bbox, sizeof m_box);
-        m_flags = self->m_Instflags & (INSTANCE_BBOX_DIRTY | INSTANCE_PRECISE_BBOX);
-        self->i_x = x;
-        self->i_y = y;
-        self->ComputeBoundingBox(false);
-    }
-    ~TrialPosition()
-    {
-        m_self->i_x = m_x;
-        m_self->i_y = m_y;
-        std::memcpy(m_self->i_bbox, m_box, sizeof m_box);
-        m_self->m_Instflags = (m_self->m_Instflags & ~(INSTANCE_BBOX_DIRTY | INSTANCE_PRECISE_BBOX)) | m_flags;
-    }
-    TrialPosition(const TrialPosition&) = delete;
-    TrialPosition& operator=(const TrialPosition&) = delete;
-
-private:
-    CInstance* m_self;
-    float m_x;
-    float m_y;
-    float m_box[4];
-    uint32_t m_flags;
-};
-
 // The place tests share this walk: the target's instances of self's space
 // that take part, never self, filtered by `accept`.
 template <typename Accept>

@@ -15,11 +15,15 @@
 // when none of the flags 0x100003 (deleted, deactivated, deferred destroy) is
 // set; queries skip the others.
 #include <cstdint>
+#include <cstring>
+
+#include "Files/Object/Instance.h"
 
 class CDS_List;
 class CInstance;
 class CLayer;
 class CRoom;
+struct RValue;
 class VQObjectBase;
 
 constexpr int32_t COMMAND_TARGET_ALL = -3;
@@ -77,6 +81,36 @@ CInstance* Command_CollisionLine(CInstance* self, float x1, float y1, float x2, 
 
 // ---- Place tests: self is tried at (x, y) and put back afterwards; only
 // instances of self's collision space are compared, never self.
+// Puts self at (x, y) for a test and back afterwards, box and flags included.
+class TrialPosition {
+public:
+    TrialPosition(CInstance* self, float x, float y) : m_self(self), m_x(self->i_x), m_y(self->i_y)
+    {
+        self->RefreshBBoxForQuery(true);
+        std::memcpy(m_box, self->i_bbox, sizeof m_box);
+        m_flags = self->m_Instflags & (INSTANCE_BBOX_DIRTY | INSTANCE_PRECISE_BBOX);
+        self->i_x = x;
+        self->i_y = y;
+        self->ComputeBoundingBox(false);
+    }
+    ~TrialPosition()
+    {
+        m_self->i_x = m_x;
+        m_self->i_y = m_y;
+        std::memcpy(m_self->i_bbox, m_box, sizeof m_box);
+        m_self->m_Instflags = (m_self->m_Instflags & ~(INSTANCE_BBOX_DIRTY | INSTANCE_PRECISE_BBOX)) | m_flags;
+    }
+    TrialPosition(const TrialPosition&) = delete;
+    TrialPosition& operator=(const TrialPosition&) = delete;
+
+private:
+    CInstance* m_self;
+    float m_x;
+    float m_y;
+    float m_box[4];
+    uint32_t m_flags;
+};
+
 CInstance* CInstance_PlaceList(CInstance* self, float x, float y, int32_t target, CDS_List* list);
 bool CInstance_PlaceMeetingObject(CInstance* self, int32_t target, float x, float y);
 // True when nothing of the target collides (no current room: true).
@@ -99,6 +133,13 @@ CInstance* InstanceCommands_RoomCreateAtDepth(CRoom* room, float x, float y, flo
 void InstanceCommands_RoomAdd(CRoom* room, CInstance* instance);
 // The next instance id (the game's last id, raised first).
 int32_t InstanceCommands_NextInstanceId();
+
+// ---- Direct entries for compiled code; each answers as its built-in.
+// instance_destroy: optional target (default -1) and run-destroy flag (default true).
+void InstanceDestroy(CInstance* self, CInstance* other, int32_t argc, RValue* args);
+bool InstanceExists(CInstance* self, CInstance* other, int32_t target);
+void InstanceActivateObject(CInstance* self, CInstance* other, int32_t target);
+void InstanceChange(CInstance* instance, int32_t objectIndex, bool runEvents);
 
 // Enters the instance built-ins into the built-in table.
 void InstanceCommands_RegisterBuiltins();

@@ -14,10 +14,9 @@
 #include "Files/Object/RoomLink.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
+#include "Files/Run/CollisionQueries.h"
 #include "Files/Run/InstanceCommands.h"
 #include "Files/Sprite/Sprite_Class.h"
-#include "Files/Support/DS_Handles.h"
-#include "Files/Support/DS_List.h"
 
 namespace {
 
@@ -54,8 +53,6 @@ VQObjectBase* InitStructArg(int32_t argc, RValue* args)
     return args[4].obj;
 }
 
-int32_t SpaceOfSelf(CInstance* self) { return CInstance_GetCollisionSpace(AsObject(self)); }
-
 // ---- Creation, copy, change, destruction.
 
 void F_InstanceCreateDepth(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -89,14 +86,12 @@ void F_InstanceCopy(RValue& result, CInstance* self, CInstance*, int32_t, RValue
 
 void F_InstanceChange(RValue&, CInstance* self, CInstance*, int32_t, RValue* args)
 {
-    CInstance_ChangeObject(self, ArgAsInt32(args, 0), ArgAsBool(args, 1));
+    InstanceChange(self, ArgAsInt32(args, 0), ArgAsBool(args, 1));
 }
 
 void F_InstanceDestroy(RValue&, CInstance* self, CInstance* other, int32_t argc, RValue* args)
 {
-    const int32_t target = argc >= 1 ? ArgAsInt32(args, 0) : -1;
-    const bool runDestroy = argc >= 2 ? ArgAsBool(args, 1) : true;
-    DestroyInstances(self, other, target, runDestroy, false);
+    InstanceDestroy(self, other, argc, args);
 }
 
 void F_PositionDestroy(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
@@ -119,10 +114,7 @@ void F_InstanceExists(RValue& result, CInstance* self, CInstance* other, int32_t
         const uint32_t tag = uint32_t(args[0].bits >> 32);
         if (tag != REFTYPE_TAG_INSTANCE && tag != 0x1000000) return SetTruth(result, false);
     }
-    const int32_t target = ArgAsInt32(args, 0);
-    if (target == -1) return SetTruth(result, TakesPart(self));
-    if (target == -2) return SetTruth(result, TakesPart(other));
-    SetTruth(result, Command_InstanceNumber(target) > 0);
+    SetTruth(result, InstanceExists(self, other, ArgAsInt32(args, 0)));
 }
 
 void F_InstanceNumber(RValue& result, CInstance* self, CInstance* other, int32_t, RValue* args)
@@ -221,24 +213,7 @@ void F_InstanceActivateAll(RValue&, CInstance*, CInstance*, int32_t, RValue*)
 
 void F_InstanceActivateObject(RValue&, CInstance* self, CInstance* other, int32_t, RValue* args)
 {
-    const int32_t target = ArgAsInt32(args, 0);
-    if (target == -1 || target == -2) {
-        CInstance* instance = target == -1 ? self : other;
-        if (instance != nullptr && instance->m_kind == OBJECT_KIND_INSTANCE &&
-            (instance->m_Instflags & (INSTANCE_DELETED | INSTANCE_DESTROY_DEFERRED)) == 0)
-            instance->Activate();
-        return;
-    }
-    if (target >= COMMAND_FIRST_INSTANCE_ID) {
-        CInstance* instance = CInstance_FindById(target);
-        if (Activatable(instance)) instance->Activate();
-        return;
-    }
-    if (target != COMMAND_TARGET_ALL && target < 0) return;
-    ForEachDeactivated([target](CInstance* instance) {
-        if (Activatable(instance) && (target == COMMAND_TARGET_ALL || Instance_BelongsTo(instance, target)))
-            instance->Activate();
-    });
+    InstanceActivateObject(self, other, ArgAsInt32(args, 0));
 }
 
 // The region of the last region call, shared by both region built-ins.
@@ -299,118 +274,6 @@ void F_InstanceActivateRegion(RValue&, CInstance*, CInstance*, int32_t, RValue* 
     });
 }
 
-// ---- Position and collision queries.
-
-void F_PositionEmpty(RValue& result, CInstance* self, CInstance*, int32_t, RValue* args)
-{
-    SetTruth(result, Command_InstancePosition(ArgAsFloat(args, 0), ArgAsFloat(args, 1), SpaceOfSelf(self),
-                                              COMMAND_TARGET_ALL, nullptr) == nullptr);
-}
-
-void F_PositionMeeting(RValue& result, CInstance* self, CInstance*, int32_t, RValue* args)
-{
-    SetTruth(result, Command_CollisionPoint(self, ArgAsFloat(args, 0), ArgAsFloat(args, 1), ArgAsInt32(args, 2), true,
-                                            false, nullptr) != nullptr);
-}
-
-void F_InstancePosition(RValue& result, CInstance* self, CInstance*, int32_t, RValue* args)
-{
-    SetInstanceOrNoone(result, Command_InstancePosition(ArgAsFloat(args, 0), ArgAsFloat(args, 1), SpaceOfSelf(self),
-                                                        ArgAsInt32(args, 2), nullptr));
-}
-
-// The list forms give the number of instances appended.
-void SetAppended(RValue& result, CDS_List* list, int32_t before)
-{
-    RValue_SetRealFromInt(&result, list != nullptr ? list->Size() - before : 0);
-}
-
-void F_InstancePositionList(RValue& result, CInstance* self, CInstance*, int32_t, RValue* args)
-{
-    CDS_List* list = DS_ArgList(args, 3);
-    if (list == nullptr) return RValue_SetReal(&result, 0.0);
-    const int32_t before = list->Size();
-    Command_InstancePosition(ArgAsFloat(args, 0), ArgAsFloat(args, 1), SpaceOfSelf(self), ArgAsInt32(args, 2), list);
-    SetAppended(result, list, before);
-}
-
-void F_InstancePlace(RValue& result, CInstance* self, CInstance*, int32_t, RValue* args)
-{
-    SetInstanceOrNoone(result,
-                       CInstance_PlaceList(self, ArgAsFloat(args, 0), ArgAsFloat(args, 1), ArgAsInt32(args, 2), nullptr));
-}
-
-void F_InstancePlaceList(RValue& result, CInstance* self, CInstance*, int32_t, RValue* args)
-{
-    CDS_List* list = DS_ArgList(args, 3);
-    if (list == nullptr) return RValue_SetReal(&result, 0.0);
-    const int32_t before = list->Size();
-    CInstance_PlaceList(self, ArgAsFloat(args, 0), ArgAsFloat(args, 1), ArgAsInt32(args, 2), list);
-    SetAppended(result, list, before);
-}
-
-void F_PlaceMeeting(RValue& result, CInstance* self, CInstance*, int32_t, RValue* args)
-{
-    SetTruth(result, CInstance_PlaceMeetingObject(self, ArgAsInt32(args, 2), ArgAsFloat(args, 0), ArgAsFloat(args, 1)));
-}
-
-void F_PlaceEmpty(RValue& result, CInstance* self, CInstance*, int32_t argc, RValue* args)
-{
-    const int32_t target = argc >= 3 ? ArgAsInt32(args, 2) : COMMAND_TARGET_ALL;
-    SetTruth(result, CInstance_PlaceEmpty(self, ArgAsFloat(args, 0), ArgAsFloat(args, 1), target));
-}
-
-void F_PlaceFree(RValue& result, CInstance* self, CInstance*, int32_t, RValue* args)
-{
-    SetTruth(result, CInstance_PlaceFree(self, ArgAsFloat(args, 0), ArgAsFloat(args, 1)));
-}
-
-// Shape queries: (shape..., object, precise, notme[, list]).
-enum class Shape { Point, Rectangle, Ellipse, Circle, Line };
-
-CInstance* RunShape(Shape shape, CInstance* self, RValue* args, int32_t first, CDS_List* list)
-{
-    const int32_t target = ArgAsInt32(args, first);
-    const bool precise = ArgAsBool(args, first + 1);
-    const bool notMe = ArgAsBool(args, first + 2);
-    switch (shape) {
-    case Shape::Point:
-        return Command_CollisionPoint(self, ArgAsFloat(args, 0), ArgAsFloat(args, 1), target, precise, notMe, list);
-    case Shape::Rectangle:
-        return Command_CollisionRectangle(self, ArgAsFloat(args, 0), ArgAsFloat(args, 1), ArgAsFloat(args, 2),
-                                          ArgAsFloat(args, 3), SpaceOfSelf(self), target, precise, notMe, list);
-    case Shape::Ellipse:
-        return Command_CollisionEllipse(self, ArgAsFloat(args, 0), ArgAsFloat(args, 1), ArgAsFloat(args, 2),
-                                        ArgAsFloat(args, 3), target, precise, notMe, list);
-    case Shape::Circle: {
-        const float x = ArgAsFloat(args, 0);
-        const float y = ArgAsFloat(args, 1);
-        const float r = ArgAsFloat(args, 2);
-        return Command_CollisionEllipse(self, x - r, y - r, x + r, y + r, target, precise, notMe, list);
-    }
-    case Shape::Line:
-        return Command_CollisionLine(self, ArgAsFloat(args, 0), ArgAsFloat(args, 1), ArgAsFloat(args, 2),
-                                     ArgAsFloat(args, 3), SpaceOfSelf(self), target, precise, notMe, list);
-    }
-    return nullptr;
-}
-
-template <Shape S, int32_t First>
-void F_Collision(RValue& result, CInstance* self, CInstance*, int32_t, RValue* args)
-{
-    SetInstanceOrNoone(result, RunShape(S, self, args, First, nullptr));
-}
-
-template <Shape S, int32_t First>
-void F_CollisionList(RValue& result, CInstance* self, CInstance*, int32_t, RValue* args)
-{
-    CDS_List* list = DS_ArgList(args, First + 3);
-    if (list == nullptr) return RValue_SetReal(&result, 0.0);
-    const int32_t before = list->Size();
-    RunShape(S, self, args, First, list);
-    SetAppended(result, list, before);
-}
-
 // ---- Movement.
 
 void F_MoveContactAll(RValue&, CInstance* self, CInstance*, int32_t, RValue* args)
@@ -448,6 +311,48 @@ void F_MoveSnap(RValue&, CInstance* self, CInstance*, int32_t, RValue* args)
 
 }  // namespace
 
+// ---- Direct entries for compiled code.
+
+void InstanceDestroy(CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    const int32_t target = argc >= 1 ? ArgAsInt32(args, 0) : -1;
+    const bool runDestroy = argc >= 2 ? ArgAsBool(args, 1) : true;
+    DestroyInstances(self, other, target, runDestroy, false);
+}
+
+bool InstanceExists(CInstance* self, CInstance* other, int32_t target)
+{
+    if (target == -1) return TakesPart(self);
+    if (target == -2) return TakesPart(other);
+    return Command_InstanceNumber(target) > 0;
+}
+
+void InstanceActivateObject(CInstance* self, CInstance* other, int32_t target)
+{
+    if (target == -1 || target == -2) {
+        CInstance* instance = target == -1 ? self : other;
+        if (instance != nullptr && instance->m_kind == OBJECT_KIND_INSTANCE &&
+            (instance->m_Instflags & (INSTANCE_DELETED | INSTANCE_DESTROY_DEFERRED)) == 0)
+            instance->Activate();
+        return;
+    }
+    if (target >= COMMAND_FIRST_INSTANCE_ID) {
+        CInstance* instance = CInstance_FindById(target);
+        if (Activatable(instance)) instance->Activate();
+        return;
+    }
+    if (target != COMMAND_TARGET_ALL && target < 0) return;
+    ForEachDeactivated([target](CInstance* instance) {
+        if (Activatable(instance) && (target == COMMAND_TARGET_ALL || Instance_BelongsTo(instance, target)))
+            instance->Activate();
+    });
+}
+
+void InstanceChange(CInstance* instance, int32_t objectIndex, bool runEvents)
+{
+    CInstance_ChangeObject(instance, objectIndex, runEvents);
+}
+
 void InstanceCommands_RegisterBuiltins()
 {
     Function_Register("instance_create_depth", &F_InstanceCreateDepth, 4);
@@ -469,25 +374,7 @@ void InstanceCommands_RegisterBuiltins()
     Function_Register("instance_activate_object", &F_InstanceActivateObject, 1);
     Function_Register("position_destroy", &F_PositionDestroy, 2);
     Function_Register("position_change", &F_PositionChange, 4);
-    Function_Register("position_empty", &F_PositionEmpty, 2);
-    Function_Register("position_meeting", &F_PositionMeeting, 3);
-    Function_Register("instance_position", &F_InstancePosition, 3);
-    Function_Register("instance_position_list", &F_InstancePositionList, 5);
-    Function_Register("instance_place", &F_InstancePlace, 3);
-    Function_Register("instance_place_list", &F_InstancePlaceList, 5);
-    Function_Register("place_meeting", &F_PlaceMeeting, 3);
-    Function_Register("place_empty", &F_PlaceEmpty, -1);
-    Function_Register("place_free", &F_PlaceFree, 2);
-    Function_Register("collision_point", &F_Collision<Shape::Point, 2>, 5);
-    Function_Register("collision_point_list", &F_CollisionList<Shape::Point, 2>, 7);
-    Function_Register("collision_rectangle", &F_Collision<Shape::Rectangle, 4>, 7);
-    Function_Register("collision_rectangle_list", &F_CollisionList<Shape::Rectangle, 4>, 9);
-    Function_Register("collision_ellipse", &F_Collision<Shape::Ellipse, 4>, 7);
-    Function_Register("collision_ellipse_list", &F_CollisionList<Shape::Ellipse, 4>, 9);
-    Function_Register("collision_circle", &F_Collision<Shape::Circle, 3>, 6);
-    Function_Register("collision_circle_list", &F_CollisionList<Shape::Circle, 3>, 8);
-    Function_Register("collision_line", &F_Collision<Shape::Line, 4>, 7);
-    Function_Register("collision_line_list", &F_CollisionList<Shape::Line, 4>, 9);
+    CollisionQueries_RegisterBuiltins();
     Function_Register("move_contact_all", &F_MoveContactAll, 2);
     Function_Register("move_contact_solid", &F_MoveContactSolid, 2);
     Function_Register("move_outside_all", &F_MoveOutsideAll, 2);

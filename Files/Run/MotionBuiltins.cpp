@@ -19,6 +19,7 @@
 #include "Files/Object/InstanceIterator.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
+#include "Files/Run/CollisionQueries.h"
 #include "Files/Run/InstanceCommands.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Support/Random.h"
@@ -41,8 +42,6 @@ bool RequireInstance(const CInstance* self)
 }
 
 bool Gone(const CInstance* instance) { return (instance->m_Instflags & INSTANCE_GONE) != 0; }
-
-uint64_t InstancePayload(int32_t id) { return (uint64_t(REFTYPE_TAG_INSTANCE) << 32) | uint64_t(uint32_t(id)); }
 
 void SetRef(RValue* value, uint64_t payload)
 {
@@ -212,55 +211,9 @@ void F_DistanceToObject(RValue& result, CInstance* self, CInstance* other, int32
 
 // ---- move_and_collide.
 
-// One thing a collision target can name: a tilemap (by its reference) or
-// instances (by a target number).
-struct PlaceItem {
-    bool tilemap;
-    int32_t number;
-    uint64_t payload;
-};
-
-// A reference of a type that names no tilemap, instance or object is
-// reported and then used through its index.
-PlaceItem ItemOf(const RValue* value)
-{
-    if (RValue_Kind(value) == VALUE_REF) {
-        const uint32_t tag = uint32_t(value->bits >> 32);
-        if (tag == REFTYPE_TAG_TILEMAP) return {true, -1, value->bits};
-        if (tag != REFTYPE_TAG_INSTANCE && tag != REFTYPE_TAG_OBJECT)
-            RuntimeError("Collision test being called with handle that isn't a tilemap, instance or object %d\n",
-                         int32_t(tag));
-    }
-    return {false, ArgAsInt32(value, 0), 0};
-}
-
-std::vector<PlaceItem> ResolveTarget(const RValue* target)
-{
-    std::vector<PlaceItem> items;
-    if (RValue_Kind(target) == VALUE_ARRAY) {
-        ArrayRef* array = target->arr;
-        for (int32_t i = 0; i < ArrayRef_Length(array); ++i) items.push_back(ItemOf(ArrayRef_ItemAt(array, i)));
-    } else {
-        items.push_back(ItemOf(target));
-    }
-    return items;
-}
-
-// Self placed at (x, y) against the target's items in order: the first thing
-// met as a reference payload, or 0 when nothing is met. The runtime has no
-// tile collision test yet, so a tilemap item meets nothing.
-uint64_t PlaceTarget(CInstance* self, float x, float y, const std::vector<PlaceItem>& items)
-{
-    for (const PlaceItem& item : items) {
-        if (item.tilemap) continue;
-        if (CInstance* met = CInstance_PlaceList(self, x, y, item.number, nullptr)) return InstancePayload(met->id);
-    }
-    return 0;
-}
-
 struct MoveAndCollide {
     CInstance* self;
-    std::vector<PlaceItem> items;
+    std::vector<CollisionTargetItem> items;
     std::vector<uint64_t> met;  // distinct, in the order first met
     bool clampX = false, clampY = false;
     float minX = 0.0f, maxX = 0.0f, minY = 0.0f, maxY = 0.0f;
@@ -273,14 +226,14 @@ struct MoveAndCollide {
     {
         if (clampX) x = ClampAxis(x, minX, maxX);
         if (clampY) y = ClampAxis(y, minY, maxY);
-        const uint64_t hit = PlaceTarget(self, x, y, items);
-        if (hit == 0) {
+        const int64_t hit = CollisionTarget_Place(self, x, y, items);
+        if (hit == -1) {
             self->SetPosition(x, y);
             return true;
         }
         for (uint64_t m : met)
-            if (m == hit) return false;
-        met.push_back(hit);
+            if (m == uint64_t(hit)) return false;
+        met.push_back(uint64_t(hit));
         return false;
     }
 };
@@ -315,8 +268,8 @@ void F_MoveAndCollide(RValue& result, CInstance* self, CInstance* other, int32_t
         else if (target->real == -2.0 && IsInstance(other)) RValue_SetReal(target, other->id);
         else if (target->real == -4.0) return;
     }
-    MoveAndCollide move{self, ResolveTarget(target), {}};
-    if (PlaceTarget(self, self->i_x, self->i_y, move.items) != 0) return;
+    MoveAndCollide move{self, CollisionTarget_Read(target, "Collision test"), {}};
+    if (CollisionTarget_Place(self, self->i_x, self->i_y, move.items) != -1) return;
     if (std::fabs(dx) < g_MathEpsilon && std::fabs(dy) < g_MathEpsilon) return;
 
     const float x0 = self->i_x, y0 = self->i_y;

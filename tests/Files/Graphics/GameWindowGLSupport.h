@@ -17,6 +17,7 @@
 #include "Files/Graphics/TexturePage.h"
 #include "Files/Graphics_API/RendererTestSupport.h"
 #include "Files/Option/Options.h"
+#include "Files/Room/Room_Class.h"
 #include "Files/Run/GameWindow.h"
 #include "Files/Run/MainThread.h"
 #include "Files/Room/Room_Class.h"

@@ -139,3 +139,36 @@ TEST_F(InstanceBuiltinTest, PlaceAndCollisionForms)
 }
 
 }  // namespace
+
+namespace {
+
+// The direct entries compiled code calls natively answer as their built-ins.
+TEST_F(InstanceBuiltinTest, DirectEntriesAnswerAsTheirBuiltins)
+{
+    CInstance* a = At(kBall, 0, 0);
+    CInstance* b = At(kChild, 30, 0);
+    for (int32_t target : {-1, -2, -3, kBall, kChild, kWall, int32_t(b->id), 999999, -4}) {
+        SCOPED_TRACE(target);
+        EXPECT_EQ(InstanceExists(a, nullptr, target) ? 1.0 : 0.0, Real(Call("instance_exists", a, {Num(target)})));
+    }
+
+    a->Deactivate();
+    InstanceActivateObject(b, b, kBall);
+    EXPECT_EQ(a->m_Instflags & INSTANCE_DEACTIVATED, 0u);
+
+    InstanceChange(b, kWall, false);
+    EXPECT_EQ(b->i_objectindex, kWall);
+
+    RValue args[2];
+    RValue_InitReal(&args[0], b->id);
+    RValue_InitBool(&args[1], false);
+    SeenEvents().clear();
+    InstanceDestroy(a, nullptr, 2, args);
+    EXPECT_NE(b->m_Instflags & INSTANCE_DELETED, 0u);
+    EXPECT_EQ(EventsOf(b), std::vector<int32_t>{EVENT_CLEANUP});
+    InstanceDestroy(a, nullptr, 0, nullptr);
+    EXPECT_NE(a->m_Instflags & INSTANCE_DELETED, 0u);
+    EXPECT_EQ(EventsOf(a), (std::vector<int32_t>{EVENT_DESTROY, EVENT_CLEANUP}));
+}
+
+}  // namespace
