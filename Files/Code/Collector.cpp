@@ -55,6 +55,12 @@ QueueEntry* g_markQueue = nullptr;
 int32_t g_markQueueCount = 0;
 int32_t g_markQueueCapacity = 0;
 int32_t g_markQueuePosition = 0;
+// Where an object's waiting entry went, by its table index when queued: an
+// object freed while queued drops its entry without a scan of the queue
+// (freeing a room of queued instances would otherwise cost the square of
+// their number). Read only after checking the entry still names the object.
+int32_t* g_queueSlots = nullptr;
+int32_t g_queueSlotCapacity = 0;
 
 GCGeneration g_generations[kGenerations];
 bool g_generationsMade = false;
@@ -187,6 +193,10 @@ void AppendToQueue(VQObjectBase* object, bool force)
 {
     object->m_flags |= OBJECT_FLAG_MARK_QUEUED;
     Reserve(&g_markQueue, g_markQueueCount, &g_markQueueCapacity);
+    if (const int32_t index = object->m_tableIndex; index >= 0) {
+        while (index >= g_queueSlotCapacity) Reserve(&g_queueSlots, g_queueSlotCapacity, &g_queueSlotCapacity);
+        g_queueSlots[index] = g_markQueueCount;
+    }
     g_markQueue[g_markQueueCount++] = QueueEntry{object, uint8_t(force ? 1 : 0)};
 }
 
@@ -742,8 +752,16 @@ void GC_NoteObjectFreed(VQObjectBase* object)
         object->m_flags &= ~OBJECT_FLAG_REMEMBERED;
     }
     if ((object->m_flags & OBJECT_FLAG_MARK_QUEUED) != 0) {
-        for (int32_t i = g_markQueuePosition; i < g_markQueueCount; ++i)
-            if (g_markQueue[i].object == object) g_markQueue[i].object = nullptr;
+        // A flagged object waits in the queue once; its table index may have
+        // moved since (compaction), and then the queue is searched.
+        const int32_t index = object->m_tableIndex;
+        const int32_t slot = index >= 0 && index < g_queueSlotCapacity ? g_queueSlots[index] : -1;
+        if (slot >= g_markQueuePosition && slot < g_markQueueCount && g_markQueue[slot].object == object) {
+            g_markQueue[slot].object = nullptr;
+        } else {
+            for (int32_t i = g_markQueuePosition; i < g_markQueueCount; ++i)
+                if (g_markQueue[i].object == object) g_markQueue[i].object = nullptr;
+        }
         object->m_flags &= ~OBJECT_FLAG_MARK_QUEUED;
     }
 }
