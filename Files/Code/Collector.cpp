@@ -25,6 +25,8 @@
 void Instance_DropPrototypeHolder();
 // The audio bus and effect prototypes (Files/Sound/Audio_Structs.h).
 void AudioStructs_DropPrototypeHolders();
+// The nine-slice prototype (Files/Sprite/Sprite_Class.h).
+void NineSlice_DropPrototypeHolder();
 
 uint32_t g_GCCycle = 0;
 bool g_GCForceNext = false;
@@ -985,6 +987,7 @@ void GC_ClearRoots()
     StructObject_DropPrototypeHolder();
     Instance_DropPrototypeHolder();
     AudioStructs_DropPrototypeHolders();
+    NineSlice_DropPrototypeHolder();
 }
 
 int32_t GC_State() { return g_gc.state; }

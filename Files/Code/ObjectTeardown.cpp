@@ -19,6 +19,8 @@ void Instance_DropPrototypeHolder();
 void AnimCurve_DropPrototypeHolders();
 // The audio bus and effect prototypes (Files/Sound/Audio_Structs.h).
 void AudioStructs_DropPrototypeHolders();
+// The nine-slice prototype (Files/Sprite/Sprite_Class.h).
+void NineSlice_DropPrototypeHolder();
 
 void Objects_DestroyAllForTests()
 {
@@ -47,6 +49,7 @@ void Objects_DestroyAllForTests()
     Instance_DropPrototypeHolder();
     AnimCurve_DropPrototypeHolders();
     AudioStructs_DropPrototypeHolders();
+    NineSlice_DropPrototypeHolder();
     g_LastElementOwner = nullptr;
     g_PendingIndexError = PendingIndexError{0, 0, 0, 0, -1};
     g_ArrayCurrentOwnerStamp = 0;

@@ -134,6 +134,58 @@ BUILTIN(SpriteGetTpe)
         RuntimeError("%s argument %d should be a Real!", Builtin_CurrentName(), 1);
 }
 
+// ---- Nine-slice settings.
+
+// The sprite of a nine-slice built-in, or null after the console note.
+CSprite* NineSliceSprite(RValue* a)
+{
+    const int32_t index = SpriteArg(a, 0);
+    CSprite* s = Sprite_Get(index);
+    if (s == nullptr) DebugConsole().Output("Sprite id %d not found\n", index);
+    return s;
+}
+
+// The sprite's settings, made empty and attached when it has none.
+BUILTIN(SpriteGetNineslice)
+{
+    SetReal(result, -1);
+    if (argc != 1) {
+        RuntimeError("Invalid number of arguments to sprite_get_nineslice() - should be 1 argument");
+        return;
+    }
+    CSprite* s = NineSliceSprite(a);
+    if (s == nullptr) return;
+    if (s->nineSlice == nullptr) s->SetNineSlice(new CNineSliceData());
+    RValue_SetObject(&result, s->nineSlice);
+}
+
+// Attaches a "NineSlice" struct, or detaches the sprite's settings given -1.
+BUILTIN(SpriteSetNineslice)
+{
+    SetReal(result, -1);
+    if (argc != 2) {
+        RuntimeError("Invalid number of arguments passed to sprite_set_nineslice() - should be 2 arguments");
+        return;
+    }
+    CSprite* s = NineSliceSprite(a);
+    if (s == nullptr) return;
+    const RValue* value = &a[1];
+    const uint32_t kind = RValue_Kind(value);
+    if (kind == VALUE_OBJECT) {
+        if (value->obj != nullptr && value->obj->m_kind == OBJECT_KIND_NINE_SLICE) {
+            s->SetNineSlice(static_cast<CNineSliceData*>(value->obj));
+            return;
+        }
+    } else if ((kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_BOOL) &&
+               RValue_ToReal(value) == -1.0) {
+        s->SetNineSlice(nullptr);
+        return;
+    }
+    DebugConsole().Output("Invalid second argument passed to sprite_set_nineslice() - should be a nineslice object\n");
+}
+
+BUILTIN(SpriteNinesliceCreate) { RValue_SetObject(&result, new CNineSliceData()); }
+
 // ---- Origin, boxes and masks.
 
 BUILTIN(SpriteSetOffset)
@@ -794,6 +846,9 @@ void Sprite_RegisterAssetBuiltins()
     Function_Register("sprite_get_speed", &SpriteGetSpeed, 1);
     Function_Register("sprite_get_speed_type", &SpriteGetSpeedType, 1);
     Function_Register("sprite_get_tpe", &SpriteGetTpe, 2);
+    Function_Register("sprite_get_nineslice", &SpriteGetNineslice, 1);
+    Function_Register("sprite_set_nineslice", &SpriteSetNineslice, 2);
+    Function_Register("sprite_nineslice_create", &SpriteNinesliceCreate, 0);
     Function_Register("sprite_set_offset", &SpriteSetOffset, 3);
     Function_Register("sprite_set_bbox_mode", &SpriteSetBBoxMode, 2);
     Function_Register("sprite_set_bbox", &SpriteSetBBox, 5);

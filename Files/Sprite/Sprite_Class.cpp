@@ -78,8 +78,7 @@ void CSprite::Clear()
     bitmaps.clear();
     GC_ReleaseOrDelete(frameSequence);
     frameSequence = nullptr;
-    delete nineSlice;
-    nineSlice = nullptr;
+    SetNineSlice(nullptr);
     for (int32_t id : textures)
         if (id >= 0) Texture_Unload(id);
     textures.clear();
@@ -250,12 +249,6 @@ bool CSprite::LoadFromChunk(ChunkReader& chunk, uint32_t recordOffset)
         SetNineSlice(data);
     }
     return true;
-}
-
-void CSprite::SetNineSlice(CNineSliceData* data)
-{
-    if (data != nineSlice) delete nineSlice;
-    nineSlice = data;
 }
 
 bool CSprite::GenerateBitmaps()

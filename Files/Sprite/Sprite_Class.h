@@ -6,11 +6,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "Files/Code/ObjectContainer.h"
+
 class CBitmap32;
 struct TBitmap;
 class CInstance;
 class ChunkReader;
 class CSequence;
+class CSprite;
 struct TPE;
 
 // Sprite kinds.
@@ -31,16 +34,65 @@ constexpr int32_t MASK_SHAPE_DIAMOND = 3;
 // The frame count of a skeleton sprite: its frames are animation positions.
 constexpr int32_t SPRITE_SKELETON_FRAMES = 2147483647;
 
-// Nine-slice settings as the sprite record stores them; drawing by slices and
-// the tile cache come with the nine-slice drawing itself.
-struct CNineSliceData {
+// Nine-slice settings: four borders cut every frame into a 3 x 3 grid whose
+// corners keep their size while the edges and the centre stretch or tile. A
+// collected object ("NineSlice" to scripts), kept alive by the sprite that
+// holds it through the sprite's Sprite_GCProxy, or by script values.
+enum NineSliceTileMode : int32_t {
+    NINESLICE_STRETCH = 0,
+    NINESLICE_REPEAT = 1,
+    NINESLICE_MIRROR = 2,
+    NINESLICE_ONCE = 3,
+    NINESLICE_HIDE = 4,
+};
+
+class CNineSliceData : public VQObjectBase {
+public:
+    // Registered, kind 20, with the "NineSlice" prototype; the cache is dirty.
+    CNineSliceData();
+    // Frees the tile cache arrays too.
+    ~CNineSliceData() override;
+    void Free(bool keepMap) override;
+    void FreeDeferred(bool keepMap, GCDeferralList* deferrals) override;
+
+    // The borders, the switch and the five modes of `from`; the cache goes dirty.
+    void CopySettings(const CNineSliceData& from);
+    // Appends one cached vertex, doubling both arrays when they are full.
+    void AppendCacheVertex(float x, float y, float u, float v);
+
     int32_t left = 0;
     int32_t top = 0;
     int32_t right = 0;
     int32_t bottom = 0;
     bool enabled = false;
+    // Left edge, top edge, right edge, bottom edge, centre.
     int32_t tileMode[5] = {};
     bool cacheDirty = true;
+    // The key the tile cache was built for.
+    float cacheWidth = 0.0f;
+    float cacheHeight = 0.0f;
+    int32_t cacheSprite = 0;
+    int32_t cacheFrame = 0;
+    float cacheOriginX = 0.0f;
+    float cacheOriginY = 0.0f;
+    int32_t cacheCapacity = 0;
+    int32_t cacheCount = 0;
+    float* cachePositions = nullptr;  // x, y per vertex
+    float* cacheUVs = nullptr;        // u, v per vertex
+};
+
+// The collected stand-in through which a sprite keeps its nine-slice object
+// alive while the collector runs: it sits in the root container and marks the
+// sprite's current object. The sprite lets it go when it detaches.
+class Sprite_GCProxy : public GCRootProxy {
+public:
+    explicit Sprite_GCProxy(CSprite* sprite);
+    // A proxy freed while still attached (a teardown that frees every object)
+    // detaches from its sprite so the sprite never keeps a dangling proxy.
+    ~Sprite_GCProxy() override;
+    bool Mark(uint32_t* bitmap, int32_t bitCount) override;
+
+    CSprite* m_sprite;
 };
 
 // Where and how an instance shows a sprite frame (the skeleton tests' input).
@@ -129,6 +181,8 @@ public:
     // block; a collector root while the collector runs, else owned here.
     CSequence* frameSequence = nullptr;
     CNineSliceData* nineSlice = nullptr;
+    // Made on the first attach while the collector runs; see SetNineSlice.
+    Sprite_GCProxy* nineSliceProxy = nullptr;
     int32_t bboxMode = 0;
     float bboxLeft = 0.0f;
     float bboxTop = 0.0f;
@@ -164,6 +218,9 @@ public:
     // Fills the sprite from the "SPRT" record at the absolute offset; false
     // (the reader holds the message) when the record reaches past the file.
     bool LoadFromChunk(ChunkReader& chunk, uint32_t recordOffset);
+    // Replaces the nine-slice object (null detaches). Without the collector
+    // the previous object is deleted at once; with it, the previous object is
+    // left to the collector and the sprite's proxy keeps the new one alive.
     void SetNineSlice(CNineSliceData* data);
     bool GenerateBitmaps();
     void FreeTextures();

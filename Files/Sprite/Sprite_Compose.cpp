@@ -267,8 +267,8 @@ void CSprite::Assign(const CSprite* source)
     }
     BuildPreciseMasks();
     if (source->nineSlice != nullptr) {
-        auto* copy = new CNineSliceData(*source->nineSlice);
-        copy->cacheDirty = true;
+        auto* copy = new CNineSliceData();
+        copy->CopySettings(*source->nineSlice);
         SetNineSlice(copy);
     }
 }

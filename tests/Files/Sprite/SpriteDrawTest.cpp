@@ -147,7 +147,7 @@ TEST_F(SpriteDrawTest, BuiltinsFollowTheDrawAlphaAndReportMissingFrames)
     S()->name = nullptr;
 
     // Nine-slice sprites refuse the part, general, position and tiled draws.
-    S()->SetNineSlice(new CNineSliceData{4, 4, 4, 4, true, {}, true});
+    S()->SetNineSlice(spritetest::EnabledNineSlice(4));
     RuntimeError_ClearLast();
     S()->DrawPart(0, 0, 0, 8, 8, 0, 0, 1, 1, 0xFFFFFF, 1);
     EXPECT_STREQ(RuntimeError_LastMessage(),

@@ -175,7 +175,7 @@ TEST_F(SpriteMaskTest, ScaledBoxesMirrorAboutTheOriginAndKeepNineSliceBorders)
     s->xorigin = 0;
     s->bboxLeft = 0;
     s->bboxRight = 9;
-    s->SetNineSlice(new CNineSliceData{2, 2, 2, 2, true, {}, true});
+    s->SetNineSlice(spritetest::EnabledNineSlice(2));
     s->GetScaledBBox(box, 3.0f, 1.0f);
     EXPECT_EQ(box[2], 30.0f);
     s->bboxLeft = 1;

@@ -18,6 +18,15 @@
 
 namespace spritetest {
 
+// Enabled nine-slice settings with the same border on every side.
+inline CNineSliceData* EnabledNineSlice(int32_t border)
+{
+    auto* data = new CNineSliceData();
+    data->left = data->top = data->right = data->bottom = border;
+    data->enabled = true;
+    return data;
+}
+
 // A data file of a TPAG chunk with `entries` 16 x 16 entries and the sprites.
 inline std::vector<uint8_t> BuildFile(DataFileWriter& writer, const SpriteChunk& sprites, int32_t entries = 4)
 {
