@@ -312,6 +312,59 @@ TEST_F(SpriteAssetBuiltinsTest, SavedFramesAndStripsDecodeToTheFramePixels)
     EXPECT_TRUE(ReadPng(sandbox->save + "none.png", &w, &h).empty());
 }
 
+TEST_F(SpriteAssetBuiltinsTest, NineSliceGetSetAndCreate)
+{
+    const int32_t sprite = MakeSprite(8, 8);
+    CSprite* s = Sprite_Get(sprite);
+
+    // Create makes a detached struct; get attaches an empty one once.
+    TestValue made;
+    Call(made, "sprite_nineslice_create", {});
+    ASSERT_EQ(RValue_Kind(&made.v), uint32_t(VALUE_OBJECT));
+    EXPECT_EQ(made.v.obj->m_kind, OBJECT_KIND_NINE_SLICE);
+    EXPECT_EQ(s->nineSlice, nullptr);
+    TestValue got, again;
+    Call(got, "sprite_get_nineslice", {Real(sprite)});
+    ASSERT_EQ(RValue_Kind(&got.v), uint32_t(VALUE_OBJECT));
+    EXPECT_EQ(got.v.obj, static_cast<VQObjectBase*>(s->nineSlice));
+    EXPECT_NE(got.v.obj, made.v.obj);
+    Call(again, "sprite_get_nineslice", {Real(sprite)});
+    EXPECT_EQ(again.v.obj, got.v.obj);
+
+    // Set attaches the given struct, which get then answers.
+    static_cast<CNineSliceData*>(made.v.obj)->left = 3;
+    EXPECT_EQ(CallReal("sprite_set_nineslice", {Real(sprite), made.v}), -1);
+    EXPECT_EQ(s->nineSlice, static_cast<CNineSliceData*>(made.v.obj));
+    Call(got, "sprite_get_nineslice", {Real(sprite)});
+    EXPECT_EQ(static_cast<CNineSliceData*>(got.v.obj)->left, 3);
+
+    // A plain struct or another number is refused with a note; -1 detaches.
+    console.clear();
+    const RValue plain = StructValue(NewStruct());
+    EXPECT_EQ(CallReal("sprite_set_nineslice", {Real(sprite), plain}), -1);
+    EXPECT_EQ(CallReal("sprite_set_nineslice", {Real(sprite), Real(0)}), -1);
+    const std::string refused =
+        "Invalid second argument passed to sprite_set_nineslice() - should be a nineslice object\n";
+    EXPECT_EQ(console.text(), refused + refused);
+    EXPECT_EQ(s->nineSlice, static_cast<CNineSliceData*>(made.v.obj));
+    EXPECT_EQ(CallReal("sprite_set_nineslice", {Real(sprite), Real(-1)}), -1);
+    EXPECT_EQ(s->nineSlice, nullptr);
+
+    // A missing sprite and wrong argument counts.
+    console.clear();
+    EXPECT_EQ(CallReal("sprite_get_nineslice", {Real(99)}), -1);
+    EXPECT_EQ(TakeError(), "sprite_get_nineslice argument 1 invalid reference to (sprite) - requested 99 max is " +
+                               std::to_string(Sprite_SlotCount()));
+    EXPECT_EQ(CallReal("sprite_set_nineslice", {Real(99), Real(-1)}), -1);
+    RuntimeError_ClearLast();
+    EXPECT_NE(console.text().find("Sprite id 99 not found\nSprite id 99 not found\n"), std::string::npos);
+    EXPECT_EQ(CallReal("sprite_get_nineslice", {Real(sprite), Real(0)}), -1);
+    EXPECT_EQ(TakeError(), "Invalid number of arguments to sprite_get_nineslice() - should be 1 argument");
+    EXPECT_EQ(CallReal("sprite_set_nineslice", {Real(sprite)}), -1);
+    EXPECT_EQ(TakeError(), "Invalid number of arguments passed to sprite_set_nineslice() - should be 2 arguments");
+    EXPECT_EQ(s->nineSlice, nullptr);
+}
+
 TEST_F(SpriteAssetBuiltinsTest, RunTimeSpritesAndQueries)
 {
     const int32_t slots = Sprite_SlotCount();
