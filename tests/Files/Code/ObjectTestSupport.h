@@ -4,6 +4,9 @@
 // object the test made and puts the runtime's state back as it found it.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "Files/Code/Array.h"
 #include "Files/Code/Collector.h"
 #include "Files/Code/Method.h"
@@ -16,6 +19,30 @@
 #include "Files/Variable/VariableNames.h"
 #include "ValueTestSupport.h"
 #include "support/ConsoleCapture.h"
+
+// A member of a native class read or written through its prototype's accessor.
+inline RValue MemberGet(VQObjectBase* o, const char* name, int32_t index = ARRAY_INDEX_NONE)
+{
+    RValue out;
+    RValue_InitUndefined(&out);
+    RValue_LoadViaAccessor(&out, o->m_prototype->FindProperty(name), AsInstance(o), index);
+    return out;
+}
+inline void MemberSet(VQObjectBase* o, const char* name, RValue* value, int32_t index = ARRAY_INDEX_NONE)
+{
+    RValue_StoreViaAccessor(o->m_prototype->FindProperty(name), value, AsInstance(o), index);
+}
+// The script error the call reports, raised or not; "" for none.
+inline std::string ErrorOf(const std::function<void()>& f)
+{
+    RuntimeError_ClearLast();
+    try {
+        f();
+    } catch (const VQPKXException&) {
+    }
+    const char* message = RuntimeError_LastMessage();
+    return message != nullptr ? message : "";
+}
 
 class ObjectRuntimeTest : public ::testing::Test {
 protected:

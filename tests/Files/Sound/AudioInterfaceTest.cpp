@@ -7,6 +7,7 @@
 
 #include "AudioTestSupport.h"
 #include "Files/Code/Collector.h"
+#include "tests/Files/Code/ObjectTestSupport.h"
 #include "Files/Option/Options.h"
 #include "VQAL/src/AudioResult.h"
 #include "Files/Code/ScriptError.h"
@@ -424,28 +425,6 @@ TEST_F(AudioRunning, EffectStructsClampAndTheEqualiserFillsItsBands)
     bus->SetEffect(2, plain);
     EXPECT_EQ(plain->GetInstances().size(), 1u);
     EXPECT_EQ(plain->GetSubEffect(5)->GetInstances().size(), 1u) << "each band made its own engine instance";
-}
-
-RValue MemberGet(VQObjectBase* o, const char* name, int32_t index = ARRAY_INDEX_NONE)
-{
-    RValue out;
-    RValue_InitUndefined(&out);
-    RValue_LoadViaAccessor(&out, o->m_prototype->FindProperty(name), AsInstance(o), index);
-    return out;
-}
-void MemberSet(VQObjectBase* o, const char* name, RValue* value, int32_t index = ARRAY_INDEX_NONE)
-{
-    RValue_StoreViaAccessor(o->m_prototype->FindProperty(name), value, AsInstance(o), index);
-}
-std::string ErrorOf(const std::function<void()>& f)
-{
-    RuntimeError_ClearLast();
-    try {
-        f();
-    } catch (const VQPKXException&) {
-    }
-    const char* message = RuntimeError_LastMessage();
-    return message != nullptr ? message : "";
 }
 
 TEST_F(AudioRunning, TheEffectsMemberRefusesWholeWritesAndOtherKinds)

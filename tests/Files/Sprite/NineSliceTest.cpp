@@ -16,14 +16,12 @@ namespace {
 
 RValue Get(CNineSliceData* o, const char* name, int32_t index = ARRAY_INDEX_NONE)
 {
-    RValue out;
-    RValue_InitUndefined(&out);
-    RValue_LoadViaAccessor(&out, o->m_prototype->FindProperty(name), AsInstance(o), index);
-    return out;
+    return MemberGet(o, name, index);
 }
+// Stores the value and releases it.
 void Set(CNineSliceData* o, const char* name, RValue value, int32_t index = ARRAY_INDEX_NONE)
 {
-    RValue_StoreViaAccessor(o->m_prototype->FindProperty(name), &value, AsInstance(o), index);
+    MemberSet(o, name, &value, index);
     RValue_Release(&value);
 }
 RValue Real(double value)
@@ -40,16 +38,6 @@ RValue Modes(std::initializer_list<double> items)
     int32_t i = 0;
     for (double item : items) RValue_SetReal(ArrayRef_ItemAt(array.arr, i++), item);
     return array;
-}
-std::string ErrorOf(const std::function<void()>& f)
-{
-    RuntimeError_ClearLast();
-    try {
-        f();
-    } catch (const VQPKXException&) {
-    }
-    const char* message = RuntimeError_LastMessage();
-    return message != nullptr ? message : "";
 }
 void ExpectModes(const CNineSliceData* o, std::initializer_list<int32_t> modes)
 {
