@@ -191,16 +191,21 @@ PKX_EVENT(oScnStartup, Step, 0)
 
 namespace {
 std::vector<std::pair<int32_t, int32_t>> g_scenarioPoints;
+
+// A colour as the reader notes it: six hex digits, alpha left out.
+std::string Hex(uint32_t colour)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%06X", colour & 0xFFFFFFu);
+    return text;
 }
+}  // namespace
 
 PKX_EVENT(oScnReader, Draw, 77)
 {
-    std::string line;
     for (auto [x, y] : g_scenarioPoints) {
-        char text[16];
         const Value pixel = surface_getpixel(Value(builtin[scn_application_surface]), x, y);
-        std::snprintf(text, sizeof text, "%06X", uint32_t(pixel.toReal()) & 0xFFFFFFu);
-        ScenarioNote(text);
+        ScenarioNote(Hex(uint32_t(pixel.toReal())));
     }
     game_end();
 }
@@ -392,13 +397,6 @@ constexpr uint32_t kClear = 0x00000000u, kRed = 0xFF0000FFu, kGreen = 0xFF00FF00
 constexpr uint32_t kYellow = 0xFF00FFFFu, kMagenta = 0xFFFF00FFu, kCyan = 0xFFFFFF00u, kBlack = 0xFF000000u;
 constexpr uint32_t kOrange = 0xFF0080FFu, kFill = 0xFF804020u;
 
-std::string Hex(uint32_t colour)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%06X", colour & 0xFFFFFFu);
-    return text;
-}
-
 // A 32 x 16 page of 8 x 8 tiles: 0 clear, 1 red, 2 green, 3 blue, 4 four
 // quadrants (yellow, magenta / cyan, black), 5 orange, 6 and 7 clear.
 std::vector<uint32_t> PagePixels()
@@ -511,7 +509,7 @@ TEST_F(ScenarioTest, LoadedLayersDrawIntoTheApplicationSurface)
     std::string expected;
     auto expect = [&](int32_t x, int32_t y, uint32_t colour) {
         g_scenarioPoints.push_back({x, y});
-        expected += (expected.empty() ? "" : " ") + frame::Hex(colour);
+        expected += (expected.empty() ? "" : " ") + Hex(colour);
     };
     for (int32_t cell = 0; cell < 8; ++cell)
         for (int32_t q = 0; q < 4; ++q) {
@@ -560,8 +558,8 @@ TEST_F(ScenarioTest, AStretchedBackgroundCoversTheRoom)
         LayerRecordWriter::WriteList(c, std::vector<LayerRecordWriter::Layer>{instances, back}, prefix);
     };
     g_scenarioPoints = {{4, 4}, {28, 60}, {36, 4}, {60, 60}};
-    RunAsWritten(frame::Hex(frame::kRed) + " " + frame::Hex(frame::kRed) + " " + frame::Hex(frame::kGreen) + " " +
-                 frame::Hex(frame::kGreen));
+    RunAsWritten(Hex(frame::kRed) + " " + Hex(frame::kRed) + " " + Hex(frame::kGreen) + " " +
+                 Hex(frame::kGreen));
 }
 
 }  // namespace scenario_test
