@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-InputRecorder g_InputRecorder;
 DebugLogText g_ImGuiLogText;
 RunnerMutex g_ImGuiTextMutex;
 

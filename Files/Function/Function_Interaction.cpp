@@ -21,6 +21,7 @@
 #include "Files/Graphics/Graphics_Text.h"
 #include "Files/Graphics_API/DirectX11/Graphics_DX11.h"
 #include "Files/IO/IO_Input.h"
+#include "Files/IO/Gestures.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Run/GameWindow.h"
 #include "Files/Run/RunConsoles.h"

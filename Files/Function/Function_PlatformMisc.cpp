@@ -18,6 +18,7 @@
 #include "Files/IO/HTTP_Req.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/IO/IO_Main.h"
+#include "Files/IO/InputRecorder.h"
 #include "Files/Run/RunConsoles.h"
 #include "Files/Support/DS_Map.h"
 #include "Files/Support/FileAreas.h"
@@ -154,7 +155,7 @@ PFN(DebugInputRecord) { InputRecorder_StartRecording(I(a, 0)); }
 PFN(DebugInputSave) { InputRecorder_Save(ArgAsString(a, 0)); }
 PFN(DebugInputPlayback)
 {
-    InputRecorder_Load(ArgAsString(a, 0));
+    InputRecorder_LoadPlayback(ArgAsString(a, 0));
     InputRecorder_StartPlayback();
 }
 

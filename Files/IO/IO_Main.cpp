@@ -5,7 +5,10 @@
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/IO/Gamepad.h"
+#include "Files/IO/Gestures.h"
 #include "Files/IO/IO_Input.h"
+#include "Files/IO/InputRecorder.h"
+#include "Files/Run/CommandLine.h"
 #include "Files/Run/GameWindow.h"
 #include "compat/window/window.h"
 
@@ -103,6 +106,8 @@ bool IO_Init()
     X.firstFrame = true;
     for (auto& slot : g_PointerTableCopy) slot = PointerSlot{};
     IO_Clear();
+    RawInput_Open(g_RunOptions.recordFile ? g_RunOptions.recordFile->c_str() : nullptr,
+                  g_RunOptions.playbackFile ? g_RunOptions.playbackFile->c_str() : nullptr);
     VirtualKey_CreateTable();
     return true;
 }
@@ -115,12 +120,19 @@ void IO_Update()
     std::memset(S.buttonReleased, 0, sizeof S.buttonReleased);
     std::memset(S.wheelUp, 0, sizeof S.wheelUp);
     std::memset(S.wheelDown, 0, sizeof S.wheelDown);
-    if (RawInput_PlaybackOn()) return;
+    if (RawInput_PlaybackOn()) {
+        RawInput_ReadFrame();
+        return;
+    }
     IO_ApplyPendingInput();
     MouseLockStep();
     XInput_Poll();
     IO_UpdateVirtualKeys();
-    InputRecorder_Step();
+    if (g_InputRecorder.recording)
+        InputRecorder_RecordFrame();
+    else if (g_InputRecorder.playing)
+        InputRecorder_PlayFrame();
+    RawInput_WriteFrame();
 }
 
 void IO_ApplyPendingInput()
@@ -223,6 +235,8 @@ void IO_ApplyPendingInput()
 void IO_Shutdown()
 {
     Gamepads_Shutdown();
+    Gestures_Shutdown();
+    RawInput_Close();
     VirtualKey_FreeTable();
     IO_ReleaseInjectedKeys();
 }

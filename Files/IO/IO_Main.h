@@ -153,15 +153,3 @@ void IO_SetPendingMousePosition(int32_t x, int32_t y);
 // A touch contact in pointer slot 0..9: its device's position and contact bit.
 void IO_OnPointerContact(int32_t device, int32_t x, int32_t y, bool down);
 
-// Gesture recognition: least form until the gestures are built.
-inline void Gestures_Update() {}
-// The debug input recorder and the raw recording: least form (never on;
-// starting, saving, loading and playing back do nothing).
-inline bool InputRecorder_Step() { return false; }
-inline void InputRecorder_StartRecording(int32_t /*number*/) {}
-inline void InputRecorder_Save(const char* /*fileName*/) {}
-inline void InputRecorder_Load(const char* /*fileName*/) {}
-inline void InputRecorder_StartPlayback() {}
-// The gesture built-ins: least form until gestures are recognised (none registered).
-inline void RegisterGestureFunctions() {}
-inline bool RawInput_PlaybackOn() { return false; }

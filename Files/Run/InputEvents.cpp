@@ -5,7 +5,9 @@
 
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Graphics/Graphics_Window.h"
+#include "Files/IO/Gestures.h"
 #include "Files/IO/IO_Input.h"
+#include "Files/Network/Network_Variables.h"
 #include "Files/Run/EventPassWalk.h"
 
 namespace {
@@ -82,6 +84,24 @@ void Input_DispatchInstanceMouseEvent(int32_t number)
     ForEachInPass(EVENT_MOUSE, number, pass, INSTANCE_GONE, [&](CInstance* instance) {
         if (PointerOver(instance)) PerformEventSafe(instance, instance, EVENT_MOUSE, number);
     });
+}
+
+void Input_DispatchGestureEvents()
+{
+    // A gesture event may run recognition's own records off: walk a copy.
+    const std::vector<GestureEventRecord> records = Gestures_QueuedRecords();
+    for (const GestureEventRecord& record : records) {
+        g_AsyncEventMaps.eventData = record.map;
+        const int64_t pass = TakePassValue();
+        for (int32_t id : record.instances) {
+            CInstance* instance = CInstance_FindById(id);
+            if (instance == nullptr || !TakesPart(instance, pass, INSTANCE_GONE)) continue;
+            if (instance->object == nullptr || !instance->object->HasEvent(EVENT_GESTURE, record.kind)) continue;
+            PerformEventSafe(instance, instance, EVENT_GESTURE, record.kind);
+        }
+        RaiseOnEvery(EVENT_GESTURE, GESTURE_GLOBAL_BASE + record.kind);
+        g_AsyncEventMaps.eventData = -1;
+    }
 }
 
 void Input_DispatchKeyboardEvents()

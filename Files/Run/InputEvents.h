@@ -19,3 +19,8 @@ void Input_DispatchGlobalMouseEvent(int32_t number);
 // A mouse event on the instances whose collision mask holds the pointer (in
 // the instance's own collision space: room, window or GUI).
 void Input_DispatchInstanceMouseEvent(int32_t number);
+// The gesture records queued by this frame's recognition, in queue order:
+// with the record's map as event_data, the local gesture event (13, n) on
+// each listed instance still there, then the global one (13, 64 + n) on every
+// instance having it; event_data is -1 afterwards.
+void Input_DispatchGestureEvents();
