@@ -29,8 +29,8 @@
 
 namespace {
 
-int64_t g_now = 0;
-int64_t ScriptedClock() { return g_now; }
+int64_t g_gestureNow = 0;
+int64_t ScriptedClock() { return g_gestureNow; }
 
 // What each gesture event saw: its number and whether event_data named a live map.
 std::vector<std::pair<int32_t, bool>> g_dispatched;
@@ -43,7 +43,7 @@ void RecordGesture(CInstance* self, CInstance* other)
 const CompiledCodeEntry kRecordGesture{"pkx_Gesture_test", reinterpret_cast<CompiledFunction>(&RecordGesture),
                                        nullptr};
 
-double MapReal(int32_t map, const char* key)
+double GestureMapReal(int32_t map, const char* key)
 {
     CDS_Map* m = DS_MapAt(map);
     if (m == nullptr) return -9999;
@@ -54,7 +54,7 @@ double MapReal(int32_t map, const char* key)
     return e != nullptr ? e->value.real : -9999;
 }
 
-const char* const kNames[] = {"tap",        "doubletap", "dragstart", "dragging", "dragend",   "flick",    "pinchstart",
+const char* const kGestureNames[] = {"tap",        "doubletap", "dragstart", "dragging", "dragend",   "flick",    "pinchstart",
                               "pinchin",    "pinchout",  "pinchend",  "rotatestart", "rotating", "rotateend"};
 
 class GestureTest : public CollisionRoomTest {
@@ -78,7 +78,7 @@ protected:
         RoomTable_SetCurrent(m_room);
         g_GestureSettings = GestureSettings{};
         Gestures_SetClock(&ScriptedClock);
-        g_now = 0;
+        g_gestureNow = 0;
         g_dispatched.clear();
         MakeListener();
     }
@@ -128,16 +128,16 @@ protected:
     // "name[key=value]" words.
     std::string Frame(int64_t ms, std::initializer_list<const char*> keys = {"tapcount", "isflick"})
     {
-        g_now = ms * 1000;
+        g_gestureNow = ms * 1000;
         ProcessWindowMessages();
         PointerTable_Copy();
         IO_Update();
         Input_DispatchMouseEvents();
         std::string s;
         for (const GestureEventRecord& r : Gestures_QueuedRecords()) {
-            s += kNames[r.kind];
+            s += kGestureNames[r.kind];
             for (const char* key : keys) {
-                const double v = MapReal(r.map, key);
+                const double v = GestureMapReal(r.map, key);
                 if (v != -9999) s += std::string("[") + key + "=" + std::to_string(int(v)) + "]";
             }
             s += " ";
@@ -214,7 +214,7 @@ TEST_F(GestureTest, TheDisplayCountsAsNinetySixDotsPerInch)
 
 // One finger: each step is (time in ms, action), one frame per step; the
 // expected words are the records of all frames.
-struct Step {
+struct FingerStep {
     int64_t ms;
     char action;  // 'd' down, 'u' up, 'm' move, '.' nothing
     int32_t x, y;
@@ -222,19 +222,19 @@ struct Step {
 struct OneFingerCase {
     const char* name;
     bool tapCount;
-    std::vector<Step> steps;
+    std::vector<FingerStep> steps;
     const char* expected;
 };
 
 TEST_F(GestureTest, OneFingerScenarios)
 {
-    std::vector<Step> idle;
+    std::vector<FingerStep> idle;
     for (int64_t t = 80; t <= 400; t += 16) idle.push_back({t, '.', 0, 0});
-    auto with = [&](std::vector<Step> s) {
+    auto with = [&](std::vector<FingerStep> s) {
         s.insert(s.end(), idle.begin(), idle.end());
         return s;
     };
-    std::vector<Step> hold{{0, 'd', 50, 50}};
+    std::vector<FingerStep> hold{{0, 'd', 50, 50}};
     for (int64_t t = 16; t <= 208; t += 16) hold.push_back({t, '.', 0, 0});
     hold.push_back({224, 'u', 50, 50});
     hold.push_back({240, '.', 0, 0});
@@ -263,7 +263,7 @@ TEST_F(GestureTest, OneFingerScenarios)
         Gestures_Shutdown();
         g_GestureSettings.tapCount = c.tapCount;
         std::string all;
-        for (const Step& s : c.steps) {
+        for (const FingerStep& s : c.steps) {
             if (s.action == 'd' || s.action == 'u') Mouse(s.action == 'd', s.x, s.y);
             if (s.action == 'm') Move(s.x, s.y);
             all += Frame(s.ms);
@@ -293,8 +293,8 @@ TEST_F(GestureTest, TapMapAndDispatch)
                                                                          {"rawstartposX", 40},
                                                                          {"viewstartposY", 30},
                                                                          {"tapcount", 1}})
-        EXPECT_EQ(MapReal(map, key), value) << key;
-    EXPECT_GE(MapReal(map, "gesture"), 0);
+        EXPECT_EQ(GestureMapReal(map, key), value) << key;
+    EXPECT_GE(GestureMapReal(map, "gesture"), 0);
     // The local tap on the instance under it, then the global tap; each saw its map.
     EXPECT_EQ(g_dispatched, (std::vector<std::pair<int32_t, bool>>{{0, true}, {64, true}}));
     EXPECT_EQ(g_AsyncEventMaps.eventData, -1);
@@ -319,7 +319,7 @@ TEST_F(GestureTest, SpreadingFingersPinchOut)
     all += TwoFinger(Frame(32, {"relativescale"}));
     Finger(SDL_FINGERMOTION, 2, 250, 120);
     all += TwoFinger(Frame(48, {"relativescale"}));
-    const double scale = MapReal(Gestures_QueuedRecords().back().map, "relativescale");
+    const double scale = GestureMapReal(Gestures_QueuedRecords().back().map, "relativescale");
     Finger(SDL_FINGERUP, 2, 250, 120);
     all += TwoFinger(Frame(64, {"relativescale"}));
     EXPECT_EQ(all, "pinchstart[relativescale=1] pinchout[relativescale=1] pinchend[relativescale=1] ");
@@ -339,7 +339,7 @@ TEST_F(GestureTest, TurningFingersRotateAcrossTheWrap)
         Pair(SDL_FINGERMOTION, phi);
         all += TwoFinger(Frame(t += 16));
         for (const GestureEventRecord& r : Gestures_QueuedRecords())
-            if (r.kind == GESTURE_ROTATING) relative.push_back(MapReal(r.map, "relativeangle"));
+            if (r.kind == GESTURE_ROTATING) relative.push_back(GestureMapReal(r.map, "relativeangle"));
     }
     EXPECT_EQ(all, "rotatestart rotating rotating ");
     ASSERT_EQ(relative.size(), 2u);
@@ -355,7 +355,7 @@ TEST_F(GestureTest, CoincidingFingersGiveNoNaN)
     std::vector<double> angles;
     auto collect = [&] {
         for (const GestureEventRecord& r : Gestures_QueuedRecords())
-            if (r.kind >= GESTURE_ROTATE_START) angles.push_back(MapReal(r.map, "absoluteangle"));
+            if (r.kind >= GESTURE_ROTATE_START) angles.push_back(GestureMapReal(r.map, "absoluteangle"));
     };
     for (double phi : {20.0, 10.0, 0.0}) {
         Pair(SDL_FINGERMOTION, phi);

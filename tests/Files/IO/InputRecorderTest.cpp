@@ -25,18 +25,18 @@
 namespace {
 
 // What a frame of the snapshot shows, for comparing a recording with its replay.
-struct Seen {
+struct RecordedFrame {
     std::vector<uint8_t> keys;  // down, pressed, released of 'A'..'Z'
     std::vector<uint8_t> buttons;
     std::string typed;
     int32_t lastKey, currentKey, mouseX;
-    bool operator==(const Seen&) const = default;
+    bool operator==(const RecordedFrame&) const = default;
 };
 
-Seen Look()
+RecordedFrame LookAtSnapshot()
 {
     const InputSnapshot& S = g_InputSnapshot;
-    Seen s;
+    RecordedFrame s;
     for (int32_t k = 'A'; k <= 'Z'; ++k) {
         s.keys.push_back(S.keyDown[k]);
         s.keys.push_back(S.keyPressed[k]);
@@ -117,12 +117,12 @@ TEST_F(InputRecorderTest, RoundTripReplaysTheSnapshotAndTheRandomDraws)
     InputRecorder_StartRecording(RECORD_MOUSE | RECORD_ALL_DEVICES | RECORD_KEYBOARD);
     std::vector<uint32_t> draws;
     for (int32_t i = 0; i < 5; ++i) draws.push_back(RandomNext());
-    std::vector<Seen> recorded;
+    std::vector<RecordedFrame> recorded;
     for (int32_t i = 0; i < 30; ++i) {
         Feed(i);
         PointerTable_Copy();
         IO_Update();
-        recorded.push_back(Look());
+        recorded.push_back(LookAtSnapshot());
     }
     EXPECT_EQ(g_InputRecorder.frameCount, 30);
     InputRecorder_Save("session.rec");
@@ -138,8 +138,8 @@ TEST_F(InputRecorderTest, RoundTripReplaysTheSnapshotAndTheRandomDraws)
     // Replayed characters reach the snapshot's string one frame late.
     for (int32_t i = 0; i < 30; ++i) {
         IO_Update();
-        Seen seen = Look();
-        Seen want = recorded[size_t(i)];
+        RecordedFrame seen = LookAtSnapshot();
+        RecordedFrame want = recorded[size_t(i)];
         if (i > 0) want.typed = recorded[size_t(i - 1)].typed;
         else want.typed.clear();
         EXPECT_EQ(seen.keys, want.keys) << "frame " << i;
@@ -225,7 +225,7 @@ TEST_F(InputRecorderTest, RefusalsAndAMissingFile)
 }
 
 // A header of the right version, then the given frame words.
-std::vector<uint8_t> Stream(int32_t version, int32_t flags, const std::vector<int32_t>& frames)
+std::vector<uint8_t> RecorderStream(int32_t version, int32_t flags, const std::vector<int32_t>& frames)
 {
     std::vector<int32_t> words{version, 99, 3};
     for (int32_t i = 0; i < 16; ++i) words.push_back(i * 1000 + 1);
@@ -251,7 +251,7 @@ TEST_F(InputRecorderTest, CorruptedRecordingsFailCleanly)
     }();
 
     // Another version: dropped, the generator untouched, frames find no buffer.
-    WritePacked("old.rec", Stream(20832, 4, {}));
+    WritePacked("old.rec", RecorderStream(20832, 4, {}));
     InputRecorder_LoadPlayback("old.rec");
     InputRecorder_StartPlayback();
     IO_Update();
@@ -267,7 +267,7 @@ TEST_F(InputRecorderTest, CorruptedRecordingsFailCleanly)
     // Not zlib, and a header cut short: nothing loads, the generator stays.
     ASSERT_TRUE(WriteSaveFile("plain.rec", "not a stream at all", 19));
     InputRecorder_LoadPlayback("plain.rec");
-    std::vector<uint8_t> cut = Stream(20833, 4, {});
+    std::vector<uint8_t> cut = RecorderStream(20833, 4, {});
     cut.resize(30);
     WritePacked("cut.rec", cut);
     InputRecorder_LoadPlayback("cut.rec");
@@ -284,7 +284,7 @@ TEST_F(InputRecorderTest, CorruptedRecordingsFailCleanly)
         Reset();
         std::vector<int32_t> frame{65, 65, 'z', count};
         for (int32_t i = 0; i < 5000; ++i) frame.push_back('q');
-        WritePacked("huge.rec", Stream(20833, 4, frame));
+        WritePacked("huge.rec", RecorderStream(20833, 4, frame));
         InputRecorder_LoadPlayback("huge.rec");
         InputRecorder_StartPlayback();
         IO_Update();
