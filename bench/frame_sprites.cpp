@@ -66,8 +66,6 @@ float SpeedY(int32_t i) { return float((i % 11) - 5) * 0.5f + 0.25f; }
 
 }  // namespace framebench
 
-PKX_VAR_NAMED(fb_x, "x");
-PKX_VAR_NAMED(fb_y, "y");
 PKX_VAR_NAMED(fb_dx, "dx");
 PKX_VAR_NAMED(fb_dy, "dy");
 PKX_VAR_NAMED(fb_id, "id");
@@ -79,12 +77,15 @@ PKX_EVENT(oFrameBench, Create, 0)
     self[fb_dy] = double(framebench::SpeedY(i));
 }
 
+// x and y through the layer's direct accessors, as the game's code reads them.
 PKX_EVENT(oFrameBench, Step, 0)
 {
-    self[fb_x] += self[fb_dx];
-    self[fb_y] += self[fb_dy];
-    if (self[fb_x] < 0 || self[fb_x] > framebench::kRoomWidth - framebench::kSize) self[fb_dx] = -self[fb_dx];
-    if (self[fb_y] < 0 || self[fb_y] > framebench::kRoomHeight - framebench::kSize) self[fb_dy] = -self[fb_dy];
+    using pkx::instance_vars::x;
+    using pkx::instance_vars::y;
+    self[x] += self[fb_dx];
+    self[y] += self[fb_dy];
+    if (self[x] < 0 || self[x] > framebench::kRoomWidth - framebench::kSize) self[fb_dx] = -self[fb_dx];
+    if (self[y] < 0 || self[y] > framebench::kRoomHeight - framebench::kSize) self[fb_dy] = -self[fb_dy];
 }
 
 namespace framebench {
