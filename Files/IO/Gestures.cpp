@@ -493,10 +493,58 @@ void CGestureDrag::Process(int64_t now)
 
 class CTwoFingerGesture : public CGesture {
 public:
-    CTwoFingerGesture(int32_t kind, int64_t now, int32_t tracker1, int32_t tracker2)
-        : CGesture(kind, now), tracker1(tracker1), tracker2(tracker2)
+    CTwoFingerGesture(int32_t kind, int64_t now, int32_t tracker1, int32_t tracker2, const char* centre,
+                      const char* relativeKey, const char* absoluteKey)
+        : CGesture(kind, now),
+          tracker1(tracker1),
+          tracker2(tracker2),
+          centre(centre),
+          relativeKey(relativeKey),
+          absoluteKey(absoluteKey)
     {
     }
+
+    // State 0 (both contacts live, centre and view set), a contact gone, and
+    // every later frame with both live.
+    virtual void Start() = 0;
+    virtual void End() = 0;
+    virtual void Step(const TouchTracker* a, const TouchTracker* b) = 0;
+
+    void Process(int64_t) override
+    {
+        const TouchTracker *a = nullptr, *b = nullptr;
+        const bool live = Contacts(&a, &b);
+        if (live) {
+            last1 = a->Latest();
+            last2 = b->Latest();
+        }
+        if (state == 0) {
+            if (!live) {
+                state = STATE_FINISHED;
+                return;
+            }
+            SetMidpoint(last1, last2);
+            viewIndex = View_FindAtWindowPos(MidX(), MidY());
+            Start();
+            state = 1;
+        } else if (!live) {
+            End();
+            state = STATE_FINISHED;
+        } else {
+            Step(a, b);
+        }
+    }
+
+    void Emit(int32_t kind, double relative, double absolute)
+    {
+        const int32_t map = MakeEventData(last1, last2, centre);
+        Put(map, relativeKey, relative);
+        Put(map, absoluteKey, absolute);
+        Queue(kind, map, instances);
+    }
+
+    int32_t MidX() const { return int32_t(std::lround(midX)); }
+    int32_t MidY() const { return int32_t(std::lround(midY)); }
     bool UsesDevice(int32_t device) const override
     {
         const TouchTracker* a = FindTracker(tracker1);
@@ -537,8 +585,7 @@ public:
         Put(map, "rawposY2", p2.y);
         Put(map, "guiposX2", s2.guiX);
         Put(map, "guiposY2", s2.guiY);
-        const int32_t mx = int32_t(std::lround(midX)), my = int32_t(std::lround(midY));
-        const Spaces m = ToSpaces(mx, my, viewIndex);
+        const Spaces m = ToSpaces(MidX(), MidY(), viewIndex);
         const std::string name = mid;
         Put(map, (name + "X").c_str(), m.roomX);
         Put(map, (name + "Y").c_str(), m.roomY);
@@ -556,6 +603,9 @@ public:
     }
 
     int32_t tracker1, tracker2;
+    const char* centre;  // "midpoint" or "pivot"
+    const char* relativeKey;
+    const char* absoluteKey;
     float midX = 0, midY = 0;
     int32_t viewIndex = -1;
     // The samples of the two contacts when last seen, for end events.
@@ -564,44 +614,21 @@ public:
 
 class CGesturePinch : public CTwoFingerGesture {
 public:
-    CGesturePinch(int64_t now, int32_t t1, int32_t t2) : CTwoFingerGesture(KIND_PINCH, now, t1, t2) {}
-
-    void Emit(int32_t kind, double relative, double absolute)
+    CGesturePinch(int64_t now, int32_t t1, int32_t t2)
+        : CTwoFingerGesture(KIND_PINCH, now, t1, t2, "midpoint", "relativescale", "absolutescale")
     {
-        const int32_t map = MakeEventData(last1, last2, "midpoint");
-        Put(map, "relativescale", relative);
-        Put(map, "absolutescale", absolute);
-        Queue(kind, map, instances);
     }
 
-    void Process(int64_t) override
+    void Start() override
     {
-        const TouchTracker *a = nullptr, *b = nullptr;
-        const bool live = Contacts(&a, &b);
-        if (live) {
-            last1 = a->Latest();
-            last2 = b->Latest();
-        }
-        if (state == 0) {
-            if (!live) {
-                state = STATE_FINISHED;
-                return;
-            }
-            SetMidpoint(last1, last2);
-            startDistance = lastDistance = float(Inches(last2.x - last1.x, last2.y - last1.y));
-            const int32_t mx = int32_t(std::lround(midX)), my = int32_t(std::lround(midY));
-            viewIndex = View_FindAtWindowPos(mx, my);
-            instances = InstancesAt({GESTURE_PINCH_IN, GESTURE_PINCH_OUT, GESTURE_PINCH_START, GESTURE_PINCH_END},
-                                    mx, my);
-            Emit(GESTURE_PINCH_START, 1.0, 1.0);
-            state = 1;
-            return;
-        }
-        if (!live) {
-            Emit(GESTURE_PINCH_END, 1.0, 1.0);
-            state = STATE_FINISHED;
-            return;
-        }
+        startDistance = lastDistance = float(Inches(last2.x - last1.x, last2.y - last1.y));
+        instances = InstancesAt({GESTURE_PINCH_IN, GESTURE_PINCH_OUT, GESTURE_PINCH_START, GESTURE_PINCH_END},
+                                MidX(), MidY());
+        Emit(GESTURE_PINCH_START, 1.0, 1.0);
+    }
+    void End() override { Emit(GESTURE_PINCH_END, 1.0, 1.0); }
+    void Step(const TouchTracker* a, const TouchTracker* b) override
+    {
         const auto moved = [](const TouchTracker* t) {
             return t->count > 1 && (t->Back(0).x != t->Back(1).x || t->Back(0).y != t->Back(1).y);
         };
@@ -628,43 +655,20 @@ double SampleAngle(const TrackerSample& a, const TrackerSample& b, double last)
 
 class CGestureRotate : public CTwoFingerGesture {
 public:
-    CGestureRotate(int64_t now, int32_t t1, int32_t t2) : CTwoFingerGesture(KIND_ROTATE, now, t1, t2) {}
-
-    void Emit(int32_t kind, double relative, double absolute)
+    CGestureRotate(int64_t now, int32_t t1, int32_t t2)
+        : CTwoFingerGesture(KIND_ROTATE, now, t1, t2, "pivot", "relativeangle", "absoluteangle")
     {
-        const int32_t map = MakeEventData(last1, last2, "pivot");
-        Put(map, "relativeangle", relative);
-        Put(map, "absoluteangle", absolute);
-        Queue(kind, map, instances);
     }
 
-    void Process(int64_t) override
+    void Start() override
     {
-        const TouchTracker *a = nullptr, *b = nullptr;
-        const bool live = Contacts(&a, &b);
-        if (live) {
-            last1 = a->Latest();
-            last2 = b->Latest();
-        }
-        if (state == 0) {
-            if (!live) {
-                state = STATE_FINISHED;
-                return;
-            }
-            SetMidpoint(last1, last2);
-            startAngle = lastAngle = SampleAngle(last1, last2, 0.0);
-            const int32_t mx = int32_t(std::lround(midX)), my = int32_t(std::lround(midY));
-            viewIndex = View_FindAtWindowPos(mx, my);
-            instances = InstancesAt({GESTURE_ROTATING, GESTURE_ROTATE_START, GESTURE_ROTATE_END}, mx, my);
-            Emit(GESTURE_ROTATE_START, 0.0, 0.0);
-            state = 1;
-            return;
-        }
-        if (!live) {
-            Emit(GESTURE_ROTATE_END, 0.0, totalAngle * kDegreesPerRadian);
-            state = STATE_FINISHED;
-            return;
-        }
+        startAngle = lastAngle = SampleAngle(last1, last2, 0.0);
+        instances = InstancesAt({GESTURE_ROTATING, GESTURE_ROTATE_START, GESTURE_ROTATE_END}, MidX(), MidY());
+        Emit(GESTURE_ROTATE_START, 0.0, 0.0);
+    }
+    void End() override { Emit(GESTURE_ROTATE_END, 0.0, totalAngle * kDegreesPerRadian); }
+    void Step(const TouchTracker*, const TouchTracker*) override
+    {
         const double theta = SampleAngle(last1, last2, lastAngle);
         if (theta == lastAngle) return;
         const double change = WrapAngle(theta - lastAngle);
