@@ -8,7 +8,9 @@ PKX_SCRIPT(groupDigits)
     Value s = asText(arg(0));
     Value point = string_pos("."_s, s);
     if (point == 0) point = string_length(s) + 1;
-    for (Value i = point - 3; i > 1; i -= 3) s = string_insert(","_s, s, i);
+    // A sign is not a digit: no separator right after it.
+    const int32_t first = string_char_at(s, 1) == "-"_s ? 2 : 1;
+    for (Value i = point - 3; i > first; i -= 3) s = string_insert(","_s, s, i);
     return s;
 }
 PKX_BIND_SCRIPT(groupDigits)

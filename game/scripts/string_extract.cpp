@@ -11,7 +11,9 @@ PKX_SCRIPT(string_extract)
     const int64_t index = toInt64(arg(2));
     Value off = string_length(sep) - 1;
     Value pos = string_pos(sep, str);
-    for (int64_t i = 0; i < index; ++i) {
+    // Past the last separator the last field stays (a longer separator would
+    // otherwise eat into it a character per step).
+    for (int64_t i = 0; i < index && pos > 0; ++i) {
         str = string_delete(str, 1, pos + off);
         pos = string_pos(sep, str);
     }

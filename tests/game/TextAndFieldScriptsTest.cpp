@@ -27,6 +27,8 @@ TEST_F(TextAndFieldScriptsTest, ExtractFormatAndRealTexts)
                                                  {"a,,c", 1, ""},
                                                  {"a,b", -1, "a"}})
         EXPECT_EQ(Call("string_extract", c.str, ",", c.index).toString(), c.expected) << c.str << " " << c.index;
+    for (int index : {2, 3, 9}) EXPECT_EQ(Call("string_extract", "ab--cd--ef", "--", index).toString(), "ef") << index;
+    EXPECT_EQ(Call("string_extract", "ab--cd--ef", "--", 1).toString(), "cd");
 
     EXPECT_EQ(Call("string_format_safe", 3.14159, 3, 2).toString(), "  3.14");
     EXPECT_EQ(Call("string_format_safe", "abc", 3, 2).toString(), "abc");
@@ -48,7 +50,8 @@ TEST_F(TextAndFieldScriptsTest, DigitGroupsAndClockText)
         const char* text;
     };
     for (const Group& c : std::vector<Group>{
-             {999, "999"}, {1000, "1,000"}, {1234567, "1,234,567"}, {1234.5, "1,234.50"}, {0, "0"}, {100000, "100,000"}})
+             {999, "999"}, {1000, "1,000"}, {1234567, "1,234,567"}, {1234.5, "1,234.50"}, {0, "0"}, {100000, "100,000"},
+             {-123456, "-123,456"}, {-1234567, "-1,234,567"}, {-12, "-12"}})
         EXPECT_EQ(Call("groupDigits", c.value).toString(), c.text) << c.value;
 
     struct Clock {
