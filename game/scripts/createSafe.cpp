@@ -1,15 +1,10 @@
-// createSafe(x, y, obj, vars): another name for instance_create.
+// createSafe(x, y, obj, vars): another name for instance_create, argument for
+// argument and result for result.
 #include "game/Game.h"
 
 namespace game {
 
-PKX_SCRIPT(createSafe)
-{
-    Value px = arg(0), py = arg(1), obj = arg(2), vars = arg(3);
-    Value depth = call(pkx_Script_object_get_depth, obj);
-    if (!vars.isUndefined()) return instance_create_depth(px, py, depth, obj, vars);
-    return instance_create_depth(px, py, depth, obj);
-}
+PKX_SCRIPT(createSafe) { return call(pkx_Script_instance_create, arg(0), arg(1), arg(2), arg(3)); }
 PKX_BIND_SCRIPT(createSafe)
 
 }  // namespace game
