@@ -212,12 +212,35 @@ EffectInstance* EffectValueInstance(const RValue* value)
 
 }  // namespace
 
+// ---------------------------------------------------------------- EffectScriptObject
+
+EffectScriptObject::EffectScriptObject() : VQObjectBase(0, OBJECT_DEFAULT_SLOT_KIND) { Register(); }
+
+EffectScriptObject::~EffectScriptObject()
+{
+    if (m_tableIndex >= 0) {
+        GC_NoteObjectFreed(this);
+        g_GCObjectTable.Recycle(m_tableIndex);
+        m_tableIndex = -1;
+    }
+}
+
+void EffectScriptObject::Free(bool keepMap)
+{
+    VQObjectBase::Free(keepMap);
+    delete this;
+}
+
+void EffectScriptObject::FreeDeferred(bool keepMap, GCDeferralList* deferrals)
+{
+    VQObjectBase::FreeDeferred(keepMap, deferrals);
+    delete this;
+}
+
 // ---------------------------------------------------------------- FilterHost
 
-FilterHost::FilterHost(CShader* shaderRecord, EffectDescription* desc)
-    : VQObjectBase(0, OBJECT_DEFAULT_SLOT_KIND), shader(shaderRecord), description(desc)
+FilterHost::FilterHost(CShader* shaderRecord, EffectDescription* desc) : shader(shaderRecord), description(desc)
 {
-    Register();
     m_kind = OBJECT_KIND_FILTER_HOST;
     InitPrototype(&g_filterHostPrototype, "FilterHost", "FilterHostPrototype", nullptr, 0);
     InstallMethod(this, "cleanup", &HostCleanup, 0);
@@ -247,61 +270,15 @@ FilterHost::FilterHost(CShader* shaderRecord, EffectDescription* desc)
     }
 }
 
-FilterHost::~FilterHost()
-{
-    if (m_tableIndex >= 0) {
-        GC_NoteObjectFreed(this);
-        g_GCObjectTable.Recycle(m_tableIndex);
-        m_tableIndex = -1;
-    }
-}
-
-void FilterHost::Free(bool keepMap)
-{
-    VQObjectBase::Free(keepMap);
-    delete this;
-}
-
-void FilterHost::FreeDeferred(bool keepMap, GCDeferralList* deferrals)
-{
-    VQObjectBase::FreeDeferred(keepMap, deferrals);
-    delete this;
-}
-
 // ---------------------------------------------------------------- EffectInstance
 
-EffectInstance::EffectInstance() : VQObjectBase(0, OBJECT_DEFAULT_SLOT_KIND)
-{
-    Register();
-    m_kind = OBJECT_KIND_EFFECT_INSTANCE;
-}
-
-EffectInstance::~EffectInstance()
-{
-    if (m_tableIndex >= 0) {
-        GC_NoteObjectFreed(this);
-        g_GCObjectTable.Recycle(m_tableIndex);
-        m_tableIndex = -1;
-    }
-}
+EffectInstance::EffectInstance() { m_kind = OBJECT_KIND_EFFECT_INSTANCE; }
 
 bool EffectInstance::Mark(uint32_t* bitmap, int32_t bitCount)
 {
     if (!VQObjectBase::Mark(bitmap, bitCount)) return false;
     if (scriptObject != nullptr) GC_QueueMark(scriptObject, false, this);
     return true;
-}
-
-void EffectInstance::Free(bool keepMap)
-{
-    VQObjectBase::Free(keepMap);
-    delete this;
-}
-
-void EffectInstance::FreeDeferred(bool keepMap, GCDeferralList* deferrals)
-{
-    VQObjectBase::FreeDeferred(keepMap, deferrals);
-    delete this;
 }
 
 void EffectInstance::PreFree()

@@ -28,14 +28,21 @@ enum FilterConstant : int32_t {
 // and everything drawn so far (0).
 constexpr const char* kSingleLayerMember = "bxAffectsSingleLayerOnly";
 
-class FilterHost : public VQObjectBase {
+// What both kinds share: registered at birth, out of the object table when
+// destroyed, and deleted (not pooled) when freed.
+class EffectScriptObject : public VQObjectBase {
+public:
+    EffectScriptObject();
+    ~EffectScriptObject() override;
+    void Free(bool keepMap) override;
+    void FreeDeferred(bool keepMap, GCDeferralList* deferrals) override;
+};
+
+class FilterHost : public EffectScriptObject {
 public:
     // Registered, kind 21, the shared "FilterHostPrototype", its seven native
     // methods installed and the constant handles looked up in the shader.
     FilterHost(CShader* shader, EffectDescription* description);
-    ~FilterHost() override;
-    void Free(bool keepMap) override;
-    void FreeDeferred(bool keepMap, GCDeferralList* deferrals) override;
 
     CShader* shader = nullptr;
     EffectDescription* description = nullptr;
@@ -49,14 +56,11 @@ public:
     float savedWorld[16] = {}, savedView[16] = {}, savedProjection[16] = {};
 };
 
-class EffectInstance : public VQObjectBase {
+class EffectInstance : public EffectScriptObject {
 public:
     EffectInstance();
-    ~EffectInstance() override;
     // Marks the wrapped object through this one.
     bool Mark(uint32_t* bitmap, int32_t bitCount) override;
-    void Free(bool keepMap) override;
-    void FreeDeferred(bool keepMap, GCDeferralList* deferrals) override;
     // Drops the wrapped object first: it goes its own way.
     void PreFree() override;
 

@@ -7,6 +7,7 @@
 #include "Files/Graphics/GameWindowGLSupport.h"
 #include "Files/Graphics/Graphics_Clear.h"
 #include "Files/Graphics/Graphics_SurfaceDraw.h"
+#include "Files/Graphics_API/GreyShaderGlsl.h"
 #include "Files/Room/Room_Frame.h"
 #include "Platform/MemoryManager.h"
 #include "tests/Files/Shader/EffectsManagerTestSupport.h"
@@ -15,33 +16,8 @@ namespace {
 
 using namespace effectstest;
 
-const char* kVertex = R"(#version 330 core
-in vec3 in_Position;
-in vec4 in_Colour;
-in vec2 in_TextureCoord;
-uniform mat4 bx_Matrices[5];
-out vec4 v_colour;
-out vec2 v_uv;
-void main()
-{
-    gl_Position = bx_Matrices[4] * vec4(in_Position, 1.0);
-    v_colour = in_Colour;
-    v_uv = in_TextureCoord;
-}
-)";
-
-const char* kGreyPixel = R"(#version 330 core
-in vec4 v_colour;
-in vec2 v_uv;
-uniform sampler2D bx_BaseTexture;
-out vec4 o_colour;
-void main()
-{
-    vec4 c = texture(bx_BaseTexture, v_uv) * v_colour;
-    float g = dot(c.rgb, vec3(0.299, 0.587, 0.114));
-    o_colour = vec4(g, g, g, c.a);
-}
-)";
+using greyglsl::kGreyPixel;
+using greyglsl::kGreyVertex;
 
 constexpr uint32_t kRed = 0xFF0000FFu, kBlue = 0xFFFF0000u;
 
@@ -56,10 +32,10 @@ protected:
         ShaderDescription grey;
         grey.name = "_filter_grey_shader";
         grey.vertex = MakeTexturedVertexReflection();
-        grey.pixel = MakeTexturedPixelReflection();
+        grey.pixel = MakeTexturedPixelReflection("u_tint");  // left at 0: plain grey
         grey.vertexBytecode = d3d11::BuildShaderBytecode(*grey.vertex);
         grey.pixelBytecode = d3d11::BuildShaderBytecode(*grey.pixel);
-        grey.vertexGlsl = kVertex;
+        grey.vertexGlsl = kGreyVertex;
         grey.pixelGlsl = kGreyPixel;
         chunk.shaders.push_back(grey);
         ShaderDescription plain = grey;  // the same programs without GLSL
