@@ -7,6 +7,9 @@
 
 #include "Files/Buffer/Digest.h"
 #include "Files/Code/Array.h"
+#include "Files/Code/Collector.h"
+#include "Files/Code/FunctionTypes.h"
+#include "Files/Code/ObjectContainer.h"
 #include "Files/Code/Method.h"
 #include "Files/Code/ObjectModel.h"
 #include "Files/Code/ScriptError.h"
@@ -160,12 +163,33 @@ struct Reader {
 
 // ---- Initialisation and finalisation passes.
 
+// The instance a start or end function runs as: kept alive by the root
+// container while in use and freed with it (by the collector when it runs).
+class TemporaryInstance {
+public:
+    explicit TemporaryInstance(int32_t objectIndex) : m_instance(new CInstance(0.0f, 0.0f, 0, objectIndex, false))
+    {
+        GC_AddToRootContainer(AsObject(m_instance));
+    }
+    ~TemporaryInstance()
+    {
+        GC_RemoveFromRootContainer(AsObject(m_instance));
+        if (!GC_IsEnabled()) AsObject(m_instance)->FreeObject(false);
+    }
+    TemporaryInstance(const TemporaryInstance&) = delete;
+    TemporaryInstance& operator=(const TemporaryInstance&) = delete;
+    CInstance* Get() const { return m_instance; }
+
+private:
+    CInstance* m_instance;
+};
+
 // Errors raised here may unwind through the pass (a script error throws);
 // the temporary instances go with it.
 bool RunPass(bool init)
 {
     const char* missing = init ? "Could not locate initialization function %s" : "Could not locate finalization function %s";
-    std::unique_ptr<CInstance> kept;
+    std::optional<TemporaryInstance> kept;
     for (auto& package : g_packages) {
         if (!package) continue;
         for (auto& file : package->files) {
@@ -173,10 +197,10 @@ bool RunPass(bool init)
             if (!name.has_value() || name->empty()) continue;
             // The start pass makes one instance of the internal object for all
             // its calls; the end pass makes one of object 0 per call.
-            std::unique_ptr<CInstance> own;
-            if (init && !kept) kept = std::make_unique<CInstance>(0.0f, 0.0f, 0, Object_InternalIndex(), false);
-            if (!init) own = std::make_unique<CInstance>(0.0f, 0.0f, 0, 0, false);
-            CInstance* temporary = init ? kept.get() : own.get();
+            std::optional<TemporaryInstance> own;
+            if (init && !kept) kept.emplace(Object_InternalIndex());
+            if (!init) own.emplace(0);
+            CInstance* temporary = init ? kept->Get() : own->Get();
 
             const std::string full = "pkx_Script_" + *name;
             const int32_t script = Script_FindIndexByName(full.c_str());

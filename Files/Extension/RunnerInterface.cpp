@@ -319,8 +319,7 @@ const char* OptionStringByName(const char* package, const char* option)
 {
     LocalValue value;
     Extension_GetOptionValue(PackageOf(package), option, &value.v);
-    // The text lives in the runner's string table of literals for the call's
-    // lifetime: keep one copy per option text.
+    // The value goes with this call; the text stays until the next call on this thread.
     static thread_local std::string text;
     const char* t = RValue_StringText(&value.v);
     text = t != nullptr ? t : "";

@@ -10,6 +10,7 @@
 
 #include "Files/Code/Function.h"
 #include "Files/Support/FileAreas.h"
+#include "tests/support/TestGame.h"
 #include "tests/Files/Extension/ExtensionTestSupport.h"
 
 namespace {
@@ -336,6 +337,35 @@ TEST_F(ExtensionLibraryTest, StartAndEndPasses)
     EXPECT_FALSE(ok);
     EXPECT_STREQ(RuntimeError_LastMessage(), "Could not locate initialization function absent_init");
     EXPECT_EQ(CallReal(2), 1.0);
+}
+
+int g_scriptRuns = 0;
+RValue* ScriptInit(CInstance*, CInstance*, RValue* result, int32_t, RValue**)
+{
+    ++g_scriptRuns;
+    return result;
+}
+
+// A script named like the library function runs instead of it, also for a
+// package that takes no part in binding.
+TEST_F(ExtensionLibraryTest, ScriptOfTheSameNameRunsInsteadOfTheLibrary)
+{
+    TestGame game;
+    game.AddScriptFunction("fixture_init", &ScriptInit);
+    ASSERT_TRUE(game.Load());
+    ExtensionFileDescription file =
+        ExtFile("extension_fixture.dll", {ExtFunction("fixture_init", 0), ExtFunction("fixture_init_calls", 1)});
+    file.initName = "fixture_init";
+    ExtensionPackageDescription excluded = ExtPackage("Excluded", {ExtFile("extension_fixture.dll", {})});
+    excluded.origin = "QuillonGames";
+    excluded.files[0].initName = "fixture_init";
+    ExtensionChunk chunk;
+    chunk.packages = {ExtPackage("Scripted", {file}), excluded};
+    LoadAndBind(chunk);
+    g_scriptRuns = 0;
+    EXPECT_TRUE(Extension_RunInitializers());
+    EXPECT_EQ(g_scriptRuns, 2);
+    EXPECT_EQ(CallReal(1), 0.0);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "Files/Script/Extensions.h"
 #include "Files/Support/DS_Handles.h"
 #include "Files/Support/DS_Map.h"
+#include "tests/Files/Code/ObjectTestSupport.h"
 #include "tests/support/ConsoleCapture.h"
 #include "tools/datafile/ExtensionChunkWriter.h"
 
@@ -63,10 +64,11 @@ inline ExtArg N(double v) { return {ExtArg::Number, v, {}, 0}; }
 inline ExtArg T(const std::string& v) { return {ExtArg::Text, 0, v, 0}; }
 inline ExtArg I64(int64_t v) { return {ExtArg::Int64, 0, {}, v}; }
 
-class ExtensionTest : public ::testing::Test {
+class ExtensionTest : public ObjectRuntimeTest {
 protected:
     void SetUp() override
     {
+        ObjectRuntimeTest::SetUp();
         Extension_SetLibraryFolder(PKX_LIBRARY_DIR);
         HTTP_ResetForTests();
     }
@@ -79,6 +81,7 @@ protected:
         Extension_SetLibraryFolder("");
         g_RunOptions.externalCallsIgnored = false;
         RuntimeError_ClearLast();
+        ObjectRuntimeTest::TearDown();
     }
 
     // Writes the chunk into a data file and reads it as the first pass does.
