@@ -19,8 +19,6 @@ void WallpaperCheck(const char* name)
 
 EXTF(external_define)
 {
-    (void)self;
-    (void)other;
     RValue_SetReal(&result, -1.0);
     WallpaperCheck("external_define");
     if (argc <= 4 || argc != ArgAsInt32(a, 4) + 5) {
@@ -62,20 +60,12 @@ EXTF(external_call)
 
 EXTF(external_free)
 {
-    (void)self;
-    (void)other;
-    (void)argc;
     WallpaperCheck("external_free");
     DLL_Free(ArgAsString(a, 0));
 }
 
 EXTF(window_post_message)
 {
-    (void)result;
-    (void)self;
-    (void)other;
-    (void)argc;
-    (void)a;
 }
 
 // The package named by the one argument, or -2 after the error for a wrong count.
@@ -90,8 +80,6 @@ int32_t PackageArgument(const char* name, int32_t argc, RValue* a, int32_t wante
 
 EXTF(extension_exists)
 {
-    (void)self;
-    (void)other;
     RValue_ReleaseIfRef(&result);
     RValue_InitUndefined(&result);
     const int32_t p = PackageArgument("extension_exists", argc, a, 1, "one argument");
@@ -100,8 +88,6 @@ EXTF(extension_exists)
 
 EXTF(extension_get_version)
 {
-    (void)self;
-    (void)other;
     RValue_ReleaseIfRef(&result);
     RValue_InitUndefined(&result);
     const int32_t p = PackageArgument("extension_get_version", argc, a, 1, "one argument");
@@ -110,34 +96,18 @@ EXTF(extension_get_version)
     RValue_InitString(&result, version != nullptr ? version : "");
 }
 
-EXTF(extension_get_options)
+// A query of the package named by the one argument.
+void PackageQuery(const char* name, void (*query)(int32_t, RValue*), RValue& result, int32_t argc, RValue* a)
 {
-    (void)self;
-    (void)other;
-    const int32_t p = PackageArgument("extension_get_options", argc, a, 1, "one argument");
-    Extension_GetOptions(p, &result);
+    query(PackageArgument(name, argc, a, 1, "one argument"), &result);
 }
 
-EXTF(extension_get_option_count)
-{
-    (void)self;
-    (void)other;
-    const int32_t p = PackageArgument("extension_get_option_count", argc, a, 1, "one argument");
-    Extension_GetOptionCount(p, &result);
-}
-
-EXTF(extension_get_option_names)
-{
-    (void)self;
-    (void)other;
-    const int32_t p = PackageArgument("extension_get_option_names", argc, a, 1, "one argument");
-    Extension_GetOptionNames(p, &result);
-}
+EXTF(extension_get_options) { PackageQuery("extension_get_options", &Extension_GetOptions, result, argc, a); }
+EXTF(extension_get_option_count) { PackageQuery("extension_get_option_count", &Extension_GetOptionCount, result, argc, a); }
+EXTF(extension_get_option_names) { PackageQuery("extension_get_option_names", &Extension_GetOptionNames, result, argc, a); }
 
 EXTF(extension_get_option_value)
 {
-    (void)self;
-    (void)other;
     const int32_t p = PackageArgument("extension_get_option_value", argc, a, 2, "two arguments");
     Extension_GetOptionValue(p, p >= 0 ? ArgAsString(a, 1) : nullptr, &result);
 }

@@ -95,8 +95,12 @@ TEST_F(ExtensionPackageTest, OptionValuesDecodeByKind)
         LocalValue v;
         Extension_GetOptionValue(p, c.option, &v.v);
         EXPECT_EQ(RValue_Kind(&v.v), c.kind) << c.option;
-        if (c.kind == VALUE_BOOL || c.kind == VALUE_REAL) EXPECT_EQ(v.v.real, c.real) << c.option;
-        if (c.text != nullptr) EXPECT_STREQ(RValue_StringText(&v.v), c.text);
+        if (c.kind == VALUE_BOOL || c.kind == VALUE_REAL) {
+            EXPECT_EQ(v.v.real, c.real) << c.option;
+        }
+        if (c.text != nullptr) {
+            EXPECT_STREQ(RValue_StringText(&v.v), c.text);
+        }
     }
     EXPECT_NE(double(3.7f), 3.7);
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Files/Code/Call.h"
+#include "Files/Code/Conversion.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/String.h"
 #include "Files/Code/Value.h"

@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace gamedata;
+
 class PlatformServicesTest : public ExtensionTest {
 protected:
     void SetUp() override
@@ -80,13 +82,17 @@ TEST_F(PlatformServicesTest, LeaderboardRoundTrip)
         EXPECT_EQ(e.subType, 69);
         EXPECT_EQ(e.values.at("status"), "0");
         const double id = std::stod(e.values.at("id"));
-        if (id == created) EXPECT_EQ(e.values.at("event_type"), "create_leaderboard");
+        if (id == created) {
+            EXPECT_EQ(e.values.at("event_type"), "create_leaderboard");
+        }
         if (id == top || id == around) {
             ++downloads;
             EXPECT_EQ(e.values.at("event_type"), "leaderboard_download");
             EXPECT_EQ(e.values.at("entries").rfind(entries, 0), 0u) << e.values.at("entries");
         }
-        if (id == empty) EXPECT_EQ(e.values.at("entries"), "{\"entries\":[]}");
+        if (id == empty) {
+            EXPECT_EQ(e.values.at("entries"), "{\"entries\":[]}");
+        }
     }
     EXPECT_EQ(downloads, 2);
 
