@@ -15,6 +15,7 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/String.h"
 #include "Files/Code/Value.h"
+#include "Files/Debug/ErrorDialog.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Extension/ExtensionLibrary.h"
 #include "Files/IO/HTTP_Req.h"
@@ -70,6 +71,7 @@ protected:
     void SetUp() override
     {
         ObjectRuntimeTest::SetUp();
+        ErrorDialog_SetFunction([](const char*, bool) { return true; });
         Extension_SetLibraryFolder(PKX_LIBRARY_DIR);
         HTTP_ResetForTests();
     }
