@@ -45,7 +45,7 @@ std::string WindowsLibrary(uint16_t machine)
 TEST(ExtensionDiagnoseTest, ReasonsByFile)
 {
     TempFolder folder("diagnose");
-    const std::string elf = Bytes(kFixtureLibrary);
+    const std::string elf = Bytes(FixtureLibrary());
     ASSERT_GT(elf.size(), 200u);
     std::string otherMachine = elf;
     Put16(otherMachine, 18, 183);  // AArch64

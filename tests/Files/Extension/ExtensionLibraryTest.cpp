@@ -65,7 +65,7 @@ TEST_F(ExtensionLibraryTest, PackageBindsAtStartAndEveryShapeCalls)
     ConsoleCapture console;
     LoadAndBind(FixtureChunk());
     const std::string text = console.text();
-    const std::string path = std::string(PKX_LIBRARY_DIR) + "extension_fixture.so";
+    const std::string path = GetExecutableDirectory() + "extension_fixture.so";
 
     // Refusals and the missing entry are reported; the rest binds.
     EXPECT_NE(text.find("ERROR :: Extension function n17 has too many parameters (limit 16) - has 17\n"),
@@ -154,10 +154,10 @@ TEST_F(ExtensionLibraryTest, LoadingOrderAndRefusals)
     TempFolder folder("load");
     TempFolder save("save");
     Extension_SetLibraryFolder(folder.path);
-    std::filesystem::copy_file(kFixtureLibrary, folder.path + "libx_x64.so");
-    std::filesystem::copy_file(kFixtureLibrary, folder.path + "x_arm.so");
-    std::filesystem::copy_file(kFixtureLibrary, save.path + "saved.so");
-    std::filesystem::copy_file(kFixtureLibrary, save.path + "libsaved.so");
+    std::filesystem::copy_file(FixtureLibrary(), folder.path + "libx_x64.so");
+    std::filesystem::copy_file(FixtureLibrary(), folder.path + "x_arm.so");
+    std::filesystem::copy_file(FixtureLibrary(), save.path + "saved.so");
+    std::filesystem::copy_file(FixtureLibrary(), save.path + "libsaved.so");
     ConsoleCapture console;
 
     // x.dll: x.so, libx.so, x_x64.so, libx_x64.so ...: the first that loads wins.
@@ -232,7 +232,7 @@ TEST_F(ExtensionLibraryTest, BindingPassSkipsScriptFilesAndLoadsEachLibraryOnce)
 
     // Binding one entry again reuses its record and takes the new description;
     // the argument limit holds for a reused record too.
-    const std::string path = std::string(PKX_LIBRARY_DIR) + "extension_fixture.so";
+    const std::string path = GetExecutableDirectory() + "extension_fixture.so";
     const int32_t numberFlags[1] = {0}, textFlags[1] = {1};
     const int32_t a = DLL_BindFunction(first, path.c_str(), "n1", 1, numberFlags, false);
     const int32_t b = DLL_BindFunction(first, path.c_str(), "n1", 1, textFlags, true);

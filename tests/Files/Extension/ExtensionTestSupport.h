@@ -1,7 +1,8 @@
 #pragma once
 // Extension packages written into a data file, read and bound the way the
 // first pass does, with the test library (libextension_fixture.so) and the
-// platform-services library loaded from the build's program folder.
+// platform-services library loaded from the test program's own folder, where
+// the build puts them.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include "Files/Extension/ExtensionLibrary.h"
 #include "Files/IO/HTTP_Req.h"
 #include "Files/Run/CommandLine.h"
+#include "Files/Run/RunnerPaths.h"
 #include "Files/Runner/ChunkReader.h"
 #include "Files/Script/Extensions.h"
 #include "Files/Support/DS_Handles.h"
@@ -72,7 +74,6 @@ protected:
     {
         ObjectRuntimeTest::SetUp();
         ErrorDialog_SetFunction([](const char*, bool) { return true; });
-        Extension_SetLibraryFolder(PKX_LIBRARY_DIR);
         HTTP_ResetForTests();
     }
     void TearDown() override
@@ -183,4 +184,4 @@ struct TempFolder {
     std::string path;
 };
 
-inline const std::string kFixtureLibrary = std::string(PKX_LIBRARY_DIR) + "libextension_fixture.so";
+inline std::string FixtureLibrary() { return GetExecutableDirectory() + "libextension_fixture.so"; }
