@@ -39,7 +39,7 @@ bool IsHttpUrl(const char* url)
     return std::strncmp(url, "http://", 7) == 0 || std::strncmp(url, "https://", 8) == 0;
 }
 
-uint32_t Timeout() { return uint32_t(g_connectTimeout); }
+uint32_t Timeout() { return Http_ConnectTimeout(); }
 
 // Frees a destination path the request never delivered.
 void FreePathCopy(HTTP_REQ_CONTEXT* context)
@@ -178,3 +178,5 @@ void Http_RegisterFunctions()
     Function_Register("http_set_request_crossorigin", F_SetCrossOrigin, 1);
     Function_Register("http_get_request_crossorigin", F_GetCrossOrigin, 0);
 }
+
+uint32_t Http_ConnectTimeout() { return uint32_t(g_connectTimeout); }

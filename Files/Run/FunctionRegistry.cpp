@@ -2,6 +2,7 @@
 
 #include "Files/Buffer/Buffer_Vertex.h"
 #include "Files/Buffer/IBuffer.h"
+#include "Files/Extension/Extension.h"
 #include "Files/Code/ReservedBuiltins.h"
 #include "Files/Function/Function_BinaryFile.h"
 #include "Files/Function/Function_Core.h"
@@ -54,7 +55,7 @@ const Family kFamilies[] = {
     {"Interaction..", {&RegisterInteractionFunctions}},
     {"3D..", {&RegisterGpuFunctions}},  // matrices, the matrix stack, lights and GPU states
     {"Particle..", {&Particle_RegisterBuiltins}},
-    {"Misc..", {&Misc_RegisterBuiltins}},
+    {"Misc..", {&Misc_RegisterBuiltins, &Extension_RegisterBuiltins}},
     {"Time..", {&TimeBuiltins_Register}},
     {"DS..", {&DS_RegisterFunctions}},
     {"Sound..", {&Sound_RegisterBuiltins}},

@@ -25,6 +25,7 @@
 #include "support/OggVorbis.h"
 #include "tools/datafile/AudioChunkWriter.h"
 #include "tools/datafile/BackgroundChunkWriter.h"
+#include "tools/datafile/ExtensionChunkWriter.h"
 #include "tools/datafile/ShaderChunkWriter.h"
 #include "tools/datafile/ParticleChunkWriter.h"
 #include "tools/datafile/FontChunkWriter.h"
@@ -218,6 +219,41 @@ std::vector<uint8_t> ShaderSeed()
     extended.version = 1;
     chunk.shaders = {plain, std::nullopt, broken, extended};
     chunk.AddTo(w);
+// Two packages and an empty slot: a library file with every argument type,
+// a script file, and options of each kind.
+std::vector<uint8_t> ExtensionSeed()
+{
+    DataFileWriter w;
+    w.header.reset();
+    ExtensionFunctionDescription f;
+    f.name = "steam_upload_score";
+    f.id = 3;
+    f.argumentTypes = {1, 2};
+    ExtensionFunctionDescription wide = f;
+    wide.name = "wide";
+    wide.id = 7;
+    wide.returnType = 1;
+    wide.argumentTypes.assign(18, 2);
+    ExtensionFileDescription library;
+    library.fileName = "platform_services.dll";
+    library.initName = "init";
+    library.finalName = "";
+    library.functions = {f, wide};
+    ExtensionFileDescription script;
+    script.fileName = "code.pkx";
+    ExtensionPackageDescription first;
+    first.name = "Platform";
+    first.origin = "QuillonGames";
+    first.files = {library, script};
+    first.options = {{"enabled", "True", 0}, {"ratio", "0.1", 1}, {"label", "text", 2}, {"odd", "x", 3}};
+    ExtensionPackageDescription second;
+    second.name = "Second";
+    ExtensionChunk chunk;
+    chunk.packages = {first, std::nullopt, second};
+    chunk.AddTo(w);
+    return w.Build();
+}
+
 // Two templates (one slot empty) and two assets, one unnamed.
 std::vector<uint8_t> ParticleSeed()
 {
@@ -396,6 +432,8 @@ int main(int argc, char** argv)
     }
     const std::vector<uint8_t> shaders = ShaderSeed();
     ok &= SaveBytes(root + "shader/shaders", shaders.data(), shaders.size());
+    const std::vector<uint8_t> extensions = ExtensionSeed();
+    ok &= SaveBytes(root + "extension/packages", extensions.data(), extensions.size());
     const std::vector<uint8_t> particles = ParticleSeed();
     ok &= SaveBytes(root + "particles/assets", particles.data(), particles.size());
     if (!ok) std::fprintf(stderr, "fuzz_write_seeds: could not write into %s\n", root.c_str());

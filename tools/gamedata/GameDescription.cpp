@@ -15,6 +15,7 @@
 #include "Files/Compiled/CompiledProgram.h"
 #include "Files/Function/Function_Resource.h"
 #include "Files/Script/CompiledGame.h"
+#include "tools/datafile/ExtensionChunkWriter.h"
 #include "tools/datafile/ShaderChunkWriter.h"
 #include "tools/datafile/AudioChunkWriter.h"
 #include "tools/datafile/LayerRecordWriter.h"
@@ -753,35 +754,35 @@ void AddSequences(const Description& d, DataFileWriter& w)
     chunks.AddTo(w);
 }
 
-// The extension packages: their files have no library name ending, so the
-// runner binds no library for them; the game reaches their services through
-// the runner's own functions of the same names.
+// The extension packages: each file names the library the runner loads from
+// its own folder ("<name>.dll" is looked for as "<name>.so" and
+// "lib<name>.so"); the game calls the functions by name.
 void AddExtensions(const Description& d, DataFileWriter& w)
 {
     if (d.extensions.empty()) return;
-    DataFileWriter::Chunk c;
-    c.U32(uint32_t(d.extensions.size()));
-    for (size_t i = 0; i < d.extensions.size(); ++i) c.OffsetOf("x" + std::to_string(i));
+    ExtensionChunk chunk;
     int32_t id = 0;
-    for (size_t i = 0; i < d.extensions.size(); ++i) {
-        const ExtensionDesc& e = d.extensions[i];
-        const std::string at = "x" + std::to_string(i);
-        c.Label(at).U32(0).Text(e.name).Text("1.0.0").U32(0).OffsetOf(at + "files").OffsetOf(at + "options");
-        c.Label(at + "files").U32(1).OffsetOf(at + "file");
-        c.Label(at + "file").Text(e.file).Text("").Text("").I32(1).I32(int32_t(e.functions.size()));
-        for (size_t k = 0; k < e.functions.size(); ++k) c.OffsetOf(at + "f" + std::to_string(k));
-        for (size_t k = 0; k < e.functions.size(); ++k) {
-            const ExtensionFunctionDesc& f = e.functions[k];
-            c.Label(at + "f" + std::to_string(k)).Text(f.name).I32(id++).I32(1).I32(f.returnsText ? 1 : 2).Text(f.name);
-            c.I32(f.arguments);
+    for (const ExtensionDesc& e : d.extensions) {
+        ExtensionPackageDescription package;
+        package.name = e.name;
+        ExtensionFileDescription file;
+        file.fileName = e.file;
+        file.initName = file.finalName = "";
+        for (const ExtensionFunctionDesc& f : e.functions) {
+            ExtensionFunctionDescription fd;
+            fd.name = f.name;
+            fd.id = id++;
+            fd.returnType = f.returnsText ? 1 : 2;
             for (int32_t a = 0; a < f.arguments; ++a) {
                 const bool text = std::find(f.textArguments.begin(), f.textArguments.end(), a) != f.textArguments.end();
-                c.I32(text ? 1 : 2);
+                fd.argumentTypes.push_back(text ? 1 : 2);
             }
+            file.functions.push_back(std::move(fd));
         }
-        c.Label(at + "options").U32(0);
+        package.files.push_back(std::move(file));
+        chunk.packages.push_back(std::move(package));
     }
-    w.AddChunk("EXTN", c);
+    chunk.AddTo(w);
 }
 
 }  // namespace
