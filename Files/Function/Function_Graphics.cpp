@@ -321,4 +321,5 @@ void Graphics_RegisterBuiltins()
 
     Surface_RegisterBuiltins();
     GraphicsWindow_RegisterBuiltins();
+    DebugOverlay_RegisterBuiltins();
 }
