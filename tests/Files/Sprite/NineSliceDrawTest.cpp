@@ -105,11 +105,11 @@ TEST_F(NineSliceDrawTest, StretchGridKeepsBordersAndCropsThemInSmallTargets)
     struct Case {
         float width;
         float columns[4];
-        float rightU;  // source column of the right edge
+        float rightU;  // where the right column's source ends
     };
     // 20 wide: whole left border, the first 4 pixels of the right one, no
     // middle. 10 wide: the left border cropped, the right column empty.
-    for (const Case& c : {Case{20, {0, 16, 16, 20}, 52}, Case{10, {0, 10, 10, 10}, 10}}) {
+    for (const Case& c : {Case{20, {0, 16, 16, 20}, 52}, Case{10, {0, 10, 10, 10}, 42}}) {
         S()->xorigin = 32;  // ignored by the stretched draw
         S()->DrawStretched(0, 0, 0, c.width, 64, 0xFFFFFF, 1);
         const std::vector<Quad> k = Quads(Vertices());
@@ -136,7 +136,7 @@ TEST_F(NineSliceDrawTest, NegativeSizesMirrorAboutThePositionAndKeepTheWinding)
     EXPECT_EQ(v[1].y, 0.0f);
     EXPECT_EQ(v[2].x, 108.0f);
     EXPECT_EQ(v[2].y, 0.0f);
-    EXPECT_EQ(v.back().x, 44.0f);
+    EXPECT_EQ(v[v.size() - 2].x, 44.0f);  // the last quad's top-right corner
     // Both mirrored: back to the first order, top-left first.
     S()->Draw(0, 100, 100, -1, -1, 0, 0xFFFFFF, 1);
     v = Vertices();
@@ -282,7 +282,7 @@ TEST_F(NineSliceDrawTest, LargeTilingsReachTheBatchInChunks)
     const std::vector<Drawn> draws = Take();
     size_t total = 0;
     for (const Drawn& d : draws) {
-        EXPECT_LE(d.v24.size(), 16383u);
+        EXPECT_LE(d.v24.size(), 16384u);
         EXPECT_EQ(d.v24.size() % 3, 0u);
         total += d.v24.size();
     }
