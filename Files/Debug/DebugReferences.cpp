@@ -141,40 +141,54 @@ DbgRef* DbgRef_Get(int32_t handle)
 
 int32_t DbgRef_Count() { return int32_t(g_refs.size()); }
 
-bool DbgRef_Read(const DbgRef* ref, RValue* out)
+namespace {
+
+// Where a reference's value lives: an element of an array value, or a
+// variable of an instance or struct.
+struct Place {
+    LocalValue array;
+    VQObjectBase* object = nullptr;
+    int32_t slot = -1;
+    int32_t index = DBGREF_NO_INDEX;
+};
+
+bool Resolve(const DbgRef* ref, Place& place)
 {
     if (ref == nullptr) return false;
-    int32_t index = 0;
     if (ref->parent == nullptr) {
-        IndexOf(ref, index);
-        VQObjectBase* owner = ref->owner != nullptr ? ref->owner->m_target : nullptr;
-        if (owner == nullptr) return false;
-        return Variable_GetOnObject(owner, ref->slot, index, out, false, false);
+        IndexOf(ref, place.index);
+        place.object = ref->owner != nullptr ? ref->owner->m_target : nullptr;
+        place.slot = ref->slot;
+        return place.object != nullptr;
     }
     LocalValue parent;
-    if (!DbgRef_Read(ref->parent, &parent.v) || !IndexOf(ref, index)) return false;
-    if (ref->indexRef != nullptr || ref->slot < 0) return ReadElement(&parent.v, index, out);
-    if (RValue_Kind(&parent.v) == VALUE_ARRAY) return ReadElement(&parent.v, index, out);
+    if (!DbgRef_Read(ref->parent, &parent.v) || !IndexOf(ref, place.index)) return false;
+    if (ref->indexRef != nullptr || ref->slot < 0 || RValue_Kind(&parent.v) == VALUE_ARRAY) {
+        RValue_Assign(&place.array.v, &parent.v);
+        return true;
+    }
     if (RValue_Kind(&parent.v) != VALUE_OBJECT || parent.v.obj == nullptr) return false;
-    return Variable_GetOnObject(parent.v.obj, ref->slot, index, out, false, false);
+    place.object = parent.v.obj;
+    place.slot = ref->slot;
+    return true;
+}
+
+}  // namespace
+
+bool DbgRef_Read(const DbgRef* ref, RValue* out)
+{
+    Place place;
+    if (!Resolve(ref, place)) return false;
+    if (place.object == nullptr) return ReadElement(&place.array.v, place.index, out);
+    return Variable_GetOnObject(place.object, place.slot, place.index, out, false, false);
 }
 
 bool DbgRef_Write(const DbgRef* ref, RValue* value)
 {
-    if (ref == nullptr) return false;
-    int32_t index = 0;
-    if (ref->parent == nullptr) {
-        IndexOf(ref, index);
-        VQObjectBase* owner = ref->owner != nullptr ? ref->owner->m_target : nullptr;
-        if (owner == nullptr) return false;
-        return Variable_SetOnObject(owner, ref->slot, index, value);
-    }
-    LocalValue parent;
-    if (!DbgRef_Read(ref->parent, &parent.v) || !IndexOf(ref, index)) return false;
-    if (ref->indexRef != nullptr || ref->slot < 0 || RValue_Kind(&parent.v) == VALUE_ARRAY)
-        return WriteElement(&parent.v, index, value);
-    if (RValue_Kind(&parent.v) != VALUE_OBJECT || parent.v.obj == nullptr) return false;
-    return Variable_SetOnObject(parent.v.obj, ref->slot, index, value);
+    Place place;
+    if (!Resolve(ref, place)) return false;
+    if (place.object == nullptr) return WriteElement(&place.array.v, place.index, value);
+    return Variable_SetOnObject(place.object, place.slot, place.index, value);
 }
 
 void DbgRef_FreeAll()

@@ -30,6 +30,17 @@ public:
         Register();
         m_kind = OBJECT_KIND_SKELETON_SKIN;
     }
+    // The collector's frees delete the wrapper (the skin itself is the glue's).
+    void Free(bool keepMap) override
+    {
+        FreeSlots(keepMap, nullptr);
+        delete this;
+    }
+    void FreeDeferred(bool keepMap, GCDeferralList* deferrals) override
+    {
+        FreeSlots(keepMap, deferrals);
+        delete this;
+    }
     void* m_skin;
 };
 

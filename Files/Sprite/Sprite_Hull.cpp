@@ -69,10 +69,12 @@ std::vector<float> Sprite_ComputeConvexHull(int32_t spriteIndex, int32_t maximum
     // Rows from the box's bottom up, each giving its rightmost then leftmost
     // opaque column; rows and columns outside the bitmap are skipped.
     std::vector<HullPoint> points;
-    const int32_t top = std::max(int32_t(sprite->bboxTop), 0);
-    const int32_t bottom = std::min(int32_t(sprite->bboxBottom), h - 1);
-    const int32_t left = std::max(int32_t(sprite->bboxLeft), 0);
-    const int32_t right = std::min(int32_t(sprite->bboxRight), w - 1);
+    // The box truncated and held inside the bitmap (NaN counts as 0).
+    auto within = [](float v, int32_t limit) {
+        return !(v > 0.0f) ? 0 : v >= float(limit) ? limit : int32_t(v);
+    };
+    const int32_t top = within(sprite->bboxTop, h - 1), bottom = within(sprite->bboxBottom, h - 1);
+    const int32_t left = within(sprite->bboxLeft, w - 1), right = within(sprite->bboxRight, w - 1);
     for (int32_t y = bottom; y >= top; --y) {
         const uint32_t* row = pixels + size_t(y) * size_t(w);
         int32_t c = -1, d = -1;

@@ -7,6 +7,7 @@
 
 #include "BuiltinTestSupport.h"
 #include "Files/Code/Array.h"
+#include "Files/Debug/ErrorDialog.h"
 #include "Files/Code/Conversion.h"
 #include "Files/Code/ObjectModel.h"
 #include "Files/Debug/DebugOverlay.h"
@@ -22,6 +23,7 @@ protected:
     void SetUp() override
     {
         BuiltinTest::SetUp();
+        ErrorDialog_SetFunction([](const char*, bool) { return false; });
         DebugOverlay_RegisterBuiltins();
         DebugOverlay_WindowMask = 0;
     }

@@ -9,6 +9,7 @@
 
 #include "BuiltinTestSupport.h"
 #include "Files/Code/Array.h"
+#include "Files/Debug/ErrorDialog.h"
 #include "Files/Function/Function_Graphics.h"
 #include "Files/Object/Instance.h"
 #include "Files/Particle/SkeletonAnimation.h"
@@ -51,6 +52,7 @@ protected:
     void SetUp() override
     {
         BuiltinTest::SetUp();
+        ErrorDialog_SetFunction([](const char*, bool) { return false; });
         Skeleton_RegisterBuiltins();
         SkeletonGlue_Set(&glue);
         instance = new CInstance(0, 0, 100001, 0, false);

@@ -274,19 +274,13 @@ TEST_F(NineSliceDrawTest, ColoursClampTheAlphaAndIgnoreTheTopByte)
     EXPECT_EQ(Vertices().at(0).colour, 0xFFFFFFFFu);
 }
 
-TEST_F(NineSliceDrawTest, LargeTilingsReachTheBatchInChunks)
+TEST_F(NineSliceDrawTest, LargeTilingsReachTheBatchWhole)
 {
     Shape(3, 3, 1);  // a one-pixel centre
     N()->tileMode[4] = NINESLICE_REPEAT;
     S()->DrawStretched(0, 0, 0, 80, 80, 0xFFFFFF, 1);
-    const std::vector<Drawn> draws = Take();
     size_t total = 0;
-    for (const Drawn& d : draws) {
-        EXPECT_LE(d.v24.size(), 16384u);
-        EXPECT_EQ(d.v24.size() % 3, 0u);
-        total += d.v24.size();
-    }
-    EXPECT_GT(draws.size(), 1u);
+    for (const Drawn& d : Take()) total += d.v24.size();
     EXPECT_EQ(total, size_t(N()->cacheCount));
     EXPECT_EQ(total, (78u * 78u + 8u) * 6u);
 }

@@ -4,6 +4,7 @@
 
 #include "Files/Code/Array.h"
 #include "Files/Code/ObjectBase.h"
+#include "Files/Debug/ErrorDialog.h"
 #include "Files/Function/Function_Sprite.h"
 #include "Files/Graphics/DrawTestSupport.h"
 #include "Files/Run/RunnerState.h"
@@ -31,6 +32,7 @@ protected:
     void SetUp() override
     {
         DrawFixture::SetUp();
+        ErrorDialog_SetFunction([](const char*, bool) { return false; });
         const std::vector<uint32_t> pixels(256 * 256, 0xFFFFFFFFu);
         m_page = Texture_CreateFromPixels(256, 256, pixels.data(), 256 * 256 * 4, 6);
         ASSERT_GE(m_page, 0);
@@ -52,6 +54,7 @@ protected:
         Texture_Unload(m_page);
         PendingRoom = -1;
         g_QuitMessagePosted = false;
+        ErrorDialog_SetFunction(nullptr);
         DrawFixture::TearDown();
     }
     CSprite* S() { return Sprite_Get(m_index); }
