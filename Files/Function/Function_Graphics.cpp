@@ -321,4 +321,6 @@ void Graphics_RegisterBuiltins()
 
     Surface_RegisterBuiltins();
     GraphicsWindow_RegisterBuiltins();
+    Skeleton_RegisterBuiltins();
+    DebugOverlay_RegisterBuiltins();
 }

@@ -13,6 +13,11 @@ void Surface_RegisterBuiltins();
 // The text built-ins and the font built-ins of the glyph cache, SDF and
 // effects (Function_Text.cpp).
 void Text_RegisterBuiltins();
+// The skeleton built-ins (Function_Skeleton.cpp).
+void Skeleton_RegisterBuiltins();
+// ref_create, the dbg_* built-ins and the overlay input queries
+// (Function_DebugOverlay.cpp).
+void DebugOverlay_RegisterBuiltins();
 
 // out (released first) = a new array of the reals, in order.
 void RValueArray_CreateReals(RValue* out, int32_t count, const double* reals);

@@ -60,6 +60,17 @@ public:
     // Appends one cached vertex, doubling both arrays when they are full.
     void AppendCacheVertex(float x, float y, float u, float v);
 
+    // Draws frame `frame` of a bitmap sprite cut into nine slices and fitted
+    // to width x height target pixels (a negative size mirrors that axis),
+    // turned by `angle` degrees about (x, y). Colour's low 24 bits tint it.
+    void Draw(float x, float y, float width, float height, float angle, uint32_t colour, float alpha, int32_t frame,
+              CSprite* sprite, bool ignoreOrigin);
+    // The two halves of the tiled path: the geometry of one size and frame,
+    // in target units relative to the draw position, then its placement.
+    void BuildTileCache(float width, float height, int32_t frame, CSprite* sprite);
+    void DrawTileCache(float x, float y, float angle, uint32_t colour, float alpha, CSprite* sprite,
+                       bool ignoreOrigin);
+
     int32_t left = 0;
     int32_t top = 0;
     int32_t right = 0;
@@ -356,6 +367,11 @@ uint8_t* DataText_Decode(const char* text, int32_t* size);
 // A shape against one tile's rectangle, for tilesets without a precise mask.
 bool Tile_EllipseCollision(const TileQuad& q, float left, float top, float right, float bottom);
 bool Tile_LineCollision(const TileQuad& q, float x1, float y1, float x2, float y2);
+
+// The convex outline of the sprite's first frame as x, y pairs in hull
+// order, cut to `maximum` points when that is above 0; empty for a missing
+// sprite, a frame that cannot be read or one without opaque pixels.
+std::vector<float> Sprite_ComputeConvexHull(int32_t spriteIndex, int32_t maximum);
 
 // Sprite culling against the view: off while the switch holds 1.
 extern uint8_t g_SpriteCullOff;

@@ -1,8 +1,8 @@
 // Sprite drawing: the frame from a real image index, culling against the
 // view, and the bitmap frames as textured quads through the page entry and
-// texture primitives. Vector and skeleton sprites draw nothing until their
-// own drawing exists; a nine-slice sprite draws its whole frame until
-// drawing by slices exists.
+// texture primitives, or by slices when the sprite's nine-slice settings are
+// enabled. Vector and skeleton sprites draw nothing until their own drawing
+// exists.
 #include <algorithm>
 #include <cmath>
 
@@ -109,6 +109,10 @@ void CSprite::Draw(float imageIndex, float x, float y, float xscale, float yscal
     const int32_t frame = FrameOf(imageIndex);
     if (Culled(this, x, y, float(cullRadius) * std::max(std::fabs(xscale), std::fabs(yscale)))) return;
     if (!DrawsBitmaps(this)) return;
+    if (UsesNineSlice()) {
+        nineSlice->Draw(x, y, float(width) * xscale, float(height) * yscale, angle, colour, alpha, frame, this, false);
+        return;
+    }
     DrawBitmapFrame(frame, x, y, xscale, yscale, Radians(angle), colour, alpha, "Error attempting to draw sprite %s\n",
                     "Error attempting to draw sprite %s\n");
 }
@@ -128,6 +132,11 @@ void CSprite::DrawInstance(CInstance* instance)
         return;
     }
     if (!DrawsBitmaps(this)) return;
+    if (UsesNineSlice()) {
+        nineSlice->Draw(x, y, float(width) * xs, float(height) * ys, instance->i_imageangle, instance->i_imageblend,
+                        instance->i_imagealpha, frame, this, false);
+        return;
+    }
     DrawBitmapFrame(frame, x, y, xs, ys, Radians(instance->i_imageangle), instance->i_imageblend,
                     instance->i_imagealpha, "Error attempting to draw sprite (3) %s\n",
                     "Error attempting to draw sprite (4) %s\n");
@@ -140,6 +149,10 @@ void CSprite::DrawPlain(float imageIndex, float x, float y)
     const int32_t frame = kind == SPRITE_KIND_SKELETON ? 0 : FrameOf(imageIndex);
     if (Culled(this, x, y, float(cullRadius))) return;
     if (!DrawsBitmaps(this)) return;
+    if (UsesNineSlice()) {
+        nineSlice->Draw(x, y, float(width), float(height), 0.0f, 0xFFFFFFFFu, 1.0f, frame, this, false);
+        return;
+    }
     DrawPlainFrame(frame, x, y, "Error attempting to draw sprite (7) %s\n", "Error attempting to draw sprite (6) %s\n");
 }
 
@@ -160,6 +173,10 @@ void CSprite::DrawInstancePlain(CInstance* instance)
         return;
     }
     if (!DrawsBitmaps(this)) return;
+    if (UsesNineSlice()) {
+        nineSlice->Draw(x, y, float(width), float(height), 0.0f, 0xFFFFFFFFu, 1.0f, frame, this, false);
+        return;
+    }
     DrawPlainFrame(frame, x, y, "Error attempting to draw sprite (9) %s\n", "Error attempting to draw sprite (8) %s\n");
 }
 
@@ -224,6 +241,10 @@ void CSprite::DrawStretched(float imageIndex, float x, float y, float w, float h
     if (HasFrameSequence() && imageIndex < 0.0f) return;
     if (!DrawsBitmaps(this)) return;
     const int32_t frame = FrameOf(imageIndex);
+    if (UsesNineSlice()) {
+        nineSlice->Draw(x, y, w, h, 0.0f, colour, alpha, frame, this, true);
+        return;
+    }
     const float sx = w / float(width), sy = h / float(height);
     if (!pageEntries.empty()) {
         TPE* entry = size_t(frame) < pageEntries.size() ? pageEntries[size_t(frame)] : nullptr;
