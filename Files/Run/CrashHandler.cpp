@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <exception>
 
 #include "Files/Code/ScriptError.h"
@@ -242,7 +243,7 @@ std::string NewUuid()
     if (!filled) {
         // Still unique per process and moment.
         const uint64_t a = uint64_t(::getpid()) << 32 ^ uint64_t(reinterpret_cast<uintptr_t>(&bytes));
-        const uint64_t b = uint64_t(time(nullptr));
+        const uint64_t b = uint64_t(std::time(nullptr));
         std::memcpy(bytes, &a, 8);
         std::memcpy(bytes + 8, &b, 8);
     }

@@ -15,12 +15,19 @@
 #include "Files/Room/Room_Instances.h"
 #include "Files/Room/Room_Layers.h"
 #include "Files/Room/Room_Main.h"
+#include "Files/Variable/GlobalObject.h"
+#include "Files/Variable/VariableAccess.h"
+#include "Files/Variable/VariableNames.h"
 #include "Platform/MemoryManager.h"
 
 class FuzzSaveGame {
 public:
     FuzzSaveGame()
     {
+        // The globals of the saved-globals seed: three.
+        Variable_CreateGlobalObject(4);
+        Variable_InitGlobalFlags();
+        g_GlobalVariableCount = 3;
         LayerPools_Init();
         VirtualKey_CreateTable();
         Room_SetCurrentIndex(0);
@@ -34,6 +41,7 @@ public:
         Layer_DropScriptInstance();
         LayerPools_Shutdown();
         VirtualKey_FreeTable();
+        g_GlobalVariableCount = 0;
     }
     FuzzSaveGame(const FuzzSaveGame&) = delete;
     FuzzSaveGame& operator=(const FuzzSaveGame&) = delete;

@@ -22,7 +22,7 @@ extern char** environ;
 
 namespace {
 
-__attribute__((no_sanitize("null"), noinline)) void WriteThroughNull(volatile int* target) { *target = 1; }
+__attribute__((no_sanitize("undefined"), noinline)) void WriteThroughNull(volatile int* target) { *target = 1; }
 
 // The child's side: does nothing unless the parent started it.
 TEST(CrashHandlerChild, CrashesAsAsked)

@@ -15,6 +15,7 @@
 #include "Files/Run/GameSave.h"
 #include "Files/Run/RunnerState.h"
 #include "Files/Variable/BuiltinVariableState.h"
+#include "Files/Variable/GlobalObject.h"
 #include "Files/Variable/VariableAccess.h"
 #include "tests/Files/Room/RoomInstanceSupport.h"
 #include "tests/Files/Support/FileTestSandbox.h"
@@ -29,6 +30,8 @@ protected:
     void SetUp() override
     {
         RoomInstanceTest::SetUp();
+        Variable_CreateGlobalObject(4);
+        Variable_InitGlobalFlags();
         VirtualKey_CreateTable();
         Room_SetCurrentIndex(0);
     }
@@ -450,6 +453,7 @@ TEST_F(GameSaveTest, DamagedSavesFailTheLoadCleanly)
     IBuffer whole(64, buffer_grow, 1);
     SaveGame_Write(&whole);
     const std::vector<uint8_t> good(whole.data, whole.data + whole.position);
+    ConsoleCapture quiet;
     for (size_t length = 0; length < good.size(); length += 4) {
         std::vector<uint8_t> cut(good.begin(), good.begin() + std::ptrdiff_t(length));
         cut.push_back(0);
