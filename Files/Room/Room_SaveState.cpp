@@ -52,40 +52,75 @@ void DropElement(CLayerElement* element)
     LayerElementPool_Return(element);
 }
 
-void WriteBackground(SavedStateWriter& out, const CLayerBackgroundElement* element)
+// Each record's fields are listed once; saving and loading walk the same list.
+struct Saving {
+    SavedStateWriter& out;
+    void S32(const int32_t& v) { out.S32(v); }
+    void U32(const uint32_t& v) { out.U32(v); }
+    void F32(const float& v) { out.F32(v); }
+    void Flag(const uint8_t& v) { out.Flag(v != 0); }
+    // A colour word saved as a signed number.
+    void Colour(const uint32_t& v) { out.S32(int32_t(v)); }
+};
+struct Loading {
+    SavedStateReader& in;
+    void S32(int32_t& v) { v = in.S32(); }
+    void U32(uint32_t& v) { v = in.U32(); }
+    void F32(float& v) { v = in.F32(); }
+    void Flag(uint8_t& v) { v = in.Flag() ? 1 : 0; }
+    void Colour(uint32_t& v) { v = uint32_t(in.S32()); }
+};
+
+template <typename IO, typename S>
+void BackgroundFields(IO& io, S& s)
 {
-    const LayerBackgroundSettings none{};
-    const LayerBackgroundSettings& s = element->settings != nullptr ? *element->settings : none;
-    out.Flag(s.visible != 0);
-    out.Flag(s.auxFlag != 0);
-    out.S32(s.sprite_index);
-    out.Flag(s.htiled != 0);
-    out.Flag(s.vtiled != 0);
-    out.F32(s.xscale);
-    out.F32(s.yscale);
-    out.Flag(s.stretch != 0);
-    out.S32(int32_t(s.blendColour));
-    out.F32(s.blendAlpha);
-    out.F32(s.image_index);
-    out.F32(s.image_speed);
-    out.S32(s.speed_type);
+    io.Flag(s.visible);
+    io.Flag(s.auxFlag);
+    io.S32(s.sprite_index);
+    io.Flag(s.htiled);
+    io.Flag(s.vtiled);
+    io.F32(s.xscale);
+    io.F32(s.yscale);
+    io.Flag(s.stretch);
+    io.Colour(s.blendColour);
+    io.F32(s.blendAlpha);
+    io.F32(s.image_index);
+    io.F32(s.image_speed);
+    io.S32(s.speed_type);
 }
 
-void ReadBackground(SavedStateReader& in, LayerBackgroundSettings& s)
+// The frame (image_index and the frame head) is not saved: a loaded sprite starts at frame 0.
+template <typename IO, typename E>
+void SpriteFields(IO& io, E& e)
 {
-    s.visible = in.Flag();
-    s.auxFlag = in.Flag();
-    s.sprite_index = in.S32();
-    s.htiled = in.Flag();
-    s.vtiled = in.Flag();
-    s.xscale = in.F32();
-    s.yscale = in.F32();
-    s.stretch = in.Flag();
-    s.blendColour = uint32_t(in.S32());
-    s.blendAlpha = in.F32();
-    s.image_index = in.F32();
-    s.image_speed = in.F32();
-    s.speed_type = in.S32();
+    io.S32(e.sprite_index);
+    io.F32(e.image_speed);
+    io.S32(e.speed_type);
+    io.F32(e.image_xscale);
+    io.F32(e.image_yscale);
+    io.F32(e.image_angle);
+    io.Colour(e.image_blend);
+    io.F32(e.image_alpha);
+    io.F32(e.x);
+    io.F32(e.y);
+}
+
+template <typename IO, typename E>
+void TileFields(IO& io, E& e)
+{
+    io.Flag(e.visible);
+    io.S32(e.sprite_index);
+    io.F32(e.x);
+    io.F32(e.y);
+    io.S32(e.width);
+    io.S32(e.height);
+    io.F32(e.image_xscale);
+    io.F32(e.image_yscale);
+    io.F32(e.image_angle);
+    io.U32(e.image_blend);
+    io.F32(e.image_alpha);
+    io.S32(e.xo);
+    io.S32(e.yo);
 }
 
 void WriteTilemap(SavedStateWriter& out, const CLayerTilemapElement* element)
@@ -136,68 +171,6 @@ bool ReadTilemap(SavedStateReader& in, CLayerTilemapElement* element)
     }
     element->data_mask = in.U32();
     return in.Ok();
-}
-
-void WriteSprite(SavedStateWriter& out, const CLayerSpriteElement* e)
-{
-    out.S32(e->sprite_index);
-    out.F32(e->image_speed);
-    out.S32(e->speed_type);
-    out.F32(e->image_xscale);
-    out.F32(e->image_yscale);
-    out.F32(e->image_angle);
-    out.S32(int32_t(e->image_blend));
-    out.F32(e->image_alpha);
-    out.F32(e->x);
-    out.F32(e->y);
-}
-
-void ReadSprite(SavedStateReader& in, CLayerSpriteElement* e)
-{
-    e->sprite_index = in.S32();
-    e->image_speed = in.F32();
-    e->speed_type = in.S32();
-    e->image_xscale = in.F32();
-    e->image_yscale = in.F32();
-    e->image_angle = in.F32();
-    e->image_blend = uint32_t(in.S32());
-    e->image_alpha = in.F32();
-    e->x = in.F32();
-    e->y = in.F32();
-}
-
-void WriteTile(SavedStateWriter& out, const CLayerTileElement* e)
-{
-    out.Flag(e->visible != 0);
-    out.S32(e->sprite_index);
-    out.F32(e->x);
-    out.F32(e->y);
-    out.S32(e->width);
-    out.S32(e->height);
-    out.F32(e->image_xscale);
-    out.F32(e->image_yscale);
-    out.F32(e->image_angle);
-    out.U32(e->image_blend);
-    out.F32(e->image_alpha);
-    out.S32(e->xo);
-    out.S32(e->yo);
-}
-
-void ReadTile(SavedStateReader& in, CLayerTileElement* e)
-{
-    e->visible = in.Flag();
-    e->sprite_index = in.S32();
-    e->x = in.F32();
-    e->y = in.F32();
-    e->width = in.S32();
-    e->height = in.S32();
-    e->image_xscale = in.F32();
-    e->image_yscale = in.F32();
-    e->image_angle = in.F32();
-    e->image_blend = in.U32();
-    e->image_alpha = in.F32();
-    e->xo = in.S32();
-    e->yo = in.S32();
 }
 
 // Each element read joins the layer: with a room it gets a new id, enters the
@@ -291,6 +264,7 @@ void CLayer::WriteState(IBuffer* buffer) const
     out.S32(SavedState_ScriptNumber(&endScript));
     out.S32(SavedState_ScriptNumber(&effect));
     out.S32(shaderID);
+    Saving saving{out};
     for (uint32_t kind : {LAYER_ELEMENT_BACKGROUND, LAYER_ELEMENT_TILEMAP, LAYER_ELEMENT_SPRITE, LAYER_ELEMENT_TILE}) {
         int32_t count = 0;
         for (const CLayerElement* e = elements.head; e != nullptr; e = e->next) count += e->type == kind ? 1 : 0;
@@ -298,10 +272,15 @@ void CLayer::WriteState(IBuffer* buffer) const
         for (const CLayerElement* e = elements.head; e != nullptr; e = e->next) {
             if (e->type != kind) continue;
             switch (kind) {
-            case LAYER_ELEMENT_BACKGROUND: WriteBackground(out, static_cast<const CLayerBackgroundElement*>(e)); break;
+            case LAYER_ELEMENT_BACKGROUND: {
+                const LayerBackgroundSettings none{};
+                const LayerBackgroundSettings* settings = static_cast<const CLayerBackgroundElement*>(e)->settings;
+                BackgroundFields(saving, settings != nullptr ? *settings : none);
+                break;
+            }
             case LAYER_ELEMENT_TILEMAP: WriteTilemap(out, static_cast<const CLayerTilemapElement*>(e)); break;
-            case LAYER_ELEMENT_SPRITE: WriteSprite(out, static_cast<const CLayerSpriteElement*>(e)); break;
-            default: WriteTile(out, static_cast<const CLayerTileElement*>(e)); break;
+            case LAYER_ELEMENT_SPRITE: SpriteFields(saving, *static_cast<const CLayerSpriteElement*>(e)); break;
+            default: TileFields(saving, *static_cast<const CLayerTileElement*>(e)); break;
             }
         }
     }
@@ -337,12 +316,13 @@ CLayer* CRoom::ReadLayer(CRoom* room, SavedStateReader& in, bool isCurrent)
     if (layer->id > Layer_LoadedIdFloor()) Layer_SetLoadedIdFloor(layer->id);
     if (room != nullptr) CRoom_InsertLayer(room, layer);
 
+    Loading loading{in};
     const bool read =
         ReadElements<CLayerBackgroundElement>(in, room, layer, isCurrent, kBackgroundBytes,
                                               "a background count exceeds the block",
                                               [&](CLayerBackgroundElement* e) {
                                                   e->settings = new LayerBackgroundSettings{};
-                                                  ReadBackground(in, *e->settings);
+                                                  BackgroundFields(loading, *e->settings);
                                                   return in.Ok();
                                               }) &&
         ReadElements<CLayerTilemapElement>(in, room, layer, isCurrent, kTilemapBytes,
@@ -350,12 +330,12 @@ CLayer* CRoom::ReadLayer(CRoom* room, SavedStateReader& in, bool isCurrent)
                                            [&](CLayerTilemapElement* e) { return ReadTilemap(in, e); }) &&
         ReadElements<CLayerSpriteElement>(in, room, layer, isCurrent, kSpriteBytes,
                                           "a sprite count exceeds the block", [&](CLayerSpriteElement* e) {
-                                              ReadSprite(in, e);
+                                              SpriteFields(loading, *e);
                                               return in.Ok();
                                           }) &&
         ReadElements<CLayerTileElement>(in, room, layer, isCurrent, kTileBytes, "a tile count exceeds the block",
                                         [&](CLayerTileElement* e) {
-                                            ReadTile(in, e);
+                                            TileFields(loading, *e);
                                             return in.Ok();
                                         });
     if (read) return layer;

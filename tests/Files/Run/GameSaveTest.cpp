@@ -375,6 +375,23 @@ TEST_F(GameSaveTest, DamagedSavesFailTheLoadCleanly)
         std::vector<uint8_t> bytes;
     };
     const auto room = [](const std::function<void(SavedStateWriter&)>& rest) { return CraftedSave(NoCameras, OneRoom(rest)); };
+    // One layer holding one tilemap of that size, with eight cell words.
+    const auto tilemapRoom = [&room](int32_t width, int32_t height) {
+        return room([width, height](SavedStateWriter& o) {
+            o.S32(1);
+            LayerHead(o);
+            o.S32(0);
+            o.S32(1);
+            o.S32(0);
+            o.Text("T");
+            o.F32(0);
+            o.F32(0);
+            o.S32(width);
+            o.S32(height);
+            o.F32(0);
+            for (int32_t i = 0; i < 8; ++i) o.U32(1);
+        });
+    };
     const std::vector<Case> cases = {
         {"negative camera slots", CraftedSave([](SavedStateWriter& o) { o.S32(-5); }, [](SavedStateWriter& o) { o.S32(0); })},
         {"huge camera slots", CraftedSave([](SavedStateWriter& o) { o.S32(0x7FFFFFFF); }, [](SavedStateWriter& o) { o.S32(0); })},
@@ -395,34 +412,8 @@ TEST_F(GameSaveTest, DamagedSavesFailTheLoadCleanly)
              LayerHead(o);
              o.S32(0x7FFFFFF0);
          })},
-        {"65536 x 65536 tilemap", room([](SavedStateWriter& o) {
-             o.S32(1);
-             LayerHead(o);
-             o.S32(0);
-             o.S32(1);
-             o.S32(0);
-             o.Text("T");
-             o.F32(0);
-             o.F32(0);
-             o.S32(65536);
-             o.S32(65536);
-             o.F32(0);
-             for (int32_t i = 0; i < 8; ++i) o.U32(1);
-         })},
-        {"negative tilemap width", room([](SavedStateWriter& o) {
-             o.S32(1);
-             LayerHead(o);
-             o.S32(0);
-             o.S32(1);
-             o.S32(0);
-             o.Text("T");
-             o.F32(0);
-             o.F32(0);
-             o.S32(-2);
-             o.S32(3);
-             o.F32(0);
-             for (int32_t i = 0; i < 8; ++i) o.U32(1);
-         })},
+        {"65536 x 65536 tilemap", tilemapRoom(65536, 65536)},
+        {"negative tilemap width", tilemapRoom(-2, 3)},
         {"huge instance count", room([](SavedStateWriter& o) {
              o.S32(0);
              o.S32(0x7FFFFFFF);
