@@ -22,6 +22,8 @@ class CLayerElement;
 class CCode;
 class CPhysicsWorld;
 class ChunkReader;
+class IBuffer;
+class SavedStateReader;
 
 // One view slot of a room.
 struct CView {
@@ -45,6 +47,10 @@ struct CView {
 
     // Every field back to its default except surface_id.
     void ResetToDefaults();
+    // The view's record in a saved game (Room_SaveState.cpp); the rectangle
+    // is saved truncated toward zero.
+    void WriteState(IBuffer* buffer) const;
+    bool ReadState(SavedStateReader& in);
 };
 
 constexpr int32_t ROOM_VIEW_COUNT = 8;
@@ -200,6 +206,19 @@ public:
     // Removes an instance's layer element. Layer management provides the
     // body (with the other layer hooks of Room_LayerLoad.h).
     void RemoveInstanceFromLayer(CInstance* instance);
+
+    // ---- Saved games (Room_SaveState.cpp). The room's record: caption, size,
+    // speed, persistence, creation code text, views, layers with their
+    // elements, then the active and the deactivated instances. Reading fills
+    // a new room; false, with a line on the error console, for a damaged
+    // record (what was read stays in the room, which can be torn down as
+    // usual). Instances of the current room enter the id map and their layers.
+    void WriteState(IBuffer* buffer);
+    bool ReadState(IBuffer* buffer, bool isCurrent);
+    // One saved layer with its background, tilemap, sprite and tile elements,
+    // inserted into the room (which may be null: the layer then joins no
+    // room). Null for a damaged record.
+    static CLayer* ReadLayer(CRoom* room, SavedStateReader& in, bool isCurrent);
 
     CView* View(int32_t index) const { return index >= 0 && index < ROOM_VIEW_COUNT ? views[index] : nullptr; }
 

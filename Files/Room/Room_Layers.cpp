@@ -415,6 +415,9 @@ void LayerElement_ReleaseOwned(CLayerElement* element)
         auto* tilemap = static_cast<CLayerTilemapElement*>(element);
         if (tilemap->tiles != nullptr && !IsStaticString(tilemap->tiles)) MemoryManager_Free(tilemap->tiles);
         tilemap->tiles = nullptr;
+        if (tilemap->ownsName != 0) MemoryManager_Free(const_cast<char*>(tilemap->name));
+        if (tilemap->ownsName != 0) tilemap->name = nullptr;
+        tilemap->ownsName = 0;
         break;
     }
     case LAYER_ELEMENT_TEXT: {

@@ -281,6 +281,9 @@ struct CLayerTilemapElement : CLayerElement {
     // the loaded game data (IsStaticString).
     uint32_t* tiles = nullptr;
     uint32_t data_mask = 0x7FFFFFFFu;
+    // The name is the element's own copy (a tilemap read from a saved game)
+    // and goes with it.
+    uint8_t ownsName = 0;
 };
 
 struct CLayerParticleSystemElement : CLayerElement {
@@ -369,6 +372,8 @@ public:
     static bool HasScriptEnd(const CLayer* layer);
     // Stores the effect value through the layer's proxy (made for an object).
     static void SetEffect(CLayer* layer, const RValue* value);
+    // The layer's record in a saved game (Room_SaveState.cpp).
+    void WriteState(class IBuffer* buffer) const;
 
     int32_t id = -1;
     int32_t depth = 0;

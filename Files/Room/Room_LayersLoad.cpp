@@ -482,6 +482,10 @@ CLayerElement* CopyElement(const CLayerElement* from)
     case LAYER_ELEMENT_TILEMAP: {
         auto* source = static_cast<const CLayerTilemapElement*>(from);
         auto* copy = CopyElementHead<CLayerTilemapElement>(from);
+        if (source->ownsName != 0) {
+            copy->name = String_Duplicate(source->name);
+            copy->ownsName = 1;
+        }
         copy->tileset_index = source->tileset_index;
         copy->x = source->x;
         copy->y = source->y;

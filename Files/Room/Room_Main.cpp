@@ -235,6 +235,8 @@ void Room_SetRunning(int32_t index, CRoom* room)
 
 int32_t Room_RunningCount() { return int32_t(g_runningRooms.size()); }
 
+void Room_ResizeRunningRooms(int32_t count) { ResizeRooms(g_runningRooms, size_t(count > 0 ? count : 0)); }
+
 void Room_SizeRunningRooms() { ResizeRooms(g_runningRooms, g_rooms.size()); }
 
 void Room_FreeRunningRooms() { DeleteAll(g_runningRooms); }

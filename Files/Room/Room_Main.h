@@ -59,6 +59,8 @@ CRoom* Room_GetRunning(int32_t index);
 // already there is torn down and released first.
 void Room_SetRunning(int32_t index, CRoom* room);
 int32_t Room_RunningCount();
+// The table gets `count` slots; dropped slots' rooms are torn down (a loaded game).
+void Room_ResizeRunningRooms(int32_t count);
 // Sizes the table to the number of room assets (the game's start).
 void Room_SizeRunningRooms();
 // Tears down and releases every running room, then the table's storage: its

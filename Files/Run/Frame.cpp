@@ -22,7 +22,7 @@
 #include "Files/Run/FrameStats.h"
 #include "Files/Run/FrameTimer.h"
 #include "Files/Run/GameWindow.h"
-#include "Files/Object/SaveGame.h"
+#include "Files/Run/GameSave.h"
 #include "Files/Run/RoomChange.h"
 #include "Files/Run/RunnerState.h"
 #include "Files/Sequence/Sequence_Main.h"
@@ -358,7 +358,7 @@ void DoFrame()
     }
     FramePiece_Start(&g_frameContext);
     Frame_NotePhase(FramePhase::PendingLoad);
-    Game_ApplyPendingLoad();
+    SaveGame_RunPendingLoad();
     FramePiece_Input(&g_frameContext);
     // Paused while the window is inactive: input is still read, nothing else runs.
     if (g_GameOptions.foregroundOnly && !GameWindowActive()) return;

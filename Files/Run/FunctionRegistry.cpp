@@ -27,6 +27,7 @@
 #include "Files/Particle/Particle_Main.h"
 #include "Files/Run/CommandLine.h"
 #include "Files/Run/GameControl.h"
+#include "Files/Run/GameSave.h"
 #include "Files/Run/InstanceCommands.h"
 #include "Files/Run/MotionBuiltins.h"
 #include "Files/Run/RunConsoles.h"
@@ -44,7 +45,7 @@ struct Family {
 // The families in registration order. Areas add their registrar to their row
 // as they are built.
 const Family kFamilies[] = {
-    {"Game..", {&ReservedBuiltins_Register, &Core_RegisterBuiltins, &GameControl_RegisterBuiltins,
+    {"Game..", {&ReservedBuiltins_Register, &Core_RegisterBuiltins, &GameControl_RegisterBuiltins, &SaveGame_RegisterBuiltins,
                 &InstanceCommands_RegisterBuiltins, &Motion_RegisterBuiltins}},
     {"Math..", {&RegisterBuiltinFunctions}},  // random, math, arrays, strings
     {"Graphic..", {nullptr}},

@@ -13,6 +13,7 @@
 #include "Files/Graphics/Graphics_Surface.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/GamePredicates.h"
+#include "Files/Run/GameSave.h"
 #include "Files/Run/RunConsoles.h"
 #include "Files/Run/RunnerState.h"
 #include "Files/Runner/CodeChunks.h"
@@ -211,6 +212,7 @@ void RunState_Free()
     g_LegacyGlobals.captionLives.clear();
     g_LegacyGlobals.captionHealth.clear();
     g_RunState.pendingLoadFile.clear();
+    SaveGame_DropPendingLoad();
     RunState_Init();
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Files/Debug/DebugConsole.h"
 #include "Files/Support/FileAreas.h"
 #include "Platform/MemoryManager.h"
 
@@ -107,8 +108,12 @@ void Highscore_Save()
 {
     if (!g_changed) return;
     const std::string bytes = Highscore_Serialise();
-    // A file that cannot be written loses the changes, as nothing else can keep them.
-    WriteSaveFile(kFileName, bytes.data(), int32_t(bytes.size()));
+    // The file is replaced only once the new one is complete. When it cannot
+    // be written the table stays changed, so a later save tries again.
+    if (!WriteSaveFile(kFileName, bytes.data(), int32_t(bytes.size()))) {
+        g_DebugConsole.Output("Highscore table could not be written to %s\n", kFileName);
+        return;
+    }
     g_changed = false;
 }
 

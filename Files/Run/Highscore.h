@@ -26,6 +26,8 @@ void HighScore_Load();
 // The reading of a file's bytes (the loader's and the fuzzer's entry).
 void Highscore_LoadBytes(const uint8_t* bytes, size_t size);
 // Writes the file when the table changed since it was last read or written.
+// The new file replaces the old one only once complete; a file that cannot be
+// written is reported on the error console and the table stays changed.
 void Highscore_Save();
 // The file's bytes for the table as it is.
 std::string Highscore_Serialise();

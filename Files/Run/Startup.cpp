@@ -14,6 +14,7 @@
 #include "Files/Code/Function.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Debug/ErrorDialog.h"
+#include "Files/Run/CrashHandler.h"
 #include "Files/Debug/Profiler.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Function/AssetNames.h"
@@ -419,9 +420,14 @@ int32_t Runner_Main(const std::vector<std::string>& args)
             RenameAtFiles(folder);
         }
 
+        if (g_RunOptions.minidump)
+            CrashHandler_Install(g_RunOptions.minidumpDir ? g_RunOptions.minidumpDir->c_str() : nullptr,
+                                 g_RunOptions.fullMinidump);
         if (!PreInitRunner()) return 0;
         SetSchedulerResolution(kTimerPeriodMin);
         if (!InitRunner()) return g_RunnerExitCode;
+        // The save area is known now: reports without a folder of their own go there.
+        if (g_RunOptions.minidump && !g_RunOptions.minidumpDir) CrashHandler_Install(nullptr, g_RunOptions.fullMinidump);
 
         if (!g_RunOptions.headless && g_GameRunning) {
             while (g_GameRunning) {

@@ -1,6 +1,6 @@
 // Writes the binary seeds of the fuzz corpora with the runtime's own writers:
 // serialised values (every kind, strings, nested arrays), a saved globals
-// block, saved instance records, a saved virtual-key block, short Ogg Vorbis sounds from the tests' encoder and tiny images. Run once when
+// block, saved instance records, a saved virtual-key block, saved games, short Ogg Vorbis sounds from the tests' encoder and tiny images. Run once when
 // the forms change; its output is checked in.
 //
 //   fuzz_write_seeds <corpus folder>
@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "FuzzInstance.h"
+#include "FuzzSaveGame.h"
+#include "Files/Run/GameSave.h"
 #include "FuzzSupport.h"
 #include "ImageSeeds.h"
 #include "Files/Buffer/IBuffer.h"
@@ -409,6 +411,23 @@ int main(int argc, char** argv)
         VirtualKey_Write(&saved);
         ok &= Save(root + "virtualkeys/saved-virtual-keys", saved);
         VirtualKey_FreeTable();
+    }
+
+    // Saved games: the whole state, the camera block and the room block of a
+    // small room, each behind the byte that picks its reader.
+    {
+        FuzzSaveGame game;
+        game.BuildRoom();
+        const auto seed = [&](const char* name, uint8_t reader, void (*write)(IBuffer*)) {
+            IBuffer saved;
+            const uint8_t pick = reader;
+            saved.WriteBytes(&pick, 1, 1);
+            write(&saved);
+            return Save(root + "savegame/" + name, saved);
+        };
+        ok &= seed("whole", 0, &SaveGame_Write);
+        ok &= seed("cameras", 1, [](IBuffer* b) { g_CameraManager.WriteState(b); });
+        ok &= seed("rooms", 2, &SaveGame_WriteRooms);
     }
 
     // A tenth of a second, mono and stereo, at the lowest quality: small pages.

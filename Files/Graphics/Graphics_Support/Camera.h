@@ -16,6 +16,8 @@
 
 class CCamera;
 class CInstance;
+class IBuffer;
+class SavedStateReader;
 
 // The collector's view of a camera: keeps the camera's script values alive
 // while they hold methods. Made the first time a method is stored; sits in the
@@ -101,6 +103,11 @@ public:
     // The six matrices and the view rectangle with its angle.
     void CopyViewFrom(const CCamera& source);
 
+    // The camera's record in a saved game: id, the six matrices, the view
+    // values, target, the three scripts as numbers (-1 for a method), is2D and
+    // viewDirty. Reading stores the matrices as they are.
+    void WriteState(IBuffer* buffer) const;
+    bool ReadState(SavedStateReader& in);
     // The proxy loses its back reference and leaves the root container; the
     // script values are released and become undefined.
     void Release();

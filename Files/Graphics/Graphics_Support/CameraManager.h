@@ -14,6 +14,7 @@
 #include "Files/Graphics/Graphics_Support/Camera.h"
 
 class CInstance;
+class IBuffer;
 struct CView;
 
 constexpr int32_t CAMERA_VIEW_ENTRIES = 9;
@@ -62,6 +63,17 @@ public:
     // view cameras of the room assets.
     void MarkAssetCamerasLoaded() { firstDynamicSlot = lastFound; }
 
+    // ---- Saved games (CameraSaveState.cpp): the slot count, then per slot a
+    // flag and the camera's record. Reading replaces every camera; false, with
+    // a line on the error console, for a damaged block (a camera id outside
+    // the saved slots among them).
+    void WriteState(IBuffer* buffer);
+    bool ReadState(IBuffer* buffer);
+    // Puts a camera into a slot (its id becomes the slot), destroying the one
+    // there and growing the table as needed; slot -1 takes the first free slot
+    // from firstDynamicSlot up; another slot below 0 leaves the camera out.
+    void InsertAt(CCamera* camera, int32_t slot);
+
     // Number of slots and the camera in a slot (null when empty or outside).
     int32_t Capacity() const { return capacity; }
     CCamera* CameraInSlot(int32_t slot) const;
@@ -80,6 +92,8 @@ public:
 private:
     void EnsureTable();
     void ReleaseCamera(int32_t slot);
+    // The camera in a slot released, surfaces that use it told.
+    void DestroySlot(int32_t slot);
     void DropScriptInstance();
 };
 

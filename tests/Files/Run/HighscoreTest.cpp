@@ -5,7 +5,9 @@
 #include <string>
 
 #include "Files/Run/Highscore.h"
+#include "Files/Support/FileSystem.h"
 #include "tests/Files/Support/FileTestSandbox.h"
+#include "tests/support/ConsoleCapture.h"
 
 namespace {
 
@@ -85,6 +87,34 @@ TEST_F(HighscoreTest, SaveWritesOnlyAChangedTable)
     HighScore_Load();
     EXPECT_EQ(Highscore_GetName(1), "Ada");
     EXPECT_EQ(Highscore_GetValue(1), 900);
+}
+
+TEST_F(HighscoreTest, AFailedWriteKeepsTheTableChangedAndTheOldFile)
+{
+    FileTestSandbox box;
+    Highscore_Add("Old", 10);
+    Highscore_Save();
+    const std::string old = FileTestSandbox::Read(box.save + "hiscore.dat");
+
+    Highscore_Add("New", 20);
+    FileSystem_SetAtomicWriteHook([](const char*, const char*) { return false; });
+    {
+        ConsoleCapture console;
+        Highscore_Save();
+        EXPECT_NE(console.text().find("hiscore.dat"), std::string::npos);
+    }
+    EXPECT_TRUE(Highscore_Changed());
+    EXPECT_EQ(FileTestSandbox::Read(box.save + "hiscore.dat"), old);  // replaced only when complete
+    EXPECT_EQ(Highscore_GetName(1), "New");
+
+    // The next save (shutdown) writes it.
+    FileSystem_SetAtomicWriteHook(nullptr);
+    Highscore_Save();
+    EXPECT_FALSE(Highscore_Changed());
+    Highscore_Clear();
+    HighScore_Load();
+    EXPECT_EQ(Highscore_GetName(1), "New");
+    EXPECT_EQ(Highscore_GetName(2), "Old");
 }
 
 }  // namespace
