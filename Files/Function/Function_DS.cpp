@@ -38,4 +38,5 @@ void DS_RegisterFunctions()
     DsMap_RegisterFunctions();
     DsPriority_RegisterFunctions();
     DsGrid_RegisterFunctions();
+    DsSecure_RegisterFunctions();
 }
