@@ -144,30 +144,6 @@ void Method_Create(RValue* out, ScriptFunction function, VQObjectBase* boundSelf
     GC_WriteBarrier(method, method->m_staticStruct);
 }
 
-CScriptRef* Method_CopyBoundTo(const CScriptRef* source, VQObjectBase* boundSelf)
-{
-    auto* method = new CScriptRef(g_DefaultStructSlotCapacity, OBJECT_DEFAULT_SLOT_KIND);
-    method->m_className = source->m_className;
-    method->m_flags |= source->m_flags & OBJECT_FLAG_CONSTRUCTOR;
-    method->m_script = source->m_script;
-    method->m_nativeEntry = source->m_nativeEntry;
-    method->m_nativeArgCount = source->m_nativeArgCount;
-    method->m_function = source->m_function;
-    method->m_hasInstanceHook = source->m_hasInstanceHook;
-    method->m_constructHook = source->m_constructHook;
-    {
-        ContextStackScope holder(method);
-        RValue_CopyInto(&method->m_extra, &source->m_extra);
-    }
-    method->m_staticStruct = source->m_staticStruct;
-    if (method->m_staticStruct != nullptr) GC_WriteBarrier(method, method->m_staticStruct);
-    if (boundSelf != nullptr) {
-        RValue_InitObject(&method->m_boundSelf, boundSelf);
-        GC_WriteBarrier(method, boundSelf);
-    }
-    return method;
-}
-
 RValue* RValue_InitMethod(RValue* value, ScriptFunction function, VQObjectBase* boundSelf)
 {
     RValue_InitUnset(value);

@@ -20,10 +20,6 @@ void Method_CreateEmpty(RValue* out);
 // out = a new unbound method value whose native entry is a built-in declaring
 // `argCount` arguments (-1: any number).
 void Method_CreateNative(RValue* out, BuiltinFunction native, int32_t argCount);
-// A new method value running what `source` runs (function, native entry,
-// script, static struct, the frame it encloses, constructor flag), bound to
-// `boundSelf`.
-CScriptRef* Method_CopyBoundTo(const CScriptRef* source, VQObjectBase* boundSelf);
 // Method_Create into fresh storage; returns the value.
 RValue* RValue_InitMethod(RValue* value, ScriptFunction function, VQObjectBase* boundSelf);
 // out (old content released) = a struct value holding a new pooled plain struct.

@@ -6,7 +6,6 @@
 #include <type_traits>
 
 #include "Files/Code/Collector.h"
-#include "Files/Code/Method.h"
 #include "Files/Code/ScriptRef.h"
 #include "Files/Code/FunctionTypes.h"
 #include "Files/Code/ScriptError.h"
@@ -19,6 +18,7 @@
 #include "Files/Object/InstanceIterator.h"
 #include "Files/Object/Object.h"
 #include "Files/Object/RoomLink.h"
+#include "Files/Run/RunnerState.h"
 #include "Files/Code/SlotMap.h"
 #include "Files/Room/Room_Layers.h"
 #include "Files/Room/Room_Main.h"
@@ -260,6 +260,34 @@ void DestroyOne(CInstance* instance)
 
 // ---- Creation.
 
+namespace {
+
+// A new method value running what `source` runs, bound to `boundSelf`.
+CScriptRef* CopyMethodBoundTo(const CScriptRef* source, VQObjectBase* boundSelf)
+{
+    auto* method = new CScriptRef(g_DefaultStructSlotCapacity, OBJECT_DEFAULT_SLOT_KIND);
+    method->m_className = source->m_className;
+    method->m_flags |= source->m_flags & OBJECT_FLAG_CONSTRUCTOR;
+    method->m_script = source->m_script;
+    method->m_nativeEntry = source->m_nativeEntry;
+    method->m_nativeArgCount = source->m_nativeArgCount;
+    method->m_function = source->m_function;
+    method->m_hasInstanceHook = source->m_hasInstanceHook;
+    method->m_constructHook = source->m_constructHook;
+    {
+        // The frame a method encloses is shared, as a copied value would be.
+        ContextStackScope holder(method);
+        RValue_CopyInto(&method->m_extra, &source->m_extra);
+    }
+    method->m_staticStruct = source->m_staticStruct;
+    if (method->m_staticStruct != nullptr) GC_WriteBarrier(method, method->m_staticStruct);
+    RValue_InitObject(&method->m_boundSelf, boundSelf);
+    GC_WriteBarrier(method, boundSelf);
+    return method;
+}
+
+}  // namespace
+
 void Command_ApplyInitStruct(CInstance* instance, VQObjectBase* initStruct)
 {
     if (instance == nullptr || initStruct == nullptr || initStruct->m_slotMap == nullptr) return;
@@ -276,7 +304,7 @@ void Command_ApplyInitStruct(CInstance* instance, VQObjectBase* initStruct)
             continue;
         auto* method = static_cast<CScriptRef*>(held->obj);
         if (RValue_Kind(&method->m_boundSelf) != VALUE_OBJECT || method->m_boundSelf.obj != initStruct) continue;
-        RValue_SetObject(held, Method_CopyBoundTo(method, target));
+        RValue_SetObject(held, CopyMethodBoundTo(method, target));
         GC_WriteBarrier(target, held->obj);
         RValue_SetObject(&method->m_boundSelf, target);
         GC_WriteBarrier(method, target);
