@@ -1,11 +1,9 @@
 // Writes the binary seeds of the fuzz corpora with the runtime's own writers:
 // serialised values (every kind, strings, nested arrays), a saved globals
-// block, saved instance records, a saved virtual-key block, secure map texts, zip archives, short Ogg Vorbis sounds from the tests' encoder and tiny images. Run once when
+// block, saved instance records, a saved virtual-key block, short Ogg Vorbis sounds from the tests' encoder and tiny images. Run once when
 // the forms change; its output is checked in.
 //
 //   fuzz_write_seeds <corpus folder>
-#include <zip.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -19,11 +17,7 @@
 #include "Files/Code/ObjectBase.h"
 #include "Files/Code/ObjectTeardown.h"
 #include "Files/Code/String.h"
-#include "Files/Code/JsonConvert.h"
 #include "Files/Code/Value.h"
-#include "Files/Function/Function_DS.h"
-#include "Files/Function/PlatformServices.h"
-#include "Files/Support/DS_Handles.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/Variable/GlobalObject.h"
 #include "Files/Variable/VariableAccess.h"
@@ -290,60 +284,6 @@ bool VertexSeed(const std::string& path, std::vector<uint8_t> elements, uint8_t 
     return Save(path, seed);
 }
 
-// Secure map texts as ds_map_secure_save writes them, on a machine without a
-// readable identifier (as the target sees it).
-bool SecureMapSeeds(const std::string& folder)
-{
-    Platform_SetMachineIdPath("/nonexistent/machine-id");
-    bool ok = true;
-    const char* const maps[] = {"{ }", R"({ "name": "pilot", "scores": [ 1, 2.5, "x" ], "inner": { "a": { } } })"};
-    int n = 0;
-    for (const char* json : maps) {
-        const int32_t map = DsMap_FromJsonText(json, -1);
-        const std::string text = DsMap_SecureText(map);
-        ok &= SaveBytes(folder + "map-" + std::to_string(n++), text.data(), text.size());
-    }
-    DS_ResetForTests();
-    Platform_SetMachineIdPath(nullptr);
-    return ok;
-}
-
-// Archives with a deflated and a stored file, a folder, an empty file and
-// names that leave the destination.
-bool ZipSeeds(const std::string& folder)
-{
-    bool ok = true;
-    for (int stored = 0; stored < 2; ++stored) {
-        zip_error_t error;
-        zip_error_init(&error);
-        zip_source_t* output = zip_source_buffer_create(nullptr, 0, 0, &error);
-        zip_source_keep(output);
-        zip_t* archive = zip_open_from_source(output, ZIP_TRUNCATE, &error);
-        const std::string text(300, 'q');
-        const struct {
-            const char* name;
-            const std::string bytes;
-        } entries[] = {{"a.txt", "alpha"}, {"sub/b.txt", text}, {"../x", "up"}, {"empty", ""}};
-        for (const auto& e : entries) {
-            zip_source_t* source = zip_source_buffer(archive, e.bytes.data(), e.bytes.size(), 0);
-            const zip_int64_t index = zip_file_add(archive, e.name, source, ZIP_FL_ENC_UTF_8);
-            if (stored != 0) zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
-        }
-        zip_dir_add(archive, "dir/", ZIP_FL_ENC_UTF_8);
-        ok &= zip_close(archive) == 0;
-        zip_stat_t info;
-        zip_source_open(output);
-        zip_source_stat(output, &info);
-        std::vector<uint8_t> bytes(info.size);
-        zip_source_read(output, bytes.data(), info.size);
-        zip_source_close(output);
-        zip_source_free(output);
-        zip_error_fini(&error);
-        ok &= SaveBytes(folder + (stored != 0 ? "stored" : "deflated"), bytes.data(), bytes.size());
-    }
-    return ok;
-}
-
 bool VertexSeeds(const std::string& folder)
 {
     // Element bytes: type = b % 6 + 1, usage = (b >> 3) % 14 + 1.
@@ -445,8 +385,6 @@ int main(int argc, char** argv)
     }
     ok &= Fuzz_WriteImageSeeds(root + "image");
     ok &= VertexSeeds(root + "vertex/");
-    ok &= SecureMapSeeds(root + "securemap/");
-    ok &= ZipSeeds(root + "zip/");
     const std::vector<uint8_t> sequences = SequenceSeed();
     ok &= SaveBytes(root + "sequence/chunks", sequences.data(), sequences.size());
     const std::vector<uint8_t> audio = AudioSeed();
