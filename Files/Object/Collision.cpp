@@ -369,13 +369,15 @@ bool Collision_LineTouchesBox(const CollisionLine& line, const CollisionTree::Re
     float ye = line.y + line.dy;
     if (x >= box.maxX + 1.0f || box.minX > xe || std::min(y, ye) >= box.maxY + 1.0f || box.minY > std::max(y, ye))
         return false;
-    // Clipped to the box's columns. A vertical line needs no clipping (and
-    // has no slope to clip with).
+    // Clipped to the box's columns, the last of which reaches to x1 + 1 (a
+    // line that meets the box only there still touches it). A vertical line
+    // needs no clipping, and has no slope to clip with.
+    const float right = box.maxX + 1.0f;
     if (box.minX > x) {
         y += (box.minX - x) * (ye - y) / (xe - x);
         x = box.minX;
     }
-    if (xe > box.maxX && xe > x) ye += (box.maxX - xe) * (ye - y) / (xe - x);
+    if (xe > right && xe > x) ye += (right - xe) * (ye - y) / (xe - x);
     if (box.minY > y && box.minY > ye) return false;
     return !(y >= box.maxY + 1.0f && ye >= box.maxY + 1.0f);
 }

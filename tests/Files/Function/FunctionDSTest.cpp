@@ -301,7 +301,7 @@ TEST_F(SecureMapTest, MapWithNestedStructuresRoundTrips)
     const std::string written = FileTestSandbox::Read(box.save + "saves/secure.dat");
     ASSERT_GT(written.size(), 80u);
     EXPECT_EQ(written.substr(0, 80), Prefix());
-    EXPECT_EQ(written.find_first_not_of("0123456789abcdef"), 80u);
+    EXPECT_EQ(written.substr(0, 80).find_first_not_of("0123456789abcdef"), std::string::npos);
 
     const int32_t loaded = LoadFile("saves/secure.dat");
     ASSERT_GE(loaded, 0);

@@ -7,16 +7,19 @@
 #include "Files/Code/ScriptRef.h"
 #include "Files/Object/InstanceIterator.h"
 #include "Files/Support/DS_List.h"
+#include "Files/Variable/BuiltinVariables.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Variable/VariableNames.h"
 #include "tests/Files/Run/InstanceCommandsTestSupport.h"
 
 namespace {
 
-std::vector<int32_t> IdsIn(const CDS_List& list)
+std::set<int32_t> IdSetIn(const CDS_List& list)
 {
-    std::vector<int32_t> ids;
+    std::set<int32_t> ids;
     for (int32_t i = 0; i < list.Size(); ++i) {
         const RValue* value = list.GetItem(i);
-        ids.push_back(RValue_Kind(value) == VALUE_OBJECT ? AsInstance(value->obj)->id : -1);
+        ids.insert(RValue_Kind(value) == VALUE_OBJECT ? AsInstance(value->obj)->id : -1);
     }
     return ids;
 }
@@ -106,7 +109,7 @@ TEST_F(InstanceCommandsTest, ShapeQueriesFirstHitListsAndNotMe)
     struct Row {
         const char* what;
         std::function<CInstance*(CDS_List*)> query;
-        std::vector<int32_t> hits;  // list order
+        std::vector<int32_t> hits;  // in any order: the trees give their own
     };
     const std::vector<Row> rows = {
         {"point, all", [&](CDS_List* l) { return Command_CollisionPoint(self, 6, 1, -3, true, false, l); },
@@ -131,11 +134,15 @@ TEST_F(InstanceCommandsTest, ShapeQueriesFirstHitListsAndNotMe)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
+        const std::set<int32_t> expected(r.hits.begin(), r.hits.end());
         CInstance* first = r.query(nullptr);
-        EXPECT_EQ(first != nullptr ? first->id : -1, r.hits.empty() ? -1 : r.hits.front());
+        if (expected.empty())
+            EXPECT_EQ(first, nullptr);
+        else
+            EXPECT_TRUE(first != nullptr && expected.count(first->id) == 1);
         CDS_List list;
         EXPECT_EQ(r.query(&list), nullptr);
-        EXPECT_EQ(IdsIn(list), r.hits);
+        EXPECT_EQ(IdSetIn(list), expected);
     }
 }
 
@@ -149,8 +156,9 @@ TEST_F(InstanceCommandsTest, PlaceListWithAllFillsTheListWithEveryCollidingInsta
     deactivated->Deactivate();
     CDS_List list;
     EXPECT_EQ(CInstance_PlaceList(self, 50, 50, COMMAND_TARGET_ALL, &list), nullptr);
-    EXPECT_EQ(IdsIn(list), (std::vector<int32_t>{a->id, b->id}));
-    EXPECT_EQ(CInstance_PlaceList(self, 50, 50, COMMAND_TARGET_ALL, nullptr), a);
+    EXPECT_EQ(IdSetIn(list), (std::set<int32_t>{a->id, b->id}));
+    CInstance* first = CInstance_PlaceList(self, 50, 50, COMMAND_TARGET_ALL, nullptr);
+    EXPECT_TRUE(first == a || first == b);
     EXPECT_EQ(CInstance_PlaceList(self, 50, 50, kBall, nullptr), b);
     EXPECT_TRUE(CInstance_PlaceMeetingObject(self, kWall, 50, 50));
     EXPECT_FALSE(CInstance_PlaceMeetingObject(self, kWall, 0, 0));
@@ -286,16 +294,6 @@ TEST_F(InstanceCommandsTest, MoveTowardsPointAndSnap)
 // place queries against testing every instance of the room.
 
 namespace {
-
-std::set<int32_t> IdSetIn(const CDS_List& list)
-{
-    std::set<int32_t> ids;
-    for (int32_t i = 0; i < list.Size(); ++i) {
-        const RValue* value = list.GetItem(i);
-        ids.insert(RValue_Kind(value) == VALUE_OBJECT ? AsInstance(value->obj)->id : -1);
-    }
-    return ids;
-}
 
 bool InTree(const CInstance* instance) { return (instance->m_Instflags & INSTANCE_IN_COLLISION_TREE) != 0; }
 
@@ -436,6 +434,7 @@ protected:
         CDS_List list;
         EXPECT_EQ(query(&list), nullptr);
         EXPECT_EQ(IdSetIn(list), expected);
+        m_hits += int32_t(expected.size());
         CInstance* first = query(nullptr);
         if (expected.empty())
             EXPECT_EQ(first, nullptr);
@@ -492,10 +491,13 @@ protected:
             for (int32_t q = 0; q < 25; ++q) QueryRound();
             Shuffle();
         }
+        // The queries met something often enough to mean something.
+        EXPECT_GT(m_hits, 300);
     }
 
     std::vector<CInstance*> m_instances;
     bool m_allowAll = false;
+    int32_t m_hits = 0;
 };
 
 TEST_F(CollisionTreeComparison, TreeQueriesMatchTestingEveryInstance) { Run(); }
@@ -509,9 +511,11 @@ TEST_F(CollisionTreeComparison, TreeQueriesMatchWithPixelInclusiveBoxes)
 
 TEST_F(InstanceCommandsTest, InitStructMethodBoundToItselfIsBoundToTheInstance)
 {
+    // Built-in variables (x) are set through their setters.
+    BuiltinVariables_Init();
     VQObjectBase* init = NewStruct();
     init->SetPropertyReal("hp", 5.0, 0);
-    init->SetPropertyReal("x", 42.0, 0);
+    init->SetSlotReal(Variable_FindSlot(nullptr, "x"), 42.0, 0);
     RValue method;
     RValue_InitMethod(&method, nullptr, init);
     init->SetPropertyValue("act", &method, 0);
@@ -538,6 +542,7 @@ TEST_F(InstanceCommandsTest, InitStructMethodBoundToItselfIsBoundToTheInstance)
     // A method bound to anything else is stored as it is.
     EXPECT_EQ(a->FindProperty("keep")->obj, other.obj);
     EXPECT_EQ(boundSelf(a->FindProperty("keep")), elsewhere);
+    BuiltinVariable_Clear();
 }
 
 }  // namespace
