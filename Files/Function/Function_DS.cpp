@@ -38,5 +38,4 @@ void DS_RegisterFunctions()
     DsMap_RegisterFunctions();
     DsPriority_RegisterFunctions();
     DsGrid_RegisterFunctions();
-    DsSecure_RegisterFunctions();
 }

@@ -19,6 +19,7 @@ void DsList_RegisterFunctions();
 void DsMap_RegisterFunctions();
 void DsPriority_RegisterFunctions();
 void DsGrid_RegisterFunctions();
+// The secure map built-ins; the map family registers them last.
 void DsSecure_RegisterFunctions();
 
 // ---- Secure map files: an 80-digit prefix made from this machine's

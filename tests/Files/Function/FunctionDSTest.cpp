@@ -26,7 +26,7 @@ TEST_F(DsBuiltinTest, RegistrationOrderAndCounts)
 {
     // ds_set_precision and ds_exists, then the families in order, the grid
     // family (after load_csv) ending with ds_grid_to_mp_grid.
-    ASSERT_EQ(Function_Count(), 134);
+    ASSERT_EQ(Function_Count(), 138);
     EXPECT_STREQ(Function_Entry(0)->name, "ds_set_precision");
     EXPECT_STREQ(Function_Entry(1)->name, "ds_exists");
     EXPECT_STREQ(Function_Entry(Function_Count() - 1)->name, "ds_grid_to_mp_grid");
