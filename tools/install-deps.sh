@@ -15,6 +15,8 @@ PACKAGES=(
   libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   # libraries of the runner
   libjson-c-dev zlib1g-dev libogg-dev libvorbis-dev
+  # zip archives
+  libzip-dev
   # HTTP requests; the input dialogs' text and font
   libcurl4-openssl-dev libsdl2-ttf-dev fonts-dejavu-core
   # image decoders

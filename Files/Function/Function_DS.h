@@ -3,6 +3,7 @@
 // existence test, release-mode grid accessors) and the grid entries that
 // compiled code calls without the built-in dispatcher.
 #include <cstdint>
+#include <string>
 
 struct RValue;
 
@@ -18,6 +19,22 @@ void DsList_RegisterFunctions();
 void DsMap_RegisterFunctions();
 void DsPriority_RegisterFunctions();
 void DsGrid_RegisterFunctions();
+// The secure map built-ins; the map family registers them last.
+void DsSecure_RegisterFunctions();
+
+// ---- Secure map files: an 80-digit prefix made from this machine's
+// identifier, then the base64 of the map's JSON text and its zero byte.
+constexpr int32_t DS_SECURE_PREFIX_LENGTH = 80;
+// A new memory-manager block of the 80 prefix digits and a zero; the caller
+// frees it.
+char* DS_MakeSecurePrefix();
+// Whether the 80 characters equal the prefix built on this machine.
+bool DS_CheckSecurePrefix(const char* stored);
+// The whole secure text of a map ("{ }" for an index that names no map).
+std::string DsMap_SecureText(int32_t mapIndex);
+// The index of a new map read from a secure text, or -1 for input that is
+// too short, carries another prefix or does not decode to a JSON object.
+int32_t DsMap_FromSecureBytes(const uint8_t* bytes, int64_t length);
 
 // Points the table entries "ds_grid_get" and "ds_grid_set" at their checking
 // forms (true) or their fast forms (false).

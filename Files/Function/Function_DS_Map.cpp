@@ -307,6 +307,7 @@ void DsMap_RegisterFunctions()
     Function_Register("ds_map_values_to_array", F_MapValuesToArray, -1, true);
     Function_Register("ds_map_write", F_MapWrite, 1, true);
     Function_Register("ds_map_read", F_MapRead, 2, true);
+    DsSecure_RegisterFunctions();
 }
 
 // ---- Entries of compiled code, extensions and worker threads.

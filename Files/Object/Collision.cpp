@@ -362,6 +362,49 @@ void Collision_EventStep()
     if (ManagedObjectMode != 0 && CollisionPairs_Count() > 0) ManagedPass();
 }
 
+bool Collision_LineTouchesBox(const CollisionLine& line, const CollisionTree::Rect& box)
+{
+    float x = line.x, y = line.y;
+    const float xe = line.x + line.dx;
+    float ye = line.y + line.dy;
+    if (x >= box.maxX + 1.0f || box.minX > xe || std::min(y, ye) >= box.maxY + 1.0f || box.minY > std::max(y, ye))
+        return false;
+    // Clipped to the box's columns, the last of which reaches to x1 + 1 (a
+    // line that meets the box only there still touches it). A vertical line
+    // needs no clipping, and has no slope to clip with.
+    const float right = box.maxX + 1.0f;
+    if (box.minX > x) {
+        y += (box.minX - x) * (ye - y) / (xe - x);
+        x = box.minX;
+    }
+    if (xe > right && xe > x) ye += (right - xe) * (ye - y) / (xe - x);
+    if (box.minY > y && box.minY > ye) return false;
+    return !(y >= box.maxY + 1.0f && ye >= box.maxY + 1.0f);
+}
+
+bool Collision_SearchLine(CollisionTree* tree, const CollisionLine& line, int32_t& counter,
+                          CollisionLineVisit callback, void* data)
+{
+    if (tree == nullptr) return true;
+    return tree->SearchWhere([&](const CollisionTree::Rect& box) { return Collision_LineTouchesBox(line, box); },
+                             [&](CInstance* instance, const CollisionTree::Rect& box) {
+                                 ++counter;
+                                 return callback == nullptr || callback(instance, data, box);
+                             });
+}
+
+void Collision_ExcludeRollbackInstances()
+{
+    g_CollisionRebuildMask |= INSTANCE_MANAGED;
+    Collision_RebuildTrees(false);
+}
+
+void Collision_IncludeRollbackInstances()
+{
+    g_CollisionRebuildMask &= ~INSTANCE_MANAGED;
+    Collision_RebuildTrees(false);
+}
+
 bool Collision_IsQueuedForRefresh(const CInstance* instance) { return instance->bboxRefreshLink.list == &g_RefreshList; }
 bool Collision_IsQueuedForCheck(const CInstance* instance) { return instance->collisionCheckLink.list == &g_CheckList; }
 int32_t Collision_CurrentPass() { return g_Pass; }

@@ -52,6 +52,27 @@ void Collision_DestroyTrees();
 // the events, moving solid partners back to their previous positions.
 void Collision_EventStep();
 
+// ---- Line searches (collision_line). The line runs from (x, y) to
+// (x + dx, y + dy) with dx >= 0 (the caller puts the point with the smaller x
+// first). A tree box x0, y0, x1, y1 holds inclusive pixel bounds: it covers
+// x0 <= x < x1 + 1 and y0 <= y < y1 + 1.
+struct CollisionLine {
+    float x, y, dx, dy;
+};
+bool Collision_LineTouchesBox(const CollisionLine& line, const CollisionTree::Rect& box);
+// Returns false to stop the search.
+using CollisionLineVisit = bool (*)(CInstance* instance, void* data, const CollisionTree::Rect& box);
+// Visits every leaf whose box the line touches (descending only into touched
+// branches), adding one to the counter for each; false when the callback
+// stopped the search. A null callback only counts.
+bool Collision_SearchLine(CollisionTree* tree, const CollisionLine& line, int32_t& counter,
+                          CollisionLineVisit callback, void* data);
+
+// While a rollback game runs, its managed instances (0x200000) are kept out of
+// the trees: these set or clear that bit in the rebuild mask, then rebuild.
+void Collision_ExcludeRollbackInstances();
+void Collision_IncludeRollbackInstances();
+
 // ---- Inspection.
 bool Collision_IsQueuedForRefresh(const CInstance* instance);
 bool Collision_IsQueuedForCheck(const CInstance* instance);

@@ -82,6 +82,20 @@ public:
         return found;
     }
 
+    // A search by any shape: descends into the branches whose rectangles
+    // `touches(rect)` accepts and calls `visit(data, rect)` for each accepted
+    // leaf, in tree order; a false answer of `visit` ends the search with
+    // false.
+    template <class Touches, class Visit>
+    bool SearchWhere(Touches&& touches, Visit&& visit)
+    {
+        bool wasSearching = m_searching;
+        m_searching = true;
+        const bool completed = SearchWhereRec(m_root, touches, visit);
+        m_searching = wasSearching;
+        return completed;
+    }
+
     bool IsSearching() const { return m_searching; }
 
     // The cover of the whole tree; false when the tree is empty.
@@ -361,6 +375,18 @@ private:
                 ++found;
                 if (callback != nullptr && !callback(node->branch[i].data, user)) return false;
             }
+        return true;
+    }
+
+    template <class Touches, class Visit>
+    static bool SearchWhereRec(const Node* node, Touches& touches, Visit& visit)
+    {
+        for (int32_t i = 0; i < node->count; ++i) {
+            const Branch& branch = node->branch[i];
+            if (!touches(branch.rect)) continue;
+            if (node->level > 0 ? !SearchWhereRec(branch.child, touches, visit) : !visit(branch.data, branch.rect))
+                return false;
+        }
         return true;
     }
 

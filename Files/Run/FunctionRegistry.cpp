@@ -22,6 +22,7 @@
 #include "Files/Function/Function_Shader.h"
 #include "Files/Function/Function_TextFile.h"
 #include "Files/Function/Function_Variable.h"
+#include "Files/Function/Function_Zip.h"
 #include "Files/Function/Function_Time.h"
 #include "Files/Function/RegisterBuiltins.h"
 #include "Files/Particle/Particle_Main.h"
@@ -51,7 +52,7 @@ const Family kFamilies[] = {
     {"Graphic..", {nullptr}},
     {"File..",
      {&File_RegisterFunctions, &Ini_RegisterFunctions, &FileText_RegisterFunctions, &FileBin_RegisterFunctions,
-      &Json_RegisterFunctions}},
+      &Json_RegisterFunctions, &Zip_RegisterFunctions}},
     {"Resource..", {nullptr}},
     {"Interaction..", {&RegisterInteractionFunctions}},
     {"3D..", {&RegisterGpuFunctions}},  // matrices, the matrix stack, lights and GPU states

@@ -3,21 +3,27 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "Files/Code/Collector.h"
+#include "Files/Code/ScriptRef.h"
 #include "Files/Code/FunctionTypes.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/Value.h"
 #include "Files/Object/Collision.h"
+#include "Files/Object/BoundingBox.h"
 #include "Files/Object/Event.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/InstanceDestroy.h"
 #include "Files/Object/InstanceIterator.h"
 #include "Files/Object/Object.h"
 #include "Files/Object/RoomLink.h"
+#include "Files/Run/RunnerState.h"
+#include "Files/Code/SlotMap.h"
 #include "Files/Room/Room_Layers.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Support/DS_List.h"
+#include "Files/Variable/VariableAccess.h"
 
 namespace {
 
@@ -73,14 +79,67 @@ void Append(CDS_List* list, CInstance* instance)
     list->Add(&value);
 }
 
-// The linear form of a shape query: `hits` tests one instance.
-template <typename Hits>
-CInstance* ShapeQuery(CInstance* self, int32_t target, bool notMe, int32_t space, CDS_List* list, Hits&& hits)
+// Whether an instance is one the target names (the tree visitors' filter).
+bool MatchesTarget(const CInstance* instance, int32_t target)
 {
-    if (!g_RoomLink.exists) return nullptr;
+    if (target == COMMAND_TARGET_ALL) return true;
+    if (target >= COMMAND_FIRST_INSTANCE_ID) return instance->id == target;
+    return target >= 0 && Instance_BelongsTo(const_cast<CInstance*>(instance), target);
+}
+
+// Where a query's candidates come from.
+enum class Candidates { None, Trees, Lists };
+
+Candidates CandidatesFor(int32_t target)
+{
+    CObject* object = nullptr;
+    switch (Command_ResolveCollisionTarget(target, &object)) {
+    case COLLISION_TARGET_NONE:
+        return Candidates::None;
+    case COLLISION_TARGET_TREES:
+        Collision_ProcessDirty();
+        return Candidates::Trees;
+    default:
+        return Candidates::Lists;
+    }
+}
+
+// Calls fn(instance) for each tree entry overlapping the rectangle, in the
+// tree of `space` or, for -1, in all three; fn returns false to stop.
+template <typename Fn>
+void ForEachInTrees(int32_t space, float minX, float minY, float maxX, float maxY, Fn&& fn)
+{
+    // The rectangle is widened by a pixel: with the pixel-inclusive option a
+    // box reaches one pixel further than the rectangle it is stored under.
+    const float min[2] = {minX - 1.0f, minY - 1.0f};
+    const float max[2] = {maxX + 1.0f, maxY + 1.0f};
+    struct State {
+        std::remove_reference_t<Fn>* fn;
+        bool stopped;
+    } state{&fn, false};
+    auto visit = [](CInstance* instance, void* user) {
+        auto* s = static_cast<State*>(user);
+        s->stopped = !(*s->fn)(instance);
+        return !s->stopped;
+    };
+    const int32_t first = space < 0 ? 0 : space;
+    const int32_t last = space < 0 ? COLLISION_SPACE_COUNT - 1 : space;
+    for (int32_t s = first; s <= last && !state.stopped; ++s) Collision_GetTree(s)->Search(min, max, visit, &state);
+}
+
+// The query forms that always walk the target's lists.
+constexpr auto kNoTreeSearch = [](auto&&) {};
+
+// A shape query: the candidates of the target (from the trees through
+// `searchTrees`, else from the target's lists), `hits` testing one instance.
+template <typename SearchTrees, typename Hits>
+CInstance* ShapeQuery(CInstance* self, int32_t target, bool notMe, int32_t space, CDS_List* list,
+                      Candidates candidates, SearchTrees&& searchTrees, Hits&& hits)
+{
+    if (!g_RoomLink.exists || candidates == Candidates::None) return nullptr;
     if (notMe && self != nullptr && target == self->id) return nullptr;
     CInstance* found = nullptr;
-    ForEachOfTarget(target, [&](CInstance* instance) {
+    auto consider = [&](CInstance* instance) {
         if (!TakesPart(instance)) return true;
         if (notMe && instance == self) return true;
         if (space >= 0 && SpaceOf(instance) != space) return true;
@@ -91,19 +150,25 @@ CInstance* ShapeQuery(CInstance* self, int32_t target, bool notMe, int32_t space
         }
         Append(list, instance);
         return true;
-    });
+    };
+    if (candidates == Candidates::Trees)
+        searchTrees([&](CInstance* instance) { return !MatchesTarget(instance, target) || consider(instance); });
+    else
+        ForEachOfTarget(target, consider);
     return list == nullptr ? found : nullptr;
 }
 
 // The place tests share this walk: the target's instances of self's space
 // that take part, never self, filtered by `accept`.
 template <typename Accept>
-CInstance* PlaceWalk(CInstance* self, float x, float y, int32_t target, CDS_List* list, Accept&& accept)
+CInstance* PlaceWalk(CInstance* self, float x, float y, int32_t target, CDS_List* list, Candidates candidates,
+                     Accept&& accept)
 {
+    if (candidates == Candidates::None) return nullptr;
     const int32_t space = SpaceOf(self);
     TrialPosition trial(self, x, y);
     CInstance* found = nullptr;
-    ForEachOfTarget(target, [&](CInstance* instance) {
+    auto consider = [&](CInstance* instance) {
         if (instance == self || !TakesPart(instance) || SpaceOf(instance) != space || !accept(instance)) return true;
         if (!CInstance::Collides(self, instance, true)) return true;
         if (list == nullptr) {
@@ -112,7 +177,15 @@ CInstance* PlaceWalk(CInstance* self, float x, float y, int32_t target, CDS_List
         }
         Append(list, instance);
         return true;
-    });
+    };
+    if (candidates == Candidates::Trees) {
+        const float* box = self->i_bbox;
+        ForEachInTrees(space, std::fmin(box[0], box[2]), std::fmin(box[1], box[3]), std::fmax(box[0], box[2]),
+                       std::fmax(box[1], box[3]),
+                       [&](CInstance* instance) { return !MatchesTarget(instance, target) || consider(instance); });
+    } else {
+        ForEachOfTarget(target, consider);
+    }
     return list == nullptr ? found : nullptr;
 }
 
@@ -127,7 +200,7 @@ void AttachSequence(CInstance* instance, VQObjectBase* sequenceInstance)
 // The steps after PreCreate: variables, created flag, Create.
 void FinishCreation(CInstance* instance, VQObjectBase* initStruct)
 {
-    if (initStruct != nullptr) CInstance::CopySlotsFromStruct(instance, initStruct, true);
+    Command_ApplyInitStruct(instance, initStruct);
     instance->m_Instflags |= INSTANCE_CREATED;
     PerformEventSafe(instance, instance, EVENT_CREATE, 0);
 }
@@ -186,6 +259,99 @@ void DestroyOne(CInstance* instance)
 }  // namespace
 
 // ---- Creation.
+
+namespace {
+
+// A new method value running what `source` runs, bound to `boundSelf`.
+CScriptRef* CopyMethodBoundTo(const CScriptRef* source, VQObjectBase* boundSelf)
+{
+    auto* method = new CScriptRef(g_DefaultStructSlotCapacity, OBJECT_DEFAULT_SLOT_KIND);
+    method->m_className = source->m_className;
+    method->m_flags |= source->m_flags & OBJECT_FLAG_CONSTRUCTOR;
+    method->m_script = source->m_script;
+    method->m_nativeEntry = source->m_nativeEntry;
+    method->m_nativeArgCount = source->m_nativeArgCount;
+    method->m_function = source->m_function;
+    method->m_hasInstanceHook = source->m_hasInstanceHook;
+    method->m_constructHook = source->m_constructHook;
+    {
+        // The frame a method encloses is shared, as a copied value would be.
+        ContextStackScope holder(method);
+        RValue_CopyInto(&method->m_extra, &source->m_extra);
+    }
+    method->m_staticStruct = source->m_staticStruct;
+    if (method->m_staticStruct != nullptr) GC_WriteBarrier(method, method->m_staticStruct);
+    RValue_InitObject(&method->m_boundSelf, boundSelf);
+    GC_WriteBarrier(method, boundSelf);
+    return method;
+}
+
+}  // namespace
+
+void Command_ApplyInitStruct(CInstance* instance, VQObjectBase* initStruct)
+{
+    if (instance == nullptr || initStruct == nullptr || initStruct->m_slotMap == nullptr) return;
+    VQObjectBase* target = AsObject(instance);
+    if (initStruct == target) return;
+    const VarSlotMap* members = initStruct->m_slotMap;
+    for (int32_t i = 0; i < members->capacity; ++i) {
+        const VarSlotBucket& bucket = members->buckets[i];
+        if (bucket.hash == 0 || RValue_Kind(bucket.cell) == VALUE_UNSET) continue;
+        if (!Variable_SetOnObject(target, bucket.key, ARRAY_INDEX_NONE, bucket.cell)) continue;
+        RValue* held = target->FindSlot(bucket.key);
+        if (held == nullptr || RValue_Kind(held) != VALUE_OBJECT || held->obj == nullptr ||
+            held->obj->m_kind != OBJECT_KIND_SCRIPTREF)
+            continue;
+        auto* method = static_cast<CScriptRef*>(held->obj);
+        if (RValue_Kind(&method->m_boundSelf) != VALUE_OBJECT || method->m_boundSelf.obj != initStruct) continue;
+        RValue_SetObject(held, CopyMethodBoundTo(method, target));
+        GC_WriteBarrier(target, held->obj);
+        RValue_SetObject(&method->m_boundSelf, target);
+        GC_WriteBarrier(method, target);
+    }
+}
+
+namespace {
+
+// Brings the tree entry of an instance up to date, unless the rebuild mask
+// keeps it out (already in a tree, gone, deactivated) or it has no mask.
+void EnterIntoTree(CInstance* instance)
+{
+    if ((instance->m_Instflags & g_CollisionRebuildMask) != 0) return;
+    if (CInstance_GetCollisionSprite(instance) == nullptr) return;
+    instance->ComputeBoundingBox(true);
+}
+
+constexpr uint32_t kTakesPartInCollisions = OBJECT_IN_COLLISION_EVENTS | OBJECT_IN_COLLISION_QUERIES;
+
+}  // namespace
+
+int32_t Command_ResolveCollisionTarget(int32_t target, CObject** object)
+{
+    if (object != nullptr) *object = nullptr;
+    if (target >= COMMAND_FIRST_INSTANCE_ID) return COLLISION_TARGET_LISTS;
+    CObject* found = target >= 0 ? Object_Get(target) : nullptr;
+    if (object != nullptr) *object = found;
+    if (found != nullptr && ManagedObjectMode != 0 && (found->flags & OBJECT_MANAGED) != 0)
+        return COLLISION_TARGET_LISTS;
+    if (target == COMMAND_TARGET_ALL) {
+        if (g_CollisionQueriedAll) return COLLISION_TARGET_TREES;
+        g_CollisionQueriedAll = true;
+        Object_ForEach([](CObject* each) {
+            if ((each->flags & kTakesPartInCollisions) != 0) return;
+            each->flags |= OBJECT_IN_COLLISION_QUERIES;
+            for (InstanceListNode* node = each->instances.head; node != nullptr; node = node->next)
+                EnterIntoTree(node->instance);
+        });
+        return COLLISION_TARGET_TREES;
+    }
+    if (found == nullptr || found->instancesRecursive.count == 0) return COLLISION_TARGET_NONE;
+    if ((found->flags & kTakesPartInCollisions) != 0 || g_CollisionQueriedAll) return COLLISION_TARGET_TREES;
+    found->EnableInCollisionQueries();
+    for (InstanceListNode* node = found->instancesRecursive.head; node != nullptr; node = node->next)
+        EnterIntoTree(node->instance);
+    return COLLISION_TARGET_TREES;
+}
 
 CInstance* Command_CreateInstanceDepth(int32_t objectIndex, float x, float y, int32_t depth,
                                        VQObjectBase* sequenceInstance, VQObjectBase* initStruct)
@@ -396,30 +562,35 @@ CInstance* Command_InstanceFind(int32_t target, int32_t n)
 
 CInstance* Command_InstancePosition(float x, float y, int32_t space, int32_t target, CDS_List* list)
 {
-    return ShapeQuery(nullptr, target, false, space, list,
+    return ShapeQuery(nullptr, target, false, space, list, Candidates::Lists, kNoTreeSearch,
                       [&](CInstance* instance) { return instance->CollisionPoint(x, y, true); });
 }
 
 CInstance* Command_CollisionPoint(CInstance* self, float x, float y, int32_t target, bool precise, bool notMe,
                                   CDS_List* list)
 {
-    return ShapeQuery(self, target, notMe, -1, list,
-                      [&](CInstance* instance) { return instance->CollisionPoint(x, y, precise); });
+    return ShapeQuery(
+        self, target, notMe, -1, list, CandidatesFor(target),
+        [&](auto&& visit) { ForEachInTrees(-1, x, y, x, y, visit); },
+        [&](CInstance* instance) { return instance->CollisionPoint(x, y, precise); });
 }
 
 CInstance* Command_CollisionRectangle(CInstance* self, float x1, float y1, float x2, float y2, int32_t space,
                                       int32_t target, bool precise, bool notMe, CDS_List* list)
 {
     Collision_ProcessDirty();
-    return ShapeQuery(self, target, notMe, space, list, [&](CInstance* instance) {
-        return instance->CollisionRectangle(x1, y1, x2, y2, precise);
-    });
+    return ShapeQuery(
+        self, target, notMe, space, list, CandidatesFor(target),
+        [&](auto&& visit) {
+            ForEachInTrees(space, std::fmin(x1, x2), std::fmin(y1, y2), std::fmax(x1, x2), std::fmax(y1, y2), visit);
+        },
+        [&](CInstance* instance) { return instance->CollisionRectangle(x1, y1, x2, y2, precise); });
 }
 
 CInstance* Command_CollisionEllipse(CInstance* self, float x1, float y1, float x2, float y2, int32_t target,
                                     bool precise, bool notMe, CDS_List* list)
 {
-    return ShapeQuery(self, target, notMe, -1, list,
+    return ShapeQuery(self, target, notMe, -1, list, Candidates::Lists, kNoTreeSearch,
                       [&](CInstance* instance) { return instance->CollisionEllipse(x1, y1, x2, y2, precise); });
 }
 
@@ -427,8 +598,22 @@ CInstance* Command_CollisionLine(CInstance* self, float x1, float y1, float x2, 
                                  int32_t target, bool precise, bool notMe, CDS_List* list)
 {
     Collision_ProcessDirty();
-    return ShapeQuery(self, target, notMe, space, list,
-                      [&](CInstance* instance) { return instance->CollisionLine(x1, y1, x2, y2, precise); });
+    return ShapeQuery(
+        self, target, notMe, space, list, CandidatesFor(target),
+        [&](auto&& visit) {
+            // The point with the smaller x first.
+            const CollisionLine line = x1 <= x2 ? CollisionLine{x1, y1, x2 - x1, y2 - y1}
+                                                : CollisionLine{x2, y2, x1 - x2, y1 - y2};
+            auto call = [](CInstance* instance, void* user, const CollisionTree::Rect&) {
+                return (*static_cast<std::remove_reference_t<decltype(visit)>*>(user))(instance);
+            };
+            const int32_t first = space < 0 ? 0 : space;
+            const int32_t last = space < 0 ? COLLISION_SPACE_COUNT - 1 : space;
+            int32_t counter = 0;
+            for (int32_t s = first; s <= last; ++s)
+                if (!Collision_SearchLine(Collision_GetTree(s), line, counter, call, &visit)) return;
+        },
+        [&](CInstance* instance) { return instance->CollisionLine(x1, y1, x2, y2, precise); });
 }
 
 // ---- Place tests.
@@ -440,7 +625,7 @@ CInstance* CInstance_PlaceList(CInstance* self, float x, float y, int32_t target
         return nullptr;
     }
     if (!g_RoomLink.exists) return nullptr;
-    return PlaceWalk(self, x, y, target, list, [](CInstance*) { return true; });
+    return PlaceWalk(self, x, y, target, list, CandidatesFor(target), [](CInstance*) { return true; });
 }
 
 bool CInstance_PlaceMeetingObject(CInstance* self, int32_t target, float x, float y)
@@ -459,7 +644,7 @@ bool CInstance_PlaceEmpty(CInstance* self, float x, float y, int32_t target)
         RuntimeError("current self is not an instance");
         return true;
     }
-    return PlaceWalk(self, x, y, target, nullptr, [](CInstance*) { return true; }) == nullptr;
+    return PlaceWalk(self, x, y, target, nullptr, CandidatesFor(target), [](CInstance*) { return true; }) == nullptr;
 }
 
 bool CInstance_PlaceFree(CInstance* self, float x, float y)
@@ -469,7 +654,10 @@ bool CInstance_PlaceFree(CInstance* self, float x, float y)
         RuntimeError("current self is not an instance");
         return true;
     }
-    return PlaceWalk(self, x, y, COMMAND_TARGET_ALL, nullptr, [](CInstance* instance) {
+    // Solid instances always take part in collisions, so the trees hold them
+    // without a query having to ask for all.
+    Collision_ProcessDirty();
+    return PlaceWalk(self, x, y, COMMAND_TARGET_ALL, nullptr, Candidates::Trees, [](CInstance* instance) {
                return (instance->m_Instflags & INSTANCE_SOLID) != 0;
            }) == nullptr;
 }

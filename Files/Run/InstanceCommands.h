@@ -22,6 +22,7 @@
 class CDS_List;
 class CInstance;
 class CLayer;
+class CObject;
 class CRoom;
 struct RValue;
 class VQObjectBase;
@@ -45,6 +46,25 @@ CInstance* Command_CreateInstanceLayerNamed(int32_t objectIndex, float x, float 
 // own id), placed on a layer afresh; with runEvents PreCreate, the created
 // flag and Create follow. *noRoom is set when there is no current room.
 CInstance* Command_CopyInstance(CInstance* self, bool runEvents, bool* noRoom = nullptr);
+
+// The step of creation after PreCreate: each member of the struct, in the
+// order of its member table, is set as the instance variable of the same slot
+// (built-in variables through their setters). A method member bound to the
+// struct itself ends up bound to the instance: the instance gets a copy bound
+// to it, and the struct's own method is rebound too.
+void Command_ApplyInitStruct(CInstance* instance, VQObjectBase* initStruct);
+
+// ---- Collision targets: how a query finds the candidates of its target.
+constexpr int32_t COLLISION_TARGET_NONE = -1;   // nothing can match
+constexpr int32_t COLLISION_TARGET_TREES = 1;   // search the collision trees
+constexpr int32_t COLLISION_TARGET_LISTS = 2;   // test the target's instances one by one
+// Instance ids, and objects marked managed while rollback manages objects,
+// are tested one by one. For -3 the trees take every instance once (every
+// object is marked as taking part in queries); for an object the object and
+// its descendants are marked and their instances entered. An object index
+// naming no object, or an object without instances, gives NONE; *object is
+// the object found.
+int32_t Command_ResolveCollisionTarget(int32_t target, CObject** object);
 
 // ---- Change and destruction.
 // instance_change: with performEvents Destroy and CleanUp run first (unless

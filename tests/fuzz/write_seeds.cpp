@@ -221,6 +221,9 @@ std::vector<uint8_t> ShaderSeed()
     extended.version = 1;
     chunk.shaders = {plain, std::nullopt, broken, extended};
     chunk.AddTo(w);
+    return w.Build();
+}
+
 // Two packages and an empty slot: a library file with every argument type,
 // a script file, and options of each kind.
 std::vector<uint8_t> ExtensionSeed()
