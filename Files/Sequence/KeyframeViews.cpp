@@ -19,61 +19,6 @@ using namespace script_view;
 
 namespace {
 
-template <typename T>
-struct MemberOf;
-template <typename C, typename V>
-struct MemberOf<V C::*> {
-    using Class = C;
-};
-template <auto F>
-using ClassOf = typename MemberOf<decltype(F)>::Class;
-
-template <auto F>
-RValue* GetNumber(CInstance* self, CInstance*, RValue* result, int32_t, RValue** args)
-{
-    if (!RefuseIndex(IndexOf(args[0]))) RValue_SetReal(result, double(Self<ClassOf<F>>(self)->*F));
-    return result;
-}
-template <auto F>
-RValue* SetFloat(CInstance* self, CInstance*, RValue* result, int32_t, RValue** args)
-{
-    if (!RefuseIndex(IndexOf(args[1]))) Self<ClassOf<F>>(self)->*F = float(RValue_ToReal(args[0]));
-    return result;
-}
-template <auto F>
-RValue* SetInt(CInstance* self, CInstance*, RValue* result, int32_t, RValue** args)
-{
-    if (!RefuseIndex(IndexOf(args[1]))) Self<ClassOf<F>>(self)->*F = RValue_ToInt32(args[0]);
-    return result;
-}
-template <auto F>
-RValue* GetFlag(CInstance* self, CInstance*, RValue* result, int32_t, RValue** args)
-{
-    if (!RefuseIndex(IndexOf(args[0]))) RValue_SetReal(result, Self<ClassOf<F>>(self)->*F ? 1.0 : 0.0);
-    return result;
-}
-template <auto F>
-RValue* SetFlag(CInstance* self, CInstance*, RValue* result, int32_t, RValue** args)
-{
-    if (!RefuseIndex(IndexOf(args[1]))) Self<ClassOf<F>>(self)->*F = RValue_ToBool(args[0]);
-    return result;
-}
-template <auto F>
-RValue* GetText(CInstance* self, CInstance*, RValue* result, int32_t, RValue** args)
-{
-    if (!RefuseIndex(IndexOf(args[0]))) SetText(result, Self<ClassOf<F>>(self)->*F);
-    return result;
-}
-template <auto F>
-RValue* SetTextValue(CInstance* self, CInstance*, RValue* result, int32_t, RValue** args)
-{
-    if (RefuseIndex(IndexOf(args[1]))) return result;
-    char* copy = Sequence_CopyText(ArgAsString(args[0], 0));
-    Sequence_FreeText(Self<ClassOf<F>>(self)->*F);
-    Self<ClassOf<F>>(self)->*F = copy;
-    return result;
-}
-
 // ---- "SequenceKeyframe".
 
 std::vector<CTrackKeyBase*> KeysInBucketOrder(const KeyframeBase* k)
@@ -230,7 +175,8 @@ RValue* KeySetColour(CInstance* self, CInstance*, RValue* result, int32_t, RValu
         };
         key->colour = byte(1) | byte(2) << 8 | byte(3) << 16 | byte(0) << 24;
     } else {
-        key->colour = uint32_t(RValue_ToInt32(args[0]));
+        // All 32 bits of the number: an alpha of 128 or more is above the int32 range.
+        key->colour = ArgAsUInt32(args[0], 0);
     }
     DropCurve(key);
     return result;
@@ -305,19 +251,13 @@ RValue* KeySetEvents(CInstance* self, CInstance*, RValue* result, int32_t, RValu
 RValue* KeyGetAlignH(CInstance* self, CInstance*, RValue* result, int32_t, RValue** args)
 {
     if (RefuseIndex(IndexOf(args[0]))) return result;
-    RValue_ReleaseIfRef(result);
-    result->v64 = 0;
-    result->v32 = int32_t(Self<CTextTrackKey>(self)->alignment & 0xFFu);
-    result->kind = VALUE_INT32;
+    SetInt32Value(result, int32_t(Self<CTextTrackKey>(self)->alignment & 0xFFu));
     return result;
 }
 RValue* KeyGetAlignV(CInstance* self, CInstance*, RValue* result, int32_t, RValue** args)
 {
     if (RefuseIndex(IndexOf(args[0]))) return result;
-    RValue_ReleaseIfRef(result);
-    result->v64 = 0;
-    result->v32 = int32_t(Self<CTextTrackKey>(self)->alignment) >> 8;
-    result->kind = VALUE_INT32;
+    SetInt32Value(result, int32_t(Self<CTextTrackKey>(self)->alignment) >> 8);
     return result;
 }
 RValue* KeySetAlignH(CInstance* self, CInstance*, RValue* result, int32_t, RValue** args)
@@ -353,14 +293,14 @@ const PropertyAccessorEntry kColourKey[] = {PKX_CHANNEL,
 const PropertyAccessorEntry kBoolKey[] = {PKX_CHANNEL,
                                           {"value", &GetFlag<&CBoolTrackKey::value>, &SetFlag<&CBoolTrackKey::value>}};
 const PropertyAccessorEntry kStringKey[] = {
-    PKX_CHANNEL, {"value", &GetText<&CStringTrackKey::value>, &SetTextValue<&CStringTrackKey::value>}};
+    PKX_CHANNEL, {"value", &GetText<&CStringTrackKey::value>, &SetTextCopy<&CStringTrackKey::value>}};
 const PropertyAccessorEntry kSequenceKey[] = {PKX_CHANNEL, {"sequence", &KeyGetSequence, &KeySetSequence}};
 const PropertyAccessorEntry kSpriteFramesKey[] = {PKX_CHANNEL,
                                                   PKX_INT("imageIndex", CSpriteFramesTrackKey::imageIndex)};
 const PropertyAccessorEntry kInstanceKey[] = {PKX_CHANNEL, PKX_INT("objectIndex", CInstanceTrackKey::objectIndex)};
 const PropertyAccessorEntry kMessageKey[] = {PKX_CHANNEL, {"events", &KeyGetEvents, &KeySetEvents}};
 const PropertyAccessorEntry kTextKey[] = {PKX_CHANNEL,
-                                          {"text", &GetText<&CTextTrackKey::text>, &SetTextValue<&CTextTrackKey::text>},
+                                          {"text", &GetText<&CTextTrackKey::text>, &SetTextCopy<&CTextTrackKey::text>},
                                           {"wrap", &GetFlag<&CTextTrackKey::wrap>, &SetFlag<&CTextTrackKey::wrap>},
                                           {"alignmentV", &KeyGetAlignV, &KeySetAlignV},
                                           {"alignmentH", &KeyGetAlignH, &KeySetAlignH},
@@ -381,12 +321,6 @@ struct KeyView {
     int32_t count;
     VQObjectBase* holder;
 };
-
-template <size_t Count>
-constexpr int32_t CountOf(const PropertyAccessorEntry (&)[Count])
-{
-    return int32_t(Count);
-}
 
 #define PKX_VIEW(name, table) {name, name "Prototype", table, CountOf(table), nullptr}
 KeyView g_keyViews[] = {

@@ -23,64 +23,6 @@ using namespace script_view;
 
 namespace {
 
-template <typename T>
-struct MemberOf;
-template <typename C, typename V>
-struct MemberOf<V C::*> {
-    using Class = C;
-    using Value = V;
-};
-template <auto F>
-using ClassOf = typename MemberOf<decltype(F)>::Class;
-
-// ---- Field accessors by member.
-
-template <auto F>
-RValue* GetNumber(CInstance* self, CInstance*, RValue* result, int32_t, RValue** args)
-{
-    if (!RefuseIndex(IndexOf(args[0]))) RValue_SetReal(result, double(Self<ClassOf<F>>(self)->*F));
-    return result;
-}
-template <auto F>
-RValue* SetFloat(CInstance* self, CInstance*, RValue* result, int32_t, RValue** args)
-{
-    if (!RefuseIndex(IndexOf(args[1]))) Self<ClassOf<F>>(self)->*F = float(RValue_ToReal(args[0]));
-    return result;
-}
-template <auto F>
-RValue* SetInt(CInstance* self, CInstance*, RValue* result, int32_t, RValue** args)
-{
-    if (!RefuseIndex(IndexOf(args[1]))) Self<ClassOf<F>>(self)->*F = RValue_ToInt32(args[0]);
-    return result;
-}
-template <auto F>
-RValue* GetFlag(CInstance* self, CInstance*, RValue* result, int32_t, RValue** args)
-{
-    if (!RefuseIndex(IndexOf(args[0]))) RValue_SetReal(result, Self<ClassOf<F>>(self)->*F ? 1.0 : 0.0);
-    return result;
-}
-template <auto F>
-RValue* SetFlagField(CInstance* self, CInstance*, RValue* result, int32_t, RValue** args)
-{
-    if (!RefuseIndex(IndexOf(args[1]))) Self<ClassOf<F>>(self)->*F = RValue_ToBool(args[0]);
-    return result;
-}
-template <auto F>
-RValue* GetTextField(CInstance* self, CInstance*, RValue* result, int32_t, RValue** args)
-{
-    if (!RefuseIndex(IndexOf(args[0]))) SetText(result, Self<ClassOf<F>>(self)->*F);
-    return result;
-}
-template <auto F>
-RValue* SetTextField(CInstance* self, CInstance*, RValue* result, int32_t, RValue** args)
-{
-    if (RefuseIndex(IndexOf(args[1]))) return result;
-    char* copy = Sequence_CopyText(ArgAsString(args[0], 0));
-    Sequence_FreeText(Self<ClassOf<F>>(self)->*F);
-    Self<ClassOf<F>>(self)->*F = copy;
-    return result;
-}
-
 // The limited setters: out-of-range values (as unsigned) are refused with a console line.
 template <auto F, uint32_t Max>
 RValue* SetLimited(CInstance* self, CInstance*, RValue* result, int32_t, RValue** args, const char* message)
@@ -263,7 +205,7 @@ RValue* SeqSetTracks(CInstance* self, CInstance*, RValue* result, int32_t, RValu
 }
 
 const PropertyAccessorEntry kSequenceProperties[] = {
-    {"name", &GetTextField<&CSequence::name>, &SetTextField<&CSequence::name>},
+    {"name", &GetText<&CSequence::name>, &SetTextCopy<&CSequence::name>},
     {"loopmode", &GetNumber<&CSequence::loopmode>, &SeqSetLoopmode},
     {"playbackSpeed", &GetNumber<&CSequence::playbackSpeed>, &SetFloat<&CSequence::playbackSpeed>},
     {"playbackSpeedType", &GetNumber<&CSequence::playbackSpeedType>, &SeqSetSpeedType},
@@ -409,18 +351,14 @@ const PropertyAccessorEntry kInstanceProperties[] = {
 
 RValue* TrackSetName(CInstance* self, CInstance* other, RValue* result, int32_t argc, RValue** args)
 {
-    SetTextField<&CSequenceBaseTrack::name>(self, other, result, argc, args);
+    SetTextCopy<&CSequenceBaseTrack::name>(self, other, result, argc, args);
     if (IndexOf(args[1]) == ARRAY_INDEX_NONE) Track_SetSubTypeFromName(Self<CSequenceBaseTrack>(self));
     return result;
 }
 RValue* TrackGetTraits(CInstance* self, CInstance*, RValue* result, int32_t, RValue** args)
 {
     if (RefuseIndex(IndexOf(args[0]))) return result;
-    RValue_ReleaseIfRef(result);
-    result->v64 = 0;
-    result->v32 = Self<CSequenceBaseTrack>(self)->traits;
-    result->flags = 0;
-    result->kind = VALUE_INT32;
+    SetInt32Value(result, Self<CSequenceBaseTrack>(self)->traits);
     return result;
 }
 RValue* TrackGetTracks(CInstance* self, CInstance*, RValue* result, int32_t, RValue** args)
@@ -521,7 +459,7 @@ RValue* ClipSetPart(CInstance* self, CInstance*, RValue* result, int32_t, RValue
 
 #define PKX_TRACK_PROPERTIES                                                                                 \
     {"type", &GetNumber<&CSequenceBaseTrack::type>, nullptr},                                                \
-        {"name", &GetTextField<&CSequenceBaseTrack::name>, &TrackSetName},                                    \
+        {"name", &GetText<&CSequenceBaseTrack::name>, &TrackSetName},                                    \
         {"subType", &GetNumber<&CSequenceBaseTrack::subType>, nullptr},                                       \
         {"traits", &TrackGetTraits, &SetInt<&CSequenceBaseTrack::traits>},                                    \
         {"tracks", &TrackGetTracks, &TrackSetTracks},                                                         \
@@ -711,7 +649,8 @@ RValue* NodeSetColour(CInstance* self, CInstance*, RValue* result, int32_t, RVal
         }
         for (int32_t i = 0; i < 4; ++i) *slots[i] = float(RValue_ToReal(ArrayRef_ItemAt(array, i)));
     } else {
-        const uint32_t w = uint32_t(RValue_ToInt32(args[0]));
+        // All 32 bits of the number: an alpha of 128 or more is above the int32 range.
+        const uint32_t w = ArgAsUInt32(args[0], 0);
         *slots[0] = float(w >> 24 & 0xFFu) / 255.0f;
         *slots[1] = float(w >> 16 & 0xFFu) / 255.0f;
         *slots[2] = float(w >> 8 & 0xFFu) / 255.0f;
@@ -774,7 +713,7 @@ RValue* NodeSetTextColour(CInstance* self, CInstance*, RValue* result, int32_t, 
         alpha = float(RValue_ToReal(ArrayRef_ItemAt(array, 0)));
         word = byte(3) << 16 | byte(2) << 8 | byte(1);
     } else {
-        const uint32_t c = uint32_t(RValue_ToInt32(args[0]));
+        const uint32_t c = ArgAsUInt32(args[0], 0);
         alpha = float(c >> 24) / 255.0f;
         word = (c >> 16 & 0xFFu) | (c >> 8 & 0xFFu) << 8 | (c & 0xFFu) << 16;
     }
@@ -874,12 +813,6 @@ VQObjectBase* g_colourTrackPrototype = nullptr;
 VQObjectBase* g_effectTrackPrototype = nullptr;
 VQObjectBase* g_clipMaskTrackPrototype = nullptr;
 VQObjectBase* g_nodePrototype = nullptr;
-
-template <size_t Count>
-constexpr int32_t CountOf(const PropertyAccessorEntry (&)[Count])
-{
-    return int32_t(Count);
-}
 
 }  // namespace
 

@@ -1,13 +1,18 @@
-// Instance tracks: preparation creates the instances of their keys, the walk
-// places, turns, scales and shows them, overrides replace keys, and the end
-// of the sequence instance destroys only what it made.
+// The steps of drawable track kinds. Instance tracks: preparation creates the
+// instances of their keys, the walk places, turns, scales and shows them,
+// overrides replace keys, and the end of the sequence instance destroys only
+// what it made. Particle tracks: the keyframe the head is in keeps one system
+// of its asset; entering another keyframe replaces it.
 #include <cmath>
 
+#include "Files/Runner/ChunkReader.h"
 #include "Files/Run/FrameTimer.h"
 #include "Files/Sequence/SequenceManager.h"
 #include "Files/Sequence/SequencePlayer.h"
 #include "Files/Sequence/SequenceTracks.h"
+#include "tests/Files/Particle/ParticleTestSupport.h"
 #include "tests/Files/Run/InstanceCommandsTestSupport.h"
+#include "tools/datafile/ParticleChunkWriter.h"
 
 namespace {
 
@@ -141,6 +146,84 @@ TEST_F(SequenceInstanceTrackTest, DestroyingKeepsAnInstanceThatReplacedAKeyById)
     ASSERT_EQ(CInstance_FindById(outsider->id), outsider);
     EXPECT_EQ(outsider->m_Instflags & INSTANCE_IN_SEQUENCE, 0u);
     EXPECT_EQ(outsider->sequenceInstance, nullptr);
+}
+
+class SequenceParticleTrackTest : public ParticleTest {
+protected:
+    void SetUp() override
+    {
+        ParticleTest::SetUp();
+        FrameTimer_SetFPS(60.0);
+        // Two assets of one stream emitter each.
+        ParticleChunks chunks;
+        EmitterTemplateDescription stream;
+        stream.name = "stream";
+        stream.mode = 0;
+        stream.number = 1.0f;
+        chunks.templates = {stream};
+        ParticleSystemDescription a, b;
+        a.name = "psA";
+        a.templates = {0};
+        b.name = "psB";
+        b.templates = {0};
+        chunks.systems = {a, b};
+        DataFileWriter w;
+        w.header.reset();
+        chunks.AddTo(w);
+        m_image = w.Build();
+        const DataFileWriter::Placed* psem = w.Find("PSEM");
+        const DataFileWriter::Placed* psys = w.Find("PSYS");
+        ChunkReader templates(ChunkTag("PSEM"), m_image.data(), uint32_t(m_image.size()), psem->payloadAt, psem->length);
+        ChunkReader assets(ChunkTag("PSYS"), m_image.data(), uint32_t(m_image.size()), psys->payloadAt, psys->length);
+        ASSERT_TRUE(ParticleEmitterTemplates_Load(templates) && ParticleSystemAssets_Load(assets));
+    }
+    void TearDown() override
+    {
+        FrameTimer_SetFPS(0.0);
+        Sequence_FreeTables();
+        ParticleAssets_Free();
+        ParticleTest::TearDown();
+    }
+
+    std::vector<uint8_t> m_image;
+};
+
+TEST_F(SequenceParticleTrackTest, EnteringAnotherKeyframeReplacesTheSystem)
+{
+    CSequence* s = SequenceManager::CreateSequence();
+    s->length = 30;
+    s->playbackSpeed = 1.0f;
+    s->playbackSpeedType = 1;
+    auto* track = new CSequenceParticleTrack();
+    for (int32_t k = 0; k < 2; ++k) {
+        KeyframeChannelMap* map = KeyframeChannelMap_Create();
+        auto* key = new CParticleTrackKey();
+        key->channel = 0;
+        key->particleSystemIndex = k;
+        map->Insert(0, key);
+        track->keyframes->AddKeyframe(float(10 * k), 10, false, false, map);
+    }
+    s->PushTrack(track);
+    CSequenceInstance* instance = SequenceManager::CreateInstance();
+    instance->sequenceIndex = s->index;
+    instance->headPosition = 8.0f;
+    CLayerSequenceElement element;
+    element.sequenceInstance = instance->index;
+
+    SequenceManager::UpdateElement(&element, false);  // head 9: keyframe A
+    const int32_t first = instance->evalRoot->particleSystemID;
+    ASSERT_NE(first, -1);
+    ASSERT_TRUE(ParticleSystem_Exists(first));
+    EXPECT_EQ(ParticleSystem_Get(first)->assetId, 0);
+    EXPECT_FALSE(ParticleSystem_Get(first)->automaticUpdate);
+    SequenceManager::UpdateElement(&element, false);  // head 10: keyframe B
+    const int32_t second = instance->evalRoot->particleSystemID;
+    ASSERT_NE(second, -1);
+    EXPECT_EQ(ParticleSystem_Get(second)->assetId, 1);
+    EXPECT_FALSE(ParticleSystem_Exists(first) && ParticleSystem_Get(first)->assetId == 0);
+    EXPECT_EQ(instance->particleSystems.Count(), 1);
+    SequenceManager::DestroyInstance(instance);
+    EXPECT_FALSE(ParticleSystem_Exists(second));
 }
 
 }  // namespace
