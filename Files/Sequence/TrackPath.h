@@ -61,7 +61,8 @@ public:
         }
         if (m_count > int32_t(double(m_buckets.size()) * 0.6)) Grow();
         ++m_count;
-        return Place(HashOf(key), std::move(key), std::move(value));
+        const uint32_t h = HashOf(key);  // before the key is moved away
+        return Place(h, std::move(key), std::move(value));
     }
 
     bool Erase(const TrackPath& key)
