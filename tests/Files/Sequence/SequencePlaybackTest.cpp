@@ -392,6 +392,7 @@ TEST_F(SequenceAudioTest, SoundsStartAtTheirOffsetAndStopOutsideTheKeyframe)
     EXPECT_NEAR(record.gain, 0.4, 1e-6);
     i->headPosition = 39.0f;
     Update();  // head 40: outside the keyframe
+    ASSERT_FALSE(record.calls.empty());
     EXPECT_EQ(record.calls.back(), "stop 10");
     // Entered at 25 (a seek), with a speed scale of 2: 15 frames / 2.
     i->headPosition = 23.0f;
@@ -418,7 +419,8 @@ TEST_F(SequenceAudioTest, PlayingBackwardsStartsFromTheEndAndATurnRestartsTheSou
     EXPECT_EQ(record.offsets[1], 26.0);
     // Destroying the instance stops the sound and frees the emitter.
     SequenceManager::DestroyInstance(i);
-    EXPECT_EQ(record.calls[record.calls.size() - 2], "stop 11");
+    ASSERT_EQ(record.calls.size(), 5u);
+    EXPECT_EQ(record.calls[3], "stop 11");
     EXPECT_EQ(record.calls.back(), "free");
 }
 
@@ -431,6 +433,7 @@ TEST_F(SequenceAudioTest, PausedInstanceStopsItsSounds)
     i->Pause();
     element.changedParams = 1;
     Update();
+    ASSERT_FALSE(record.calls.empty());
     EXPECT_EQ(record.calls.back(), "stop 10");
 }
 
