@@ -35,6 +35,7 @@
 #include "Files/Compiled/Compiled.h"
 #include "Files/Compiled/CompiledProgram.h"
 #include "Files/Debug/ErrorDialog.h"
+#include "Files/Graphics_API/DirectX11/Graphics_DX11.h"
 #include "Files/Object/Instance.h"
 #include "Files/Run/CommandLine.h"
 #include "Files/Run/Frame.h"
@@ -65,8 +66,6 @@ float SpeedY(int32_t i) { return float((i % 11) - 5) * 0.5f + 0.25f; }
 
 }  // namespace framebench
 
-PKX_VAR_NAMED(fb_x, "x");
-PKX_VAR_NAMED(fb_y, "y");
 PKX_VAR_NAMED(fb_dx, "dx");
 PKX_VAR_NAMED(fb_dy, "dy");
 PKX_VAR_NAMED(fb_id, "id");
@@ -78,12 +77,15 @@ PKX_EVENT(oFrameBench, Create, 0)
     self[fb_dy] = double(framebench::SpeedY(i));
 }
 
+// x and y through the layer's direct accessors, as the game's code reads them.
 PKX_EVENT(oFrameBench, Step, 0)
 {
-    self[fb_x] += self[fb_dx];
-    self[fb_y] += self[fb_dy];
-    if (self[fb_x] < 0 || self[fb_x] > framebench::kRoomWidth - framebench::kSize) self[fb_dx] = -self[fb_dx];
-    if (self[fb_y] < 0 || self[fb_y] > framebench::kRoomHeight - framebench::kSize) self[fb_dy] = -self[fb_dy];
+    using pkx::instance_vars::x;
+    using pkx::instance_vars::y;
+    self[x] += self[fb_dx];
+    self[y] += self[fb_dy];
+    if (self[x] < 0 || self[x] > framebench::kRoomWidth - framebench::kSize) self[fb_dx] = -self[fb_dx];
+    if (self[y] < 0 || self[y] > framebench::kRoomHeight - framebench::kSize) self[fb_dy] = -self[fb_dy];
 }
 
 namespace framebench {
@@ -223,13 +225,14 @@ bool PositionsMatch(int32_t count, int32_t frames)
 }  // namespace framebench
 
 // With a count as its argument it runs only modes (b) and (c) for that
-// count, for profiling.
+// count, for profiling; a second argument sets the frames each mode runs.
 int main(int argc, char** argv)
 {
     using namespace framebench;
     std::vector<int32_t> counts(std::begin(kCounts), std::end(kCounts));
     const bool profiling = argc > 1;
     if (profiling) counts = {std::max(1, std::atoi(argv[1]))};
+    const int32_t framesWanted = argc > 2 ? std::max(1, std::atoi(argv[2])) : 0;
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     ErrorDialog_SetFunction([](const char* text, bool) {
@@ -242,12 +245,12 @@ int main(int argc, char** argv)
         std::filesystem::temp_directory_path() / ("pkx_frame_sprites_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
 
-    std::printf("%10s %14s %14s %14s %14s %16s\n", "instances", "(a) frame ms", "(b) 1x1 ms", "(b) cpu ms",
-                "(c) update ms", "(b) cpu us/inst");
+    std::printf("%10s %14s %14s %14s %14s %16s %10s %10s\n", "instances", "(a) frame ms", "(b) 1x1 ms", "(b) cpu ms",
+                "(c) update ms", "(b) cpu us/inst", "(b) draws", "vertices");
     int32_t best60 = 0;
     bool ok = true;
     for (int32_t count : counts) {
-        const int32_t frames = FramesFor(count);
+        const int32_t frames = framesWanted > 0 ? framesWanted : FramesFor(count);
         const std::string full = (dir / "full.win").string(), tiny = (dir / "tiny.win").string();
         if (!WriteGame(full, count, false) || !WriteGame(tiny, count, true)) {
             std::fprintf(stderr, "cannot write the game\n");
@@ -269,6 +272,7 @@ int main(int argc, char** argv)
             return 1;
         }
         const Timing b = RunFrames(frames);
+        const uint32_t draws = g_Batch.stats.lastFrameBatches, vertices = g_Batch.stats.lastFrameVertices;
         g_DrawingEnabled = false;
         const Timing c = RunFrames(frames);
         g_DrawingEnabled = true;
@@ -279,8 +283,8 @@ int main(int argc, char** argv)
         quiet.clear();
 
         if (!profiling && a.wallMs < 1000.0 / 60.0) best60 = count;
-        std::printf("%10d %14.3f %14.3f %14.3f %14.3f %16.4f\n", count, a.wallMs, b.wallMs, b.cpuMs, c.cpuMs,
-                    b.cpuMs * 1000.0 / count);
+        std::printf("%10d %14.3f %14.3f %14.3f %14.3f %16.4f %10u %10u\n", count, a.wallMs, b.wallMs, b.cpuMs, c.cpuMs,
+                    b.cpuMs * 1000.0 / count, draws, vertices);
         std::fflush(stdout);
     }
     std::printf("largest count under 16.7 ms a frame in (a): %d\n", best60);

@@ -82,7 +82,7 @@ void CInstance::UpdateHVFromDirection()
 void CInstance::SetPosition(float x, float y)
 {
     // An instance with a skeleton animation is marked on every call.
-    if (GetSkeletonAnimation() == nullptr && x == i_x && y == i_y) return;
+    if (x == i_x && y == i_y && GetSkeletonAnimation() == nullptr) return;
     m_Instflags |= INSTANCE_BBOX_DIRTY;
     i_x = x;
     i_y = y;

@@ -249,8 +249,10 @@ void CRoom_UnlinkInstance(CRoom* room, CInstance* instance)
 void CRoom_RemoveDestroyedInstances(CRoom* room, bool includeCurrentFrame)
 {
     if (room == nullptr) return;
-    // Every walk of the lists starts from the room's own copy of them.
-    if (room == Room_Current()) Room_AdoptLink(room);
+    // Every walk of the lists starts from the room's own copy of them (taken
+    // back only when the view's heads moved: walking 50,000 instances a frame
+    // to relink an unchanged list showed in the frame's profile).
+    TakeBackLists(room);
 
     const int64_t frameLimit = includeCurrentFrame ? Rollback_GetCurrentFrame() + 1 : Rollback_GetSyncedFrame();
     if (g_DeferredDestroyCount > 0) {

@@ -55,6 +55,7 @@ namespace {
 constexpr GLuint kPixelBindingBase = 14;
 constexpr GLenum kScratchUnit = GL_TEXTURE0 + 15;
 constexpr uint32_t kUnknown = 0xFFFFFFFFu;
+constexpr uint32_t kTriangleListPiece = 1536;  // whole triangles, and whole quads of two
 
 // Attribute locations of the programs, by semantic.
 constexpr GLuint kPosition = 0, kColour = 1, kTexcoord = 2, kNormal = 3, kAttributes = 4;
@@ -1752,6 +1753,17 @@ void GLBackend::Draw(const PipelineState& s, uint32_t count, uint32_t start)
             uint32_t slot = t ? t->bindPoint : 0;
             ApplyTexture(s, slot, smp ? smp->bindPoint : slot);
         }
+    }
+    // Mesa's software vertex path costs more than linearly in a draw's
+    // length (a frame of 50,000 sprites, 300,000 vertices in 16 draws, spent
+    // about half as long in the driver when sent in pieces of 1,536), so a
+    // long triangle list goes to it in pieces of whole triangles; the caller
+    // still makes one draw.
+    if (s.topology == PrimitiveTopology::TRIANGLELIST && count > kTriangleListPiece) {
+        for (uint32_t done = 0; done < count; done += kTriangleListPiece)
+            gl.DrawArrays(GL_TRIANGLES, static_cast<GLint>(start + done),
+                          static_cast<GLsizei>(std::min(kTriangleListPiece, count - done)));
+        return;
     }
     gl.DrawArrays(TopologyToGL(s.topology), static_cast<GLint>(start), static_cast<GLsizei>(count));
 }
