@@ -56,7 +56,10 @@ void CSequenceParameterTrack::BuildChannelFrom(IKeyframeStore* store, int32_t c,
                 const int32_t shift = c == 0 ? 24 : c == 1 ? 0 : c == 2 ? 8 : c == 3 ? 16 : -1;
                 value = shift < 0 ? 0.0f : float((rgba >> shift) & 0xFFu) / 255.0f;
             } else {
-                value = static_cast<CRealTrackKey*>(static_cast<CTrackKeyBase*>(key))->value;
+                // Real and audio-effect keys are separate classes with a value each.
+                CTrackKeyBase* base = key;
+                auto* effect = dynamic_cast<CAudioEffectTrackKey*>(base);
+                value = effect != nullptr ? effect->value : static_cast<CRealTrackKey*>(base)->value;
             }
             // Colour holds end a frame earlier, so the change runs over the last frame.
             const float early = colour ? 1.0f : 0.0f;

@@ -114,6 +114,7 @@ TEST_F(SequenceInstanceTrackTest, MirroredTransformsGiveNegativeScales)
         instance->evalRoot = nullptr;
         track->subTracks = track->subTracksTail = nullptr;
         Drive(15, c.sx, c.sy);
+        Drive(8, 0, 0);  // the rotation is applied too
         instance->headPosition = 1.0f;
         element.changedParams = 1;
         Update();

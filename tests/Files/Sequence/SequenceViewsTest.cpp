@@ -6,6 +6,7 @@
 
 #include "Files/Code/Conversion.h"
 #include "Files/Debug/ErrorDialog.h"
+#include "Files/Debug/ErrorReport.h"
 #include "Files/Sequence/ScriptViewSupport.h"
 #include "Files/Sequence/SequencePlayer.h"
 #include "SequenceTestSupport.h"
@@ -64,7 +65,13 @@ protected:
     void SetUp() override
     {
         SequenceTest::SetUp();
-        ErrorDialog_SetFunction([](const char*, bool) { return true; });
+        // Errors are reported and recorded; none ends the game.
+        ErrorDialog_SetFunction([](const char*, bool) { return false; });
+    }
+    void TearDown() override
+    {
+        ErrorReport_ResetForTests();
+        SequenceTest::TearDown();
     }
     ConsoleCapture console;
 };
