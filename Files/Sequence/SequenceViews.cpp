@@ -102,21 +102,12 @@ bool ReplaceTracks(VQObjectBase* owner, CSequenceBaseTrack*& head, CSequenceBase
                 delete t;
             }
     head = tail = nullptr;
-    auto pushHead = [&](CSequenceBaseTrack* t) {
-        t->prev = nullptr;
-        t->next = head;
-        if (head != nullptr) head->prev = t;
-        else tail = t;
-        head = t;
-        GC_WriteBarrier(owner, t);
-    };
+    // Each element goes to the head: a sequence's list ends up reversed, a
+    // track's (filled from the last element) keeps the array's order.
     if (parentTrack == nullptr) {
-        for (CSequenceBaseTrack* t : items) pushHead(t);
+        for (CSequenceBaseTrack* t : items) static_cast<CSequence*>(owner)->PushTrack(t);
     } else {
-        for (auto it = items.rbegin(); it != items.rend(); ++it) {
-            (*it)->parent = parentTrack;
-            pushHead(*it);
-        }
+        for (auto it = items.rbegin(); it != items.rend(); ++it) parentTrack->PushSubTrack(*it);
     }
     return true;
 }

@@ -147,6 +147,7 @@ TEST_F(SequenceViewsTest, TrackPropertiesTagsNamesAndKeyframes)
     RValue_InitUndefined(&name);
     RValue_AssignString(&name, "gain");
     Set(real, "name", &name);
+    RValue_Release(&name);
     EXPECT_EQ(Num(real, "subType"), 5.0);
     RValue off = Real(0);
     Set(real, "enabled", &off);
