@@ -33,6 +33,8 @@ bool TextBuffer_Reserve(TextBuffer* buffer, int64_t need)
     }
     buffer->data = data;
     buffer->capacity = int32_t(grown);
+    // A buffer reserved but never appended to still reads as its text.
+    buffer->data[buffer->length] = '\0';
     return true;
 }
 

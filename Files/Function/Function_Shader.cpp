@@ -234,6 +234,13 @@ int32_t ResolveTexture(RValue* a, int32_t i, GPUTexture** out)
 SHD(F_TextureSetStage)
 {
     (void)argc, (void)result;
+    TextureSetStage(a);
+}
+
+}  // namespace
+
+void TextureSetStage(RValue* a)
+{
     if (RValue_Kind(&a[1]) == VALUE_REF) {
         RuntimeError("texture_set_stage argument 2 incorrect type (ref) expecting a Number or Pointer");
         return;
@@ -244,6 +251,8 @@ SHD(F_TextureSetStage)
     if (id == -2) return;
     Graphics::SetTexture(ArgAsInt32(a, 0), id >= 0 ? texture : nullptr);
 }
+
+namespace {
 
 void TexelSize(RValue& result, RValue* a, bool width)
 {

@@ -9,3 +9,5 @@ void Shader_RegisterBuiltins();
 void ShaderSet(int32_t shader);
 void ShaderReset();
 void ShaderSetUniformF(int32_t argc, RValue* args);
+// texture_set_stage's body: args[0] the sampler stage, args[1] the texture.
+void TextureSetStage(RValue* args);

@@ -14,20 +14,8 @@ bool ResetAfterResize();
 
 // The current draw depth (kept by the room and depth code).
 float GetDrawDepth();
-// Least forms until they are built: the playing video's draw and the effects
-// manager (start, per-step layer effects, reset at the end of a game).
+// Least form until it is built: the playing video's draw.
 inline void Video_Draw() {}
-inline void EffectsManager_Init() {}
-inline void EffectsManager_Step() {}
-inline void EffectsManager_Reset() {}
-// A layer's effect hook: calls the method of that name ("layer_begin",
-// "layer_end") of the effect instance's filter host with the layer id; false
-// when the value is no effect instance (least form: none exists yet).
-struct RValue;
-inline bool Effect_CallLayerMethod(const RValue* /*effect*/, const char* /*method*/, int32_t /*layerId*/)
-{
-    return false;
-}
 // A layer's shader by shader index (made current at once), and its reset
 // after the layer (ShaderM.cpp).
 void Shader_SetLayer(int32_t shader);

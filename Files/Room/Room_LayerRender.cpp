@@ -24,6 +24,7 @@
 #include "Files/Sequence/Sequence_Main.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "Files/Shader/EffectsManager.h"
 
 namespace {
 
@@ -295,8 +296,15 @@ int32_t Layer_ForcedDepth() { return g_forcedDepth; }
 void Layer_CallEffectHook(CLayer* layer, const char* method, int32_t type, int32_t sub)
 {
     if (layer == nullptr || !layer->effectEnabled || RValue_Kind(&layer->effect) == VALUE_UNDEFINED) return;
+    VQObjectBase* object = GetFilterHostFromValue(&layer->effect);
+    if (object == nullptr) return;
     LayerEventContext context(layer->id, type, sub);
-    Effect_CallLayerMethod(&layer->effect, method, layer->id);
+    RValue id;
+    id.v64 = 0;
+    id.v32 = layer->id;
+    id.flags = 0;
+    id.kind = VALUE_INT32;
+    CallObjectMethodByName(object, method, 1, &id);
 }
 
 void Layer_ApplyShader(int32_t shader)

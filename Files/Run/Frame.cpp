@@ -28,6 +28,7 @@
 #include "Files/Sequence/Sequence_Main.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "Files/Shader/EffectsManager.h"
 
 int64_t g_DeltaTime = 0;
 int64_t g_LastFrameStart = 0;
@@ -244,7 +245,7 @@ void DoUpdate()
     if (PhaseEndsUpdate()) return;
 
     Frame_NotePhase(FramePhase::Step);
-    EffectsManager_Step();
+    g_EffectsManager.Step(Room_Current());
     SequenceManager_UpdateInstances();
     Sequences_PlayEventTracks(3, STEP_NORMAL);
     HandleStepEvents(STEP_NORMAL);

@@ -34,6 +34,7 @@
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Time/TimeSource_Main.h"
 #include "Files/Variable/BuiltinVariableState.h"
+#include "Files/Shader/EffectsManager.h"
 #include "Platform/JobManager.h"
 #include "Platform/Mutex.h"
 
@@ -379,7 +380,7 @@ void Run_Start()
 bool StartGame(bool restarting)
 {
     TConsole& release = RunConsole_Release();
-    EffectsManager_Init();
+    g_EffectsManager.Init();
     release.Output("Done g_EffectsManager.Init()\n");
     RenderStateManager::RestoreStates(false);
     RenderStateManager::SaveStates();
@@ -417,6 +418,7 @@ bool StartGame(bool restarting)
         Room_Start(room, true);
         if (PendingRoom >= 0) RoomGotoInternal(PendingRoom);
     }
+    g_EffectsManager.Step(Room_Current());
 
     int64_t total = 0;
     int64_t free = 0;

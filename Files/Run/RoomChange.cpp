@@ -37,6 +37,7 @@
 #include "Files/Script/Code.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Time/TimeSource_Main.h"
+#include "Files/Shader/EffectsManager.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -372,6 +373,7 @@ void Room_End(bool gameEnding)
     // A request made by the events of a room end is dropped.
     const int32_t savedPending = PendingRoom;
     PendingRoom = ROOM_PENDING_NONE;
+    g_EffectsManager.CallRoomEvent("room_end", room, false);
     RaiseOnAllInstances(room, EVENT_OTHER_ROOM_END);
     ApplyChangesAndSweep(room, true);
     if (gameEnding) {
@@ -493,6 +495,7 @@ void Room_Start(int32_t index, bool first)
     }
     if (newRoom && room->creationCodeText != nullptr && room->creationCode != nullptr) RunRoomCreationCode(room);
     RaiseOnAllInstances(room, EVENT_OTHER_ROOM_START);
+    g_EffectsManager.CallRoomEvent("room_start", room, false);
     ApplyChangesAndSweep(room, false);
 }
 
@@ -516,7 +519,7 @@ void EndGame()
             Text_ResetState();
             RenderStateManager::Init();
             Collision_ResetTrees();
-            EffectsManager_Reset();
+            g_EffectsManager.Shutdown();
             TimeSources_EndGame();
             GC_Collect(4);
         }

@@ -460,6 +460,19 @@ void DataFileWriter::AddRawChunk(const std::string& tag, const std::vector<uint8
     m_extra.emplace_back(tag, c);
 }
 
+void DataFileWriter::AddProgramScripts(const std::vector<std::string>& codeNames)
+{
+    if (!scripts) scripts.emplace();
+    if (!globalInit) globalInit.emplace();
+    for (size_t i = 0; i < codeNames.size(); ++i) {
+        const std::string& name = codeNames[i];
+        if (name.starts_with("pkx_Script_"))
+            scripts->push_back(Script{name, uint32_t(i)});
+        else if (name.starts_with("pkx_GlobalScript_"))
+            globalInit->push_back(int32_t(i));
+    }
+}
+
 std::vector<uint8_t> DataFileWriter::Build()
 {
     std::vector<std::pair<std::string, Chunk>> chunks;

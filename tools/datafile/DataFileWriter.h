@@ -238,6 +238,12 @@ public:
     void AddChunk(const std::string& tag, const Chunk& payload);
     void AddRawChunk(const std::string& tag, const std::vector<uint8_t>& payload);
 
+    // Script records and top levels of a program's code table (its names in
+    // table order): every "pkx_Script_<name>" becomes a script record over its
+    // code index and every "pkx_GlobalScript_<file>" a top level run at load,
+    // both in table order, so the scripts bind as at game start.
+    void AddProgramScripts(const std::vector<std::string>& codeNames);
+
     // ---- Output.
     std::vector<uint8_t> Build();
     // Builds and writes; false when the file cannot be written.

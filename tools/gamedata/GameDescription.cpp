@@ -869,6 +869,7 @@ DataFileWriter MakeDataFile(const Description& d, const CodeNames& code)
     AddSounds(d, w);
     AddShaders(d, w);
     AddSequences(d, w);
+    w.AddProgramScripts(code);
     return w;
 }
 

@@ -95,6 +95,8 @@ TEST_F(StringTest, TableOfCharacterAccessSearchAndEditing)
         {"string_upper", {"s:\xF0\x90\x90\xA8"}, "\xF0\x90\x90\xA8"},  // above U+FFFF: unchanged
         {"string_letters", {"s:a1-B\xC3\xA9" "2"}, "aB"}, {"string_digits", {"s:a1-B\xC3\xA9" "2"}, "12"},
         {"string_lettersdigits", {"s:a1-B\xC3\xA9" "2"}, "a1B2"},
+        // Nothing kept: an empty text, not the unwritten buffer.
+        {"string_digits", {"s:"}, ""}, {"string_digits", {"s:abc"}, ""}, {"string_letters", {"s:12"}, ""},
         {"string_trim", {"s: \t\xC2\xA0" "ab c\xE3\x80\x80\n"}, "ab c"}, {"string_trim_start", {"s:  ab  "}, "ab  "},
         {"string_trim_end", {"s:  ab  "}, "  ab"}, {"string_trim", {"s: \n "}, ""},
         {"string_join", {"s:-", "s:a", "1"}, "a-1"}, {"string_join", {"s:-"}, ""},

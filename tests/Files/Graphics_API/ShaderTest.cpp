@@ -11,6 +11,7 @@
 #include "Files/Function/Function_Shader.h"
 #include "Files/Graphics/VertexTestSupport.h"
 #include "Files/Graphics_API/DirectX11/ShaderM.h"
+#include "Files/Graphics_API/GreyShaderGlsl.h"
 #include "Files/Graphics_API/RendererTestSupport.h"
 #include "Files/Runner/ChunkReader.h"
 #include "tools/datafile/ShaderChunkWriter.h"
@@ -59,34 +60,8 @@ ShaderDescription Textured(const std::string& name, const std::string& pixelUnif
     return Compiled(s);
 }
 
-const char* kGreyVertex = R"(#version 330 core
-in vec3 in_Position;
-in vec4 in_Colour;
-in vec2 in_TextureCoord;
-uniform mat4 bx_Matrices[5];
-out vec4 v_colour;
-out vec2 v_uv;
-void main()
-{
-    gl_Position = bx_Matrices[4] * vec4(in_Position, 1.0);
-    v_colour = in_Colour;
-    v_uv = in_TextureCoord;
-}
-)";
-
-const char* kGreyPixel = R"(#version 330 core
-in vec4 v_colour;
-in vec2 v_uv;
-uniform sampler2D bx_BaseTexture;
-uniform vec4 u_tint;
-out vec4 o_colour;
-void main()
-{
-    vec4 c = texture(bx_BaseTexture, v_uv) * v_colour;
-    float g = dot(c.rgb, vec3(0.299, 0.587, 0.114));
-    o_colour = vec4(g, g, g, c.a) + u_tint;
-}
-)";
+using greyglsl::kGreyPixel;
+using greyglsl::kGreyVertex;
 
 class ShaderTest : public vertextest::VertexFixture {
 protected:
