@@ -27,6 +27,7 @@ void Instance_DropPrototypeHolder();
 void AudioStructs_DropPrototypeHolders();
 // The nine-slice prototype (Files/Sprite/Sprite_Class.h).
 void NineSlice_DropPrototypeHolder();
+void SequenceViews_DropPrototypeHolders();
 
 uint32_t g_GCCycle = 0;
 bool g_GCForceNext = false;
@@ -988,6 +989,7 @@ void GC_ClearRoots()
     Instance_DropPrototypeHolder();
     AudioStructs_DropPrototypeHolders();
     NineSlice_DropPrototypeHolder();
+    SequenceViews_DropPrototypeHolders();
 }
 
 int32_t GC_State() { return g_gc.state; }

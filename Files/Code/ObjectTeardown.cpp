@@ -21,6 +21,8 @@ void AnimCurve_DropPrototypeHolders();
 void AudioStructs_DropPrototypeHolders();
 // The nine-slice prototype (Files/Sprite/Sprite_Class.h).
 void NineSlice_DropPrototypeHolder();
+// The sequence, track, keyframe, key and evaluation-node views (Files/Sequence/SequenceViews.h).
+void SequenceViews_DropPrototypeHolders();
 
 void Objects_DestroyAllForTests()
 {
@@ -50,6 +52,7 @@ void Objects_DestroyAllForTests()
     AnimCurve_DropPrototypeHolders();
     AudioStructs_DropPrototypeHolders();
     NineSlice_DropPrototypeHolder();
+    SequenceViews_DropPrototypeHolders();
     g_LastElementOwner = nullptr;
     g_PendingIndexError = PendingIndexError{0, 0, 0, 0, -1};
     g_ArrayCurrentOwnerStamp = 0;

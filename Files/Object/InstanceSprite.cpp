@@ -4,6 +4,7 @@
 #include "Files/Object/Instance.h"
 #include "Files/Object/InstanceImage.h"
 #include "Files/Particle/SkeletonAnimation.h"
+#include "Files/Sequence/Sequence_Main.h"
 
 void* CInstance::GetSkeletonAnimation()
 {
@@ -24,9 +25,11 @@ void CInstance::SetSpriteIndex(int32_t sprite)
         frames = float(count);
         GetSkeletonAnimation();
     }
-    // Sprites played through an attached sequence also move the sequence head
-    // here; no sprite has one until sequences are built.
-    if (std::trunc(i_imageindex) >= frames) i_imageindex = 0.0f;
+    if (std::trunc(i_imageindex) >= frames) {
+        // A sprite played through its sequence restarts at the frames track's first key.
+        Sequence_ResetInstanceHead(this);
+        i_imageindex = 0.0f;
+    }
     m_Instflags |= INSTANCE_BBOX_DIRTY;
     imageWrap = 0.0f;
     MarkCollisionDirty();

@@ -21,6 +21,7 @@
 #include "Files/Room/Room_Frame.h"
 #include "Files/Run/GameControl.h"
 #include "Files/Script/Script.h"
+#include "Files/Sequence/Sequence_Main.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Shader/EffectsManager.h"
@@ -376,7 +377,11 @@ void Layers_Draw(int32_t mask)
             case LAYER_ELEMENT_PARTICLE_SYSTEM:
                 ParticleSystem_DrawElement(static_cast<CLayerParticleSystemElement*>(e));
                 break;
-            default: break;  // sequences and text draw with their own areas
+            case LAYER_ELEMENT_SEQUENCE:
+                // A changed element is brought up to date before it is drawn.
+                SequenceManager_UpdateForDraw(static_cast<CLayerSequenceElement*>(e));
+                break;
+            default: break;  // text draws with its own area
             }
             if (!goOn) break;
             e = next;

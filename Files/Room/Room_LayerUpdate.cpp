@@ -8,6 +8,7 @@
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Frame.h"
 #include "Files/Run/FrameTimer.h"
+#include "Files/Sequence/Sequence_Main.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 
@@ -29,10 +30,11 @@ void AnimateBackground(LayerBackgroundSettings* s, double fps)
     s->image_index = WrapOnce(s->image_index, Sprite_GetFrameCount(s->sprite_index));
 }
 
-// A sprite's timed frame sequence is not read yet: every sprite element
-// advances by the sprite's playback speed.
+// A sprite played through its own sequence moves the element's head; any
+// other advances by the sprite's playback speed.
 void AnimateSprite(CLayerSpriteElement* e, double fps)
 {
+    if (Sequence_AdvanceSpriteElement(e, fps)) return;
     const CSprite* s = Sprite_Get(e->sprite_index);
     if (fps != 0.0 && s != nullptr) {
         const float divisor = s->playbackSpeedType != 0 ? 1.0f : float(fps);

@@ -157,6 +157,8 @@ void Instance_SetSpritePlayback(SpritePlaybackQuery query) { g_spritePlayback = 
 
 void Instance_AdvanceImage(CInstance* instance)
 {
+    // A sprite played through its own sequence advances by the sequence head.
+    if (Sequence_AdvanceInstanceImage(instance)) return;
     float spriteSpeed = 0.0f;
     int32_t speedType = 0;
     if (g_spritePlayback == nullptr || !g_spritePlayback(instance->i_spriteindex, &spriteSpeed, &speedType)) {
@@ -245,6 +247,7 @@ void DoUpdate()
     Frame_NotePhase(FramePhase::Step);
     g_EffectsManager.Step(Room_Current());
     SequenceManager_UpdateInstances();
+    Sequences_PlayEventTracks(3, STEP_NORMAL);
     HandleStepEvents(STEP_NORMAL);
     if (PhaseEndsUpdate()) return;
 

@@ -294,6 +294,11 @@ void DestroyCurve(CAnimCurve* curve)
 int32_t Count() { return g_curveCount; }
 int32_t Capacity() { return int32_t(g_curves.size()); }
 
+bool Contains(const CAnimCurve* curve)
+{
+    return curve != nullptr && std::find(g_curves.begin(), g_curves.end(), curve) != g_curves.end();
+}
+
 void FreeAll()
 {
     std::vector<CAnimCurve*> curves;

@@ -85,6 +85,8 @@ void DestroyCurve(CAnimCurve* curve);
 bool Forget(CAnimCurve* curve);
 int32_t Count();
 int32_t Capacity();
+// Whether the curve sits in a slot of the table.
+bool Contains(const CAnimCurve* curve);
 // Releases every curve and empties the table.
 void FreeAll();
 }  // namespace AnimCurveManager

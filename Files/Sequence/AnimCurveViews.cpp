@@ -11,6 +11,7 @@
 #include "Files/Code/String.h"
 #include "Files/Code/Value.h"
 #include "Files/Sequence/AnimCurve.h"
+#include "Files/Sequence/ScriptViewSupport.h"
 
 namespace {
 
@@ -18,24 +19,7 @@ VQObjectBase* g_curvePrototype = nullptr;
 VQObjectBase* g_channelPrototype = nullptr;
 VQObjectBase* g_pointPrototype = nullptr;
 
-template <typename T>
-T* Self(CInstance* self)
-{
-    return static_cast<T*>(AsObject(self));
-}
-
-// The element index an accessor is called with (a getter's first argument, a
-// setter's second).
-int64_t IndexOf(const RValue* index) { return index != nullptr ? index->v64 : ARRAY_INDEX_NONE; }
-
-bool RefuseIndex(int64_t index)
-{
-    if (index == ARRAY_INDEX_NONE) return false;
-    RuntimeError("trying to index a property which is not an array");
-    return true;
-}
-
-void SetText(RValue* result, const char* text) { RValue_AssignString(result, text != nullptr ? text : ""); }
+using namespace script_view;
 
 template <typename Item>
 void GetList(RValue* result, const std::vector<Item*>& list, int64_t index)
@@ -48,13 +32,7 @@ void GetList(RValue* result, const std::vector<Item*>& list, int64_t index)
         RValue_SetObject(result, list[size_t(index)]);
         return;
     }
-    ArrayRef* array = ArrayRef_Create();
-    RValueArray_Resize(array, int32_t(list.size()));
-    for (size_t i = 0; i < list.size(); ++i) RValue_SetObject(ArrayRef_ItemAt(array, int32_t(i)), list[i]);
-    RValue_ReleaseIfRef(result);
-    result->arr = array;
-    result->flags = 0;
-    result->kind = VALUE_ARRAY;
+    SetObjectArray(result, list);
 }
 
 // Replaces a curve's channels or a channel's points with the array's structs

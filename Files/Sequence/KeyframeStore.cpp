@@ -9,6 +9,7 @@
 #include "Files/Sequence/AnimCurve.h"
 #include "Files/Sequence/SequenceManager.h"
 #include "Files/Sequence/SequenceTracks.h"
+#include "Files/Sequence/SequenceViews.h"
 
 // ---- Keys.
 
@@ -18,7 +19,7 @@ CTrackKeyBase::CTrackKeyBase(const char* viewName) : m_viewName(viewName)
     InitScriptProperties();
 }
 
-void CTrackKeyBase::InitScriptProperties() { InitPrototype(nullptr, m_viewName, nullptr, nullptr, 0); }
+void CTrackKeyBase::InitScriptProperties() { TrackKey_InitScriptProperties(this, m_viewName); }
 
 CAnimCurve* CCurveTrackKey::GetCurve() const
 {
@@ -74,7 +75,7 @@ void KeyframeChannelMap_Discard(KeyframeChannelMap* map)
 KeyframeBase::KeyframeBase() : channels(KeyframeChannelMap_Create())
 {
     m_kind = OBJECT_KIND_KEYFRAME;
-    InitPrototype(nullptr, "SequenceKeyframe", "SequenceKeyframePrototype", nullptr, 0);
+    Keyframe_InitScriptProperties(this);
 }
 
 KeyframeBase::~KeyframeBase() { delete channels; }
@@ -118,7 +119,7 @@ void KeyframeBase::RefreshChangeStamp()
 IKeyframeStore::IKeyframeStore(int32_t keyKind) : m_keyKind(keyKind)
 {
     m_kind = OBJECT_KIND_KEYFRAME_STORE;
-    InitPrototype(nullptr, "SequenceKeyframeStore", nullptr, nullptr, 0);
+    KeyframeStore_InitScriptProperties(this);
 }
 
 IKeyframeStore::~IKeyframeStore()

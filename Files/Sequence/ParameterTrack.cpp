@@ -56,7 +56,10 @@ void CSequenceParameterTrack::BuildChannelFrom(IKeyframeStore* store, int32_t c,
                 const int32_t shift = c == 0 ? 24 : c == 1 ? 0 : c == 2 ? 8 : c == 3 ? 16 : -1;
                 value = shift < 0 ? 0.0f : float((rgba >> shift) & 0xFFu) / 255.0f;
             } else {
-                value = static_cast<CRealTrackKey*>(static_cast<CTrackKeyBase*>(key))->value;
+                // Real and audio-effect keys are separate classes with a value each.
+                CTrackKeyBase* base = key;
+                auto* effect = dynamic_cast<CAudioEffectTrackKey*>(base);
+                value = effect != nullptr ? effect->value : static_cast<CRealTrackKey*>(base)->value;
             }
             // Colour holds end a frame earlier, so the change runs over the last frame.
             const float early = colour ? 1.0f : 0.0f;
@@ -91,6 +94,41 @@ void CSequenceParameterTrack::BuildChannelFrom(IKeyframeStore* store, int32_t c,
 bool CSequenceParameterTrack::GetChannelValue(int32_t c, float t, float length, float* out)
 {
     if (out == nullptr || c < 0) return false;
+    const std::vector<ParameterSample>& s = ChannelSamples(c, length);
+    const int32_t n = int32_t(s.size());
+    if (n == 0) return false;
+    float value;
+    if (t < s[0].time) {
+        value = s[0].value;
+    } else if (t > s[size_t(n - 1)].time) {
+        value = s[size_t(n - 1)].value;
+    } else {
+        const int32_t mid = SampleAtOrBefore(s, t);
+        value = s[size_t(mid)].value;
+        if (interpolation != 0 && mid != n - 1) {
+            const ParameterSample &a = s[size_t(mid)], &b = s[size_t(mid + 1)];
+            const float g = b.time - a.time > 0.0f ? (t - a.time) / (b.time - a.time) : 0.0f;
+            value = (1.0f - g) * a.value + g * b.value;
+        }
+    }
+    *out = value;
+    return true;
+}
+
+int32_t CSequenceParameterTrack::SampleAtOrBefore(const std::vector<ParameterSample>& s, float t)
+{
+    const int32_t n = int32_t(s.size());
+    int32_t lo = 0, hi = n, mid = n / 2;
+    while (mid != lo) {
+        if (s[size_t(mid)].time <= t) lo = mid;
+        else hi = mid;
+        mid = (lo + hi) / 2;
+    }
+    return mid;
+}
+
+const std::vector<ParameterSample>& CSequenceParameterTrack::ChannelSamples(int32_t c, float length)
+{
     bool rebuild = size_t(c) >= channels.size() || channels[size_t(c)].count <= 0;
     if (!rebuild && checkedStamp < SequenceChangeCounter_Current()) {
         rebuild = HasKeysChangedSince(changeStamp);
@@ -104,30 +142,7 @@ bool CSequenceParameterTrack::GetChannelValue(int32_t c, float t, float length, 
         }
         changeStamp = std::max(changeStamp, GetKeysChangeStamp());
     }
-    const std::vector<ParameterSample>& s = channels[size_t(c)].samples;
-    const int32_t n = int32_t(s.size());
-    if (n == 0) return false;
-    float value;
-    if (t < s[0].time) {
-        value = s[0].value;
-    } else if (t > s[size_t(n - 1)].time) {
-        value = s[size_t(n - 1)].value;
-    } else {
-        int32_t lo = 0, hi = n, mid = n / 2;
-        while (mid != lo) {
-            if (s[size_t(mid)].time <= t) lo = mid;
-            else hi = mid;
-            mid = (lo + hi) / 2;
-        }
-        value = s[size_t(mid)].value;
-        if (interpolation != 0 && mid != n - 1) {
-            const ParameterSample &a = s[size_t(mid)], &b = s[size_t(mid + 1)];
-            const float g = b.time - a.time > 0.0f ? (t - a.time) / (b.time - a.time) : 0.0f;
-            value = (1.0f - g) * a.value + g * b.value;
-        }
-    }
-    *out = value;
-    return true;
+    return channels[size_t(c)].samples;
 }
 
 bool CSequenceParameterTrack::IntegrateChannel(int32_t c, float a, float b, float length, float* out)

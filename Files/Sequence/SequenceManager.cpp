@@ -12,6 +12,8 @@
 #include "Files/Runner/ChunkReader.h"
 #include "Files/Sequence/AnimCurve.h"
 #include "Files/Sequence/SequenceTracks.h"
+#include "Files/Room/Room_Main.h"
+#include "Files/Sequence/SequencePlayer.h"
 #include "Files/Sequence/Sequence_Main.h"
 
 namespace {
@@ -88,7 +90,14 @@ CSequenceInstance* CreateInstance()
     return Place(g_instances, g_instanceCount, instance) ? instance : nullptr;
 }
 
-void DestroyInstance(CSequenceInstance* instance) { Remove(g_instances, g_instanceCount, instance); }
+void DestroyInstance(CSequenceInstance* instance)
+{
+    if (instance == nullptr) return;
+    instance->ReleaseInstances();
+    instance->ReleaseSounds();
+    instance->DestroyParticleSystems();
+    Remove(g_instances, g_instanceCount, instance);
+}
 
 bool Contains(const CSequence* sequence)
 {
@@ -220,7 +229,7 @@ void Sequence_ListIds(std::vector<int32_t>& out)
         if (g_sequences[i] != nullptr) out.push_back(int32_t(i));
 }
 
-// ---- The room and layer side (playback comes with the player).
+// ---- The room and layer side.
 
 int32_t SequenceManager_NewInstance(int32_t sequence, float headPosition, float speedScale)
 {
@@ -240,4 +249,24 @@ void SequenceManager_FreeInstance(int32_t instance)
 void SequenceManager_AddRoomSequences(CRoom* room, int32_t count, const uint8_t* indices)
 {
     SequenceManager::AddRoomSequences(room, count, indices);
+}
+
+void SequenceManager_DispatchSequenceEvent(int32_t instance, int32_t kind)
+{
+    SequenceManager::DispatchSequenceEvent(SequenceManager::GetInstance(instance), kind, 0);
+}
+
+void Sequences_PlayEventTracks(int32_t type, int32_t subType)
+{
+    SequenceManager::DispatchRoomEvent(Room_Current(), type, subType);
+}
+
+void SequenceManager_UpdateInstances() { SequenceManager::Step(Room_Current()); }
+
+void SequenceManager_UpdateForDraw(CLayerSequenceElement* element) { SequenceManager::UpdateElement(element, true); }
+
+void SpriteSequence_QueueMessages()
+{
+    Sequence_DispatchSpriteMessageEvents();
+    Sequence_ClearSpriteMessageQueue();
 }

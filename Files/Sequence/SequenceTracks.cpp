@@ -6,6 +6,7 @@
 
 #include "Files/Code/ObjectContainer.h"
 #include "Files/Sequence/AnimCurve.h"
+#include "Files/Sequence/SequenceViews.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ CSequenceBaseTrack::~CSequenceBaseTrack()
     Sequence_FreeText(name);
 }
 
-void CSequenceBaseTrack::InitScriptProperties() { InitPrototype(nullptr, "SequenceTrack", nullptr, nullptr, 0); }
+void CSequenceBaseTrack::InitScriptProperties() { SequenceTrack_InitScriptProperties(this); }
 
 void CSequenceBaseTrack::ReleaseOwnedCurves()
 {
@@ -327,7 +328,7 @@ void Track_SetSubTypeFromName(CSequenceBaseTrack* track)
 CSequence::CSequence() : eventFunctions(8)
 {
     m_kind = OBJECT_KIND_SEQUENCE;
-    InitPrototype(nullptr, "Sequence", "SequencePrototype", nullptr, 0);
+    Sequence_InitScriptProperties(this);
     for (const char* event : SequenceEventNames) SetPropertyReal(event, -1.0, 0);
     SetPropertyReal("event_broadcast_message", -1.0, 0);
     messageEventKeyframes = new CKeyFrameStore<CMessageEventKey>();
@@ -362,10 +363,4 @@ void CSequence::PushTrack(CSequenceBaseTrack* track)
     else tracksTail = track;
     tracks = track;
     GC_WriteBarrier(this, track);
-}
-
-CSequenceInstance::CSequenceInstance()
-{
-    m_kind = OBJECT_KIND_SEQUENCE_INSTANCE;
-    InitPrototype(nullptr, "SequenceInstance", "SequenceInstancePrototype", nullptr, 0);
 }

@@ -11,6 +11,7 @@
 #include "Files/Room/IntHashMap.h"
 #include "Files/Sequence/KeyframeStore.h"
 #include "Files/Sequence/SequenceKeys.h"
+#include "Files/Sequence/TrackPath.h"
 
 class CAnimCurve;
 
@@ -223,6 +224,10 @@ public:
     // value query (no rebuild); false without samples.
     bool IntegrateChannel(int32_t channel, float from, float to, float length, float* out);
     ParameterSample& AddChannelSample(int32_t channel);
+    // The channel's samples, rebuilt first when the keys changed.
+    const std::vector<ParameterSample>& ChannelSamples(int32_t channel, float length);
+    // The last sample at or before t (0 when none is).
+    static int32_t SampleAtOrBefore(const std::vector<ParameterSample>& samples, float t);
     // Appends a curve channel's samples mapped to start + x * timeScale,
     // y * valueScale.
     void AppendCurveSamples(CAnimCurve* curve, int32_t curveChannel, int32_t trackChannel, float start,
@@ -293,6 +298,8 @@ class CSequenceAudioEffectTrack : public CParameterKeyedTrack<CAudioEffectTrackK
 public:
     CSequenceAudioEffectTrack() : CParameterKeyedTrack(TrackType_AudioEffect) {}
     ~CSequenceAudioEffectTrack() override;
+    // Before the first key, and on a blend from it, the parameter's default.
+    bool GetChannelValue(int32_t channel, float time, float length, float* out) override;
     bool Mark(uint32_t* bitmap, int32_t bitCount) override;
     VQObjectBase* effect = nullptr;  // the effect struct, made by evaluation
 };
@@ -334,12 +341,33 @@ public:
 // The struct properties of a sequence's event methods, by event id.
 extern const char* const SequenceEventNames[7];
 
-// One playing copy of a sequence; its playback comes with the player.
+class TrackEvalNode;
+
+// One playing copy of a sequence on a layer element (SequencePlayer.cpp).
 class CSequenceInstance : public CSequenceBaseClass {
 public:
     CSequenceInstance();
+    ~CSequenceInstance() override;
+    bool Mark(uint32_t* bitmap, int32_t bitCount) override;
+    void PreFree() override;
+
+    // The preparation pass over a track list (the walk's stack already holds
+    // the sequence): instances for instance-track keys, with an object
+    // override (-3 every object) replacing keys by an instance id (>= 10000)
+    // or an object index; layerId -1 creates at depth 0.
+    void PrepareInstances(CSequenceBaseTrack* tracks, int32_t overrideObject, int32_t replacement, int32_t layerId);
+    // One emitter per audio-key channel that has none.
+    void PrepareEmitters(CSequenceBaseTrack* tracks);
+    void SetInstancesInSequence(bool on);
+    // Lets go of the driven instances, destroying those it made.
+    void ReleaseInstances();
+    void ReleaseSounds();
+    void DestroyParticleSystems();
+    void Pause();
+    void Play();
+
     int32_t index = -1;
-    VQObjectBase* evalRoot = nullptr;
+    TrackEvalNode* evalRoot = nullptr;
     int32_t sequenceIndex = -1;
     float headPosition = 0.0f;
     float previousHeadPosition = 0.0f;
@@ -348,6 +376,9 @@ public:
     float volume = 1.0f;
     bool paused = false, finished = false, prepared = false, wrappedThisUpdate = false;
     int32_t cachedElementId = -1;
+    TrackPathMap<SequenceSoundSlot> sounds;
+    TrackPathMap<SequenceInstanceSlot> instances;
+    TrackPathMap<SequenceParticleSlot> particleSystems;
 };
 
 template <typename K>

@@ -26,6 +26,7 @@
 #include "tools/datafile/BackgroundChunkWriter.h"
 #include "tools/datafile/DataFileWriter.h"
 #include "tools/datafile/LayerRecordWriter.h"
+#include "tools/datafile/SequenceChunkWriter.h"
 #include "tools/datafile/SpriteChunkWriter.h"
 #include "tools/datafile/TextureChunkWriter.h"
 
@@ -208,6 +209,42 @@ PKX_EVENT(oScnReader, Draw, 77)
         ScenarioNote(Hex(uint32_t(pixel.toReal())));
     }
     game_end();
+}
+
+// ---- A room's sequence whose moment keys call scripts and whose message key
+// reaches an object's broadcast-message event.
+
+namespace {
+int32_t g_sequenceSteps = 0;
+}  // namespace
+
+PKX_VAR_NAMED(scn_event_data, "event_data");
+PKX_BUILTIN_REF(ds_map_find_value);
+
+PKX_SCRIPT(seqScnMomentA)
+{
+    ScenarioNote("A@" + std::to_string(g_sequenceSteps));
+    return Value();
+}
+
+PKX_SCRIPT(seqScnMomentB)
+{
+    ScenarioNote("B@" + std::to_string(g_sequenceSteps));
+    return Value();
+}
+
+PKX_EVENT(oScnListener, Step, 1) { ++g_sequenceSteps; }
+
+PKX_EVENT(oScnListener, Other, 76)
+{
+    const Value map = builtin[scn_event_data];
+    ScenarioNote(toString(ds_map_find_value(map, "event_type")) + "/" + toString(ds_map_find_value(map, "element_id")) +
+                 "/" + toString(ds_map_find_value(map, "message")) + "@" + std::to_string(g_sequenceSteps));
+}
+
+PKX_EVENT(oScnListener, Step, 2)
+{
+    if (g_sequenceSteps == 8) game_end();
 }
 
 namespace scenario_test {
@@ -560,6 +597,60 @@ TEST_F(ScenarioTest, AStretchedBackgroundCoversTheRoom)
     g_scenarioPoints = {{4, 4}, {28, 60}, {36, 4}, {60, 60}};
     RunAsWritten(Hex(frame::kRed) + " " + Hex(frame::kRed) + " " + Hex(frame::kGreen) + " " +
                  Hex(frame::kGreen));
+}
+
+TEST_F(ScenarioTest, SequenceMomentsAndMessagesReachTheGameInStepOrderAcrossALoop)
+{
+    using Key = SequenceKeyDescription;
+    auto at = [](float frame, Key key) {
+        SequenceKeyframeDescription k;
+        k.frame = frame;
+        k.length = 1.0f;
+        k.keys = {std::move(key)};
+        return k;
+    };
+    w.scripts = std::vector<std::optional<DataFileWriter::Script>>{
+        DataFileWriter::Script{"pkx_Script_seqScnMomentA", uint32_t(Program_CodeIndex("pkx_Script_seqScnMomentA"))},
+        DataFileWriter::Script{"pkx_Script_seqScnMomentB", uint32_t(Program_CodeIndex("pkx_Script_seqScnMomentB"))},
+    };
+    // Four frames, looping, one frame a step.
+    SequenceDescription ending;
+    ending.name = "seqScnEnding";
+    ending.length = 4;
+    ending.loopmode = 1;
+    ending.playbackSpeed = 1.0f;
+    ending.playbackSpeedType = 1;
+    Key first, second, message;
+    first.moment = std::string("seqScnMomentA");
+    second.moment = std::string("seqScnMomentB");
+    message.messages = {std::string("hello")};
+    ending.momentKeyframes = {at(1, first), at(3, second)};
+    ending.messageKeyframes = {at(2, message)};
+    SequenceChunks chunks;
+    chunks.sequences = std::vector<std::optional<SequenceDescription>>{ending};
+    chunks.AddTo(w);
+
+    w.objects->push_back(MakeObject("oScnListener", {{kStep, 1, "pkx_Object_oScnListener_Step_1"},
+                                                     {kOther, 76, "pkx_Object_oScnListener_Other_76"},
+                                                     {kStep, 2, "pkx_Object_oScnListener_Step_2"}}));
+    LayerRecordWriter::Layer instances;
+    instances.name = "Instances";
+    instances.id = 1;
+    instances.instances = {100001};
+    LayerRecordWriter::Layer assets;
+    assets.name = "Assets";
+    assets.id = 2;
+    assets.kind = 3;
+    LayerRecordWriter::SpriteItem sequence;
+    sequence.index = 0;
+    assets.sequences = {sequence};
+    Room({Place(0, 100001, 0, 0)});
+    w.rooms->at(0)->writeLayers = [=](DataFileWriter::Chunk& c, const std::string& prefix) {
+        LayerRecordWriter::WriteList(c, std::vector<LayerRecordWriter::Layer>{instances, assets}, prefix);
+    };
+    // A key at frame f is crossed by the step that moves the head from f to
+    // f + 1; the wrap from 3 back to 0 takes in the key at 3.
+    Run("A@2 sequence event/[0-9]+/hello@3 B@4 A@6 sequence event/[0-9]+/hello@7 B@8");
 }
 
 }  // namespace scenario_test

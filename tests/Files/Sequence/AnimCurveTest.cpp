@@ -107,30 +107,6 @@ TEST_F(AnimCurveTest, TheTableReusesSlotsAndForgetsFreedCurves)
 
 namespace {
 
-// A property read or write through the object's view.
-RValue Get(VQObjectBase* o, const char* name, int32_t index = ARRAY_INDEX_NONE)
-{
-    RValue out;
-    RValue_InitUndefined(&out);
-    RValue_LoadViaAccessor(&out, o->m_prototype->FindProperty(name), AsInstance(o), index);
-    return out;
-}
-void Set(VQObjectBase* o, const char* name, RValue* value, int32_t index = ARRAY_INDEX_NONE)
-{
-    RValue_StoreViaAccessor(o->m_prototype->FindProperty(name), value, AsInstance(o), index);
-}
-
-// The script error the call reports (raised or not, by the error settings).
-std::string Reported(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const VQPKXException&) {
-    }
-    const char* message = RuntimeError_LastMessage();
-    return message != nullptr ? message : "";
-}
-
 TEST_F(AnimCurveTest, ScriptViewsReadAndWriteCurvesChannelsAndPoints)
 {
     ConsoleCapture console;

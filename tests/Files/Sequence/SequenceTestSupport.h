@@ -3,7 +3,12 @@
 // object freed after each test.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
+#include "Files/Code/Array.h"
 #include "Files/Code/ObjectTeardown.h"
+#include "Files/Code/ScriptError.h"
 #include "Files/Run/MainThread.h"
 #include "Files/Sequence/AnimCurve.h"
 #include "Files/Sequence/KeyframeStore.h"
@@ -52,4 +57,35 @@ inline CAnimCurve* MakeCurve(int32_t type, std::initializer_list<std::pair<float
     }
     curve->AddChannel(channel);
     return curve;
+}
+
+// A property read or write through the object's view (its own accessor
+// member first, then its prototype's).
+inline RValue* ViewAccessor(VQObjectBase* o, const char* name)
+{
+    RValue* own = o->FindProperty(name);
+    return own != nullptr ? own : o->m_prototype->FindProperty(name);
+}
+inline RValue Get(VQObjectBase* o, const char* name, int32_t index = ARRAY_INDEX_NONE)
+{
+    RValue out;
+    RValue_InitUndefined(&out);
+    RValue_LoadViaAccessor(&out, ViewAccessor(o, name), AsInstance(o), index);
+    return out;
+}
+inline void Set(VQObjectBase* o, const char* name, RValue* value, int32_t index = ARRAY_INDEX_NONE)
+{
+    RValue_StoreViaAccessor(ViewAccessor(o, name), value, AsInstance(o), index);
+}
+
+// The script error the call reports (raised or not, by the error settings).
+inline std::string Reported(const std::function<void()>& f)
+{
+    RuntimeError_ClearLast();
+    try {
+        f();
+    } catch (const VQPKXException&) {
+    }
+    const char* message = RuntimeError_LastMessage();
+    return message != nullptr ? message : "";
 }
