@@ -9,6 +9,7 @@
 #include "Files/Code/Function.h"
 #include "Files/Code/Value.h"
 #include "Files/Function/FunctionSupport.h"
+#include "Files/Function/Function_ResourceCurves.h"
 #include "Files/Function/Function_Script.h"
 #include "Files/Object/Object.h"
 #include "Files/Path/Path.h"
@@ -217,6 +218,9 @@ void Resource_RegisterBuiltins()
     Path_RegisterBuiltins();
     Object_RegisterBuiltins();
     Room_RegisterBuiltins();
+    AnimCurve_RegisterBuiltins();
+    AssetTag_RegisterBuiltins();
+    TimeLine_RegisterBuiltins();
     Function_Register("asset_get_index", &AssetGetIndex, 1);
     Function_Register("asset_get_type", &AssetGetType, 1);
     Function_Register("asset_get_ids", &AssetGetIds, 1);

@@ -184,17 +184,24 @@ std::vector<const char*> GetAssets(const char** texts, int32_t count)
     return names;
 }
 
-std::vector<int32_t> GetAssetIds(const char** texts, int32_t kind, int32_t count)
+std::vector<int32_t> GetAssetKeys(const char** texts, int32_t kind, int32_t count)
 {
-    std::vector<int32_t> ids;
+    std::vector<int32_t> keys;
     const std::vector<const char*> wanted = Interned(texts, count, false);
-    if (wanted.empty()) return ids;
-    ids.reserve(256);
+    if (wanted.empty()) return keys;
+    keys.reserve(256);
     ForEachTagged(wanted, [&](int32_t key) {
         if (kind != -1 && int32_t(uint32_t(key) >> 24) != kind) return true;
-        ids.push_back(key & 0xFFFFFF);
+        keys.push_back(key);
         return true;
     });
+    return keys;
+}
+
+std::vector<int32_t> GetAssetIds(const char** texts, int32_t kind, int32_t count)
+{
+    std::vector<int32_t> ids = GetAssetKeys(texts, kind, count);
+    for (int32_t& id : ids) id &= 0xFFFFFF;
     return ids;
 }
 

@@ -35,4 +35,6 @@ bool ClearTags(int32_t index, int32_t kind);
 std::vector<const char*> GetAssets(const char** texts, int32_t count);
 // The indices of the assets of a kind (-1: any) with any of the texts.
 std::vector<int32_t> GetAssetIds(const char** texts, int32_t kind, int32_t count);
+// As GetAssetIds, each asset as its key (kind << 24 | index).
+std::vector<int32_t> GetAssetKeys(const char** texts, int32_t kind, int32_t count);
 }  // namespace TagManager

@@ -1,0 +1,7 @@
+#pragma once
+// Registrars of the animation curve, asset tag (with the finding of assets by
+// tag) and timeline built-ins, with the two tile set descriptions; the
+// resource family's registrar enters them.
+void AnimCurve_RegisterBuiltins();
+void AssetTag_RegisterBuiltins();
+void TimeLine_RegisterBuiltins();
