@@ -23,6 +23,7 @@ namespace {
 
 constexpr uint32_t kLayerTag = 0x8000006;
 constexpr uint32_t kShaderTag = 0x1000008;
+constexpr uint32_t kScriptTag = 0x1000005;
 
 #define LAYER_BUILTIN(fn) void fn(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* a)
 
@@ -154,6 +155,71 @@ LAYER_BUILTIN(LayerGetVSpeed)
     if (CLayer* layer = TargetLayer(a, 0)) RValue_SetRealFromFloat(&result, layer->vspeed);
 }
 
+// Offsets. Only room layers have their own; a UI layer's position belongs to
+// the UI layer built on it, and no UI layers are built here, so those read 0
+// and ignore writes.
+void SetOffset(RValue& result, int32_t argc, const RValue* a, const char* name, bool vertical)
+{
+    RValue_SetReal(&result, -1.0);
+    if (argc != 2) {
+        RuntimeError("%s() - wrong number of arguments", name);
+        return;
+    }
+    CLayer* layer = TargetLayer(a, 0);
+    if (layer == nullptr || layer->layerType != LAYER_TYPE_ROOM) return;
+    (vertical ? layer->yoffset : layer->xoffset) = ArgAsFloat(a, 1);
+}
+
+void GetOffset(RValue& result, int32_t argc, const RValue* a, const char* name, bool vertical)
+{
+    RValue_SetReal(&result, 0.0);
+    if (argc != 1) {
+        RuntimeError("%s() - wrong number of arguments", name);
+        return;
+    }
+    CLayer* layer = TargetLayer(a, 0);
+    if (layer == nullptr || layer->layerType != LAYER_TYPE_ROOM) return;
+    RValue_SetRealFromFloat(&result, vertical ? layer->yoffset : layer->xoffset);
+}
+
+LAYER_BUILTIN(LayerX) { SetOffset(result, argc, a, "layer_x", false); }
+LAYER_BUILTIN(LayerY) { SetOffset(result, argc, a, "layer_y", true); }
+LAYER_BUILTIN(LayerGetX) { GetOffset(result, argc, a, "layer_get_x", false); }
+LAYER_BUILTIN(LayerGetY) { GetOffset(result, argc, a, "layer_get_y", true); }
+
+// Scripts run around the layer's drawing; a layer with one needs the shared
+// layer-script instance.
+void SetScript(RValue& result, int32_t argc, const RValue* a, const char* name, bool end)
+{
+    RValue_SetReal(&result, -1.0);
+    if (argc != 2) {
+        RuntimeError("%s() - wrong number of arguments", name);
+        return;
+    }
+    CLayer* layer = TargetLayer(a, 0);
+    if (layer == nullptr) return;
+    if (end)
+        CLayer::SetScriptEnd(layer, &a[1]);
+    else
+        CLayer::SetScriptBegin(layer, &a[1]);
+    if (end ? CLayer::HasScriptEnd(layer) : CLayer::HasScriptBegin(layer)) Layer_EnsureScriptInstance(layer);
+}
+
+void GetScript(RValue& result, int32_t argc, const RValue* a, const char* name, bool end)
+{
+    SetRef(result, kScriptTag, -1);
+    if (argc != 1) {
+        RuntimeError("%s() - wrong number of arguments", name);
+        return;
+    }
+    if (CLayer* layer = TargetLayer(a, 0)) RValue_Assign(&result, end ? &layer->endScript : &layer->beginScript);
+}
+
+LAYER_BUILTIN(LayerScriptBegin) { SetScript(result, argc, a, "layer_script_begin", false); }
+LAYER_BUILTIN(LayerScriptEnd) { SetScript(result, argc, a, "layer_script_end", true); }
+LAYER_BUILTIN(LayerGetScriptBegin) { GetScript(result, argc, a, "layer_get_script_begin", false); }
+LAYER_BUILTIN(LayerGetScriptEnd) { GetScript(result, argc, a, "layer_get_script_end", true); }
+
 LAYER_BUILTIN(LayerShader)
 {
     RValue_SetReal(&result, -1.0);
@@ -257,8 +323,8 @@ LAYER_BUILTIN(LayerGetForcedDepth)
 void Layer_RegisterGeneralBuiltins()
 {
     // The general family in its registration order; the names still to come
-    // (creating, destroying, re-depthing, visibility, offsets, scripts,
-    // instances and element moves) join in their places.
+    // (creating, destroying, re-depthing, setting visibility, instances,
+    // all elements of a layer and element moves) join in their places.
     static const struct {
         const char* name;
         BuiltinFunction function;
@@ -269,11 +335,19 @@ void Layer_RegisterGeneralBuiltins()
         {"layer_get_depth", LayerGetDepth, 1},
         {"layer_get_visible", LayerGetVisible, 1},
         {"layer_exists", LayerExists, 1},
+        {"layer_x", LayerX, 2},
+        {"layer_y", LayerY, 2},
+        {"layer_get_x", LayerGetX, 1},
+        {"layer_get_y", LayerGetY, 1},
         {"layer_hspeed", LayerHSpeed, 2},
         {"layer_vspeed", LayerVSpeed, 2},
         {"layer_get_hspeed", LayerGetHSpeed, 1},
         {"layer_get_vspeed", LayerGetVSpeed, 1},
+        {"layer_script_begin", LayerScriptBegin, 2},
+        {"layer_script_end", LayerScriptEnd, 2},
         {"layer_shader", LayerShader, 2},
+        {"layer_get_script_begin", LayerGetScriptBegin, 1},
+        {"layer_get_script_end", LayerGetScriptEnd, 1},
         {"layer_get_shader", LayerGetShader, 1},
     };
     for (const auto& entry : kTable) Function_Register(entry.name, entry.function, entry.count);

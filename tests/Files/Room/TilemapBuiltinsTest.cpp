@@ -314,6 +314,17 @@ TEST_F(TilemapBuiltinsTest, LayerValuesAndTheForcedDepth)
     EXPECT_TRUE(m_errored);
     EXPECT_STREQ(RuntimeError_LastMessage(), "layer_get_name() - takes a layer name or ID");
 
+    R("layer_x", {layer, 12.5});
+    EXPECT_EQ(R("layer_get_x", {layer}), 12.5);
+    EXPECT_EQ(m_layer->xoffset, 12.5f);
+    R("layer_x", {layer});
+    EXPECT_STREQ(RuntimeError_LastMessage(), "layer_x() - wrong number of arguments");
+    r = Call("layer_get_script_begin", {Real(999)});
+    EXPECT_EQ(uint32_t(r.bits >> 32), 0x1000005u);
+    EXPECT_EQ(int32_t(uint32_t(r.bits)), -1);
+    R("layer_script_end", {layer, -1});
+    EXPECT_EQ(R("layer_get_script_end", {layer}), -1);
+
     R("layer_force_draw_depth", {1, 20000});
     EXPECT_EQ(R("layer_is_draw_depth_forced", {}), 1);
     EXPECT_EQ(R("layer_get_forced_depth", {}), 16000);
