@@ -14,6 +14,7 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/String.h"
 #include "Files/Code/Value.h"
+#include "Files/Variable/BuiltinVariableHelpers.h"
 #include "Files/Debug/DebugConsole.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Frame.h"
@@ -21,19 +22,13 @@
 
 namespace {
 
+using builtin_variables::SetRef;
+
 constexpr uint32_t kLayerTag = 0x8000006;
 constexpr uint32_t kShaderTag = 0x1000008;
 constexpr uint32_t kScriptTag = 0x1000005;
 
 #define LAYER_BUILTIN(fn) void fn(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* a)
-
-void SetRef(RValue& result, uint32_t tag, int32_t index)
-{
-    RValue_ReleaseIfRef(&result);
-    result.bits = (uint64_t(tag) << 32) | uint64_t(uint32_t(index));
-    result.flags = 0;
-    result.kind = VALUE_REF;
-}
 
 bool CountIs(int32_t argc, int32_t wanted, const char* text)
 {
@@ -65,21 +60,21 @@ void ReturnLayerArray(RValue& result, CRoom* room, Pick pick, bool minusOneWhenE
     RValue_ReleaseIfRef(&result);
     RValue_InitNewArray(&result, placeholder ? 1 : count);
     if (placeholder) {
-        SetRef(*ArrayRef_ItemAt(result.arr, 0), kLayerTag, -1);
+        SetRef(ArrayRef_ItemAt(result.arr, 0), kLayerTag, -1);
         return;
     }
     int32_t i = 0;
     for (CLayer* l = room != nullptr ? room->layers.head : nullptr; l != nullptr; l = l->next)
-        if (pick(l)) SetRef(*ArrayRef_ItemAt(result.arr, i++), kLayerTag, l->id);
+        if (pick(l)) SetRef(ArrayRef_ItemAt(result.arr, i++), kLayerTag, l->id);
 }
 
 LAYER_BUILTIN(LayerGetId)
 {
-    SetRef(result, kLayerTag, -1);
+    SetRef(&result, kLayerTag, -1);
     CRoom* room = Layer_GetTargetRoom();
     if (room == nullptr) return;
     if (!CountIs(argc, 1, "layer_get_id() - takes a single argument")) return;
-    if (CLayer* layer = CRoom_FindLayerByName(room, ArgAsString(a, 0))) SetRef(result, kLayerTag, layer->id);
+    if (CLayer* layer = CRoom_FindLayerByName(room, ArgAsString(a, 0))) SetRef(&result, kLayerTag, layer->id);
 }
 
 LAYER_BUILTIN(LayerGetIdAtDepth)
@@ -207,7 +202,7 @@ void SetScript(RValue& result, int32_t argc, const RValue* a, const char* name, 
 
 void GetScript(RValue& result, int32_t argc, const RValue* a, const char* name, bool end)
 {
-    SetRef(result, kScriptTag, -1);
+    SetRef(&result, kScriptTag, -1);
     if (argc != 1) {
         RuntimeError("%s() - wrong number of arguments", name);
         return;
@@ -229,9 +224,9 @@ LAYER_BUILTIN(LayerShader)
 
 LAYER_BUILTIN(LayerGetShader)
 {
-    SetRef(result, kShaderTag, -1);
+    SetRef(&result, kShaderTag, -1);
     if (!CountIs(argc, 1, "layer_get_shader() - wrong number of arguments")) return;
-    if (CLayer* layer = TargetLayer(a, 0)) SetRef(result, kShaderTag, layer->shaderID);
+    if (CLayer* layer = TargetLayer(a, 0)) SetRef(&result, kShaderTag, layer->shaderID);
 }
 
 LAYER_BUILTIN(LayerGetTargetRoom)

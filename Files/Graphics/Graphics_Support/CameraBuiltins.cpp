@@ -12,11 +12,14 @@
 #include "Files/Code/Function.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/Value.h"
+#include "Files/Variable/BuiltinVariableHelpers.h"
 #include "Files/Graphics/Graphics_Support/CameraBuiltins.h"
 #include "Files/Graphics/Graphics_Support/CameraManager.h"
 #include "Files/Variable/BuiltinVariables.h"
 
 namespace {
+
+using builtin_variables::SetRef;
 
 #define CAMERA_BUILTIN(fn) void fn(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* a)
 
@@ -43,14 +46,6 @@ void ReturnMatrix(RValue& result, const Matrix44& m)
     RValue_ReleaseIfRef(&result);
     RValue_InitNewArray(&result, 16);
     for (int32_t i = 0; i < 16; ++i) RValue_SetReal(ArrayRef_ItemAt(result.arr, i), double(m.m[i]));
-}
-
-void SetRef(RValue& result, uint32_t tag, int32_t index)
-{
-    RValue_ReleaseIfRef(&result);
-    result.bits = (uint64_t(tag) << 32) | uint64_t(uint32_t(index));
-    result.flags = 0;
-    result.kind = VALUE_REF;
 }
 
 // ---- Creating, destroying, applying.
@@ -312,7 +307,7 @@ CAMERA_BUILTIN(CameraGetViewTarget)
     if (camera->target < 0)
         RValue_SetRealFromInt(&result, camera->target);
     else
-        SetRef(result, REFTYPE_TAG_INSTANCE, camera->target);
+        SetRef(&result, REFTYPE_TAG_INSTANCE, camera->target);
 }
 
 // ---- Views of the current room, through the view built-in variables (which

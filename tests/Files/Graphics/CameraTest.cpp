@@ -22,6 +22,7 @@
 #include "Files/Variable/GlobalObject.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "tests/Files/Code/ObjectTestSupport.h"
+#include "tests/Files/Function/BuiltinTestSupport.h"
 #include "tests/support/ObjectImage.h"
 #include "tests/support/TestGame.h"
 
@@ -748,20 +749,8 @@ protected:
     // The call's result; m_error holds the runtime error's text, or "".
     RValue Call(const char* name, std::vector<RValue> args)
     {
-        int32_t id = -1;
-        EXPECT_TRUE(Function_Lookup(name, &id)) << name;
-        const char* n = nullptr;
-        BuiltinFunction f = nullptr;
-        int32_t count = 0;
-        Function_GetByIndex(id, &n, &f, &count);
-        const int32_t argc = int32_t(args.size());
-        args.resize(args.size() + 1);
         RValue result = RealValue(-99);
-        RuntimeError_ClearLast();
-        try {
-            f(result, nullptr, nullptr, argc, args.data());
-        } catch (const VQPKXException&) {
-        }
+        CallRegistered(result, name, args);
         m_error = RuntimeError_LastMessage();
         for (RValue& v : args) RValue_ReleaseIfRef(&v);
         return result;
