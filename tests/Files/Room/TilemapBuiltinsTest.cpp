@@ -270,7 +270,7 @@ TEST_F(TilemapBuiltinsTest, LayersFoundByNameInAnyCaseOrById)
     RValue r = Call("layer_get_id", {name});
     EXPECT_EQ(uint32_t(r.bits >> 32), 0x8000006u);
     EXPECT_EQ(int32_t(uint32_t(r.bits)), back->id);
-    RValue_InitString(&name, "none");
+    RValue_AssignString(&name, "none");
     r = Call("layer_get_id", {name});
     EXPECT_EQ(int32_t(uint32_t(r.bits)), -1);
     RValue_Release(&name);
