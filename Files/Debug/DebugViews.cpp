@@ -217,14 +217,14 @@ DBGControl* DbgControl_CreateTextInput(const char* label, int32_t ref, const cha
     return AddControl(control);
 }
 
-DBGControl* DbgControl_CreateDropDownFromText(const char* label, int32_t ref, const char* specification)
+DBGControl* DbgControl_CreateDropDownFromText(const char* label, int32_t ref, const char* specifier)
 {
     DBGDropDown* control = Labelled<DBGDropDown>(label, ref);
     if (control == nullptr) return nullptr;
-    control->specification = specification != nullptr ? specification : "";
+    control->specifier = specifier != nullptr ? specifier : "";
     int64_t value = -1;
     size_t start = 0;
-    const std::string& text = control->specification;
+    const std::string& text = control->specifier;
     while (start <= text.size()) {
         size_t end = text.find(',', start);
         if (end == std::string::npos) end = text.size();

@@ -75,7 +75,7 @@ struct DBGTextInput : DBGLabelled {
 struct DBGDropDown : DBGLabelled {
     ~DBGDropDown() override;
     int32_t count = 0;
-    std::string specification;
+    std::string specifier;
     std::vector<std::string> labels;
     std::vector<RValue> values;    // the value list form (counted copies)
     std::vector<int64_t> numbers;  // the specifier form
@@ -116,7 +116,7 @@ DBGControl* DbgControl_CreateSlider(const char* label, int32_t ref, double min, 
 DBGControl* DbgControl_CreateSliderInt(const char* label, int32_t ref, double min, double max, double step);
 DBGControl* DbgControl_CreateTextInput(const char* label, int32_t ref, const char* type);
 // "a,b:5,c": labels a, b, c with values 0, 5, 6.
-DBGControl* DbgControl_CreateDropDownFromText(const char* label, int32_t ref, const char* specification);
+DBGControl* DbgControl_CreateDropDownFromText(const char* label, int32_t ref, const char* specifier);
 DBGControl* DbgControl_CreateDropDown(const char* label, int32_t ref, int32_t count, const std::vector<std::string>& labels,
                                       const RValue* values);
 DBGControl* DbgControl_CreateButton(const char* label, int32_t ref, int32_t width, int32_t height);

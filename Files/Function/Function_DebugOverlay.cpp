@@ -275,9 +275,9 @@ DBG(DbgDropDown)
         RuntimeError("dbg_drop_down :: when value array is not provided, label array is not supported.");
         return;
     }
-    const std::string specification = ArgAsString(a, 1);
+    const std::string specifier = ArgAsString(a, 1);
     const Label label = LabelArg(argc, a, 2);
-    for (int32_t ref : RefsOf(a, 0)) DbgControl_CreateDropDownFromText(label.get(), ref, specification.c_str());
+    for (int32_t ref : RefsOf(a, 0)) DbgControl_CreateDropDownFromText(label.get(), ref, specifier.c_str());
 }
 
 DBG(DbgButton)
