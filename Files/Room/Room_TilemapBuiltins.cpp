@@ -19,6 +19,7 @@
 #include "Files/Debug/DebugConsole.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Frame.h"
+#include "Files/Room/Room_LayerBuiltins.h"
 
 namespace {
 
@@ -548,7 +549,6 @@ void Layer_RegisterBuiltins()
         BuiltinFunction function;
         int32_t count;
     } kTable[] = {
-        {"layer_set_target_room", LayerSetTargetRoom, 1},
         {"layer_tilemap_create", LayerTilemapCreate, 6},
         {"layer_tilemap_destroy", LayerTilemapDestroy, 1},
         {"layer_tilemap_exists", LayerTilemapExists, 2},
@@ -588,5 +588,8 @@ void Layer_RegisterBuiltins()
         {"tile_get_mirror", TileGetMirror, 1},
         {"tile_get_rotate", TileGetRotate, 1},
     };
+    Layer_RegisterGeneralBuiltins();
+    Function_Register("layer_set_target_room", LayerSetTargetRoom, 1);
+    Layer_RegisterGeneralBuiltinsTail();
     for (const auto& entry : kTable) Function_Register(entry.name, entry.function, entry.count);
 }

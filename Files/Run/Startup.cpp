@@ -1,3 +1,4 @@
+#include "Files/Graphics/Graphics_Support/CameraBuiltins.h"
 #include "Files/Graphics/DrawState.h"
 #include "Files/Run/Startup.h"
 
@@ -233,6 +234,7 @@ bool PreInitRunner()
         Profiler_SetSavePathResolver(&ProfilerSavePath);
         GC_SetScratchRootSource(&Layer_AddScratchRoots);
         ResetPendingLists();
+        Camera_RegisterBuiltins();
         ProcessWindowMessages();
     } catch (const VQPKXException& e) {
         Exception_ReportUnhandled(&e.Value());

@@ -2,20 +2,27 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
+#include "Files/Code/Array.h"
 #include "Files/Code/Conversion.h"
+#include "Files/Code/Function.h"
 #include "Files/Code/Method.h"
 #include "Files/Code/ObjectContainer.h"
 #include "Files/Code/ScriptError.h"
+#include "Files/Graphics/Graphics_Support/CameraBuiltins.h"
 #include "Files/Graphics/Graphics_Support/CameraManager.h"
 #include "Files/Object/Event.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/Object.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
+#include "Files/Variable/BuiltinVariables.h"
 #include "Files/Variable/GlobalObject.h"
+#include "Files/Variable/Variable_BuiltIn.h"
 #include "tests/Files/Code/ObjectTestSupport.h"
+#include "tests/Files/Function/BuiltinTestSupport.h"
 #include "tests/support/ObjectImage.h"
 #include "tests/support/TestGame.h"
 
@@ -700,3 +707,246 @@ TEST_F(CameraTest, ViewEntriesNeverOutliveTheirCamera)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The camera and view built-ins, called through the built-in function table.
+
+namespace camera_builtins_test {
+
+
+RValue RealValue(double v)
+{
+    RValue r{};
+    RValue_InitReal(&r, v);
+    return r;
+}
+
+class CameraBuiltinsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CameraManager_Free();
+        g_DefaultCameraId = -1;
+        Function_FreeTable();
+        Camera_RegisterBuiltins();
+        BuiltinVariables_Init();
+        ScriptError_ResetForTests();
+    }
+    void TearDown() override
+    {
+        RoomTable_SetCurrent(nullptr);
+        if (m_room != nullptr) {
+            m_room->Clear();
+            delete m_room;
+        }
+        CameraManager_Free();
+        g_DefaultCameraId = -1;
+        BuiltinVariable_Clear();
+        Function_FreeTable();
+        ScriptError_ResetForTests();
+    }
+
+    // The call's result; m_error holds the runtime error's text, or "".
+    RValue Call(const char* name, std::vector<RValue> args)
+    {
+        RValue result = RealValue(-99);
+        CallRegistered(result, name, args);
+        m_error = RuntimeError_LastMessage();
+        for (RValue& v : args) RValue_ReleaseIfRef(&v);
+        return result;
+    }
+    double R(const char* name, std::vector<double> args)
+    {
+        std::vector<RValue> values;
+        for (double v : args) values.push_back(RealValue(v));
+        RValue r = Call(name, values);
+        const double out = RValue_ToReal(&r);
+        RValue_ReleaseIfRef(&r);
+        return out;
+    }
+    std::vector<double> Matrix(const char* name, int32_t camera)
+    {
+        RValue r = Call(name, {RealValue(camera)});
+        std::vector<double> out;
+        if (RValue_Kind(&r) == VALUE_ARRAY)
+            for (int32_t i = 0; i < ArrayRef_Length(r.arr); ++i) out.push_back(RValue_ToReal(ArrayRef_ItemAt(r.arr, i)));
+        RValue_ReleaseIfRef(&r);
+        return out;
+    }
+    CRoom* MakeRoom()
+    {
+        m_room = new CRoom();
+        RoomTable_SetCurrent(m_room);
+        return m_room;
+    }
+
+    std::string m_error;
+    CRoom* m_room = nullptr;
+};
+
+TEST_F(CameraBuiltinsTest, RegistersTheFamilyInOrderWithItsCounts)
+{
+    ASSERT_EQ(Function_Count(), 48);
+    const BuiltinFunctionEntry* first = Function_Entry(0);
+    const BuiltinFunctionEntry* last = Function_Entry(47);
+    EXPECT_STREQ(first->name, "camera_create");
+    EXPECT_EQ(first->argCount, 0);
+    EXPECT_STREQ(Function_Entry(33)->name, "camera_get_view_target");
+    EXPECT_STREQ(Function_Entry(34)->name, "view_get_camera");
+    EXPECT_STREQ(last->name, "view_set_surface_id");
+    EXPECT_EQ(last->argCount, 2);
+}
+
+TEST_F(CameraBuiltinsTest, CreateViewFillsDefaultsAndBuildsTheFlippedOrthoProjection)
+{
+    const double id = R("camera_create_view", {0, 0, 640, 480});
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(R("camera_get_view_target", {id}), -1);
+    EXPECT_EQ(R("camera_get_view_speed_x", {id}), -1);
+    EXPECT_EQ(R("camera_get_view_speed_y", {id}), -1);
+    EXPECT_EQ(R("camera_get_view_border_x", {id}), 0);
+    EXPECT_EQ(R("camera_get_view_angle", {id}), 0);
+    const std::vector<double> proj = Matrix("camera_get_proj_mat", int32_t(id));
+    ASSERT_EQ(proj.size(), 16u);
+    EXPECT_FLOAT_EQ(proj[0], 1.0 / 320);
+    EXPECT_FLOAT_EQ(proj[5], -1.0 / 240);
+
+    // Eleven arguments: the eleventh is ignored, the tenth is border y.
+    const double full = R("camera_create_view", {1, 2, 30, 40, 45, -1, 5, 6, 7, 8, 99});
+    EXPECT_EQ(m_error, "");
+    EXPECT_EQ(R("camera_get_view_angle", {full}), 45);
+    EXPECT_EQ(R("camera_get_view_speed_y", {full}), 6);
+    EXPECT_EQ(R("camera_get_view_border_y", {full}), 8);
+}
+
+TEST_F(CameraBuiltinsTest, WrongCountsRaiseTheirTextsAndMakeNothing)
+{
+    const struct {
+        const char* name;
+        std::vector<double> args;
+        const char* text;
+    } cases[] = {
+        {"camera_create", {1}, "camera_create() - doesn't take any arguments"},
+        {"camera_create_view", {0, 0, 640}, "camera_create_view() - must have at least 4 arguments"},
+        {"camera_destroy", {}, "camera_destroy() - wrong number of arguments"},
+        {"camera_get_view_x", {0, 1}, "camera_get_view_x() - wrong number of arguments"},
+        {"camera_set_view_pos", {0, 1}, "camera_set_view_pos() - wrong number of arguments"},
+        {"camera_copy_transforms", {0}, "camera_copy_transforms() - wrong number of arguments"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(R(c.name, c.args), -1) << c.name;
+        EXPECT_EQ(m_error, c.text);
+    }
+    EXPECT_EQ(g_CameraManager.GetCamera(0), nullptr);
+}
+
+TEST_F(CameraBuiltinsTest, MissingCamerasAreSilent)
+{
+    EXPECT_EQ(R("camera_get_view_x", {7}), -1);
+    EXPECT_EQ(R("camera_set_view_pos", {7, 1, 2}), -1);
+    EXPECT_EQ(m_error, "");
+    EXPECT_EQ(R("camera_get_active", {}), -1);
+    EXPECT_EQ(R("camera_get_default", {}), -1);
+}
+
+TEST_F(CameraBuiltinsTest, ViewPositionIsReadAtOnceAndRebuildsTheMatrixOnDemand)
+{
+    const double id = R("camera_create_view", {0, 0, 640, 480});
+    R("camera_set_view_pos", {id, 100, 50});
+    EXPECT_EQ(R("camera_get_view_x", {id}), 100);
+    const std::vector<double> view = Matrix("camera_get_view_mat", int32_t(id));
+    ASSERT_EQ(view.size(), 16u);
+    // The view matrix moves the view's centre (420, 290) to the origin.
+    EXPECT_FLOAT_EQ(view[12], -420);
+    EXPECT_FLOAT_EQ(view[13], -290);
+}
+
+TEST_F(CameraBuiltinsTest, SetMatrixChecksTheArrayAndKeepsTheCameraOnError)
+{
+    const double id = R("camera_create_view", {0, 0, 640, 480});
+    const std::vector<double> before = Matrix("camera_get_view_mat", int32_t(id));
+
+    RValue short15{};
+    RValue_InitNewArray(&short15, 15);
+    Call("camera_set_view_mat", {RealValue(id), short15});
+    EXPECT_EQ(m_error, "camera_set_view_mat() - must be 16 entries in array");
+    Call("camera_set_view_mat", {RealValue(id), RealValue(3)});
+    EXPECT_EQ(m_error, "camera_set_view_mat() - array invalid (has it been created properly?)");
+    EXPECT_EQ(Matrix("camera_get_view_mat", int32_t(id)), before);
+
+    // A matrix set while the view values are pending is not overwritten by them.
+    R("camera_set_view_pos", {id, 5, 5});
+    RValue m{};
+    RValue_InitNewArray(&m, 16);
+    for (int32_t i = 0; i < 16; ++i) RValue_SetReal(ArrayRef_ItemAt(m.arr, i), i % 5 == 0 ? 1.0 : 0.0);
+    RValue_SetReal(ArrayRef_ItemAt(m.arr, 12), 7.0);
+    Call("camera_set_view_mat", {RealValue(id), m});
+    EXPECT_EQ(m_error, "");
+    EXPECT_FLOAT_EQ(Matrix("camera_get_view_mat", int32_t(id))[12], 7);
+}
+
+TEST_F(CameraBuiltinsTest, CopyTransformsAndDefaultCamera)
+{
+    const double a = R("camera_create_view", {10, 20, 320, 240});
+    const double b = R("camera_create", {});
+    R("camera_copy_transforms", {a, a});
+    EXPECT_EQ(m_error, "camera_copy_transforms() - source and destination cameras are the same");
+    R("camera_copy_transforms", {99, a});
+    EXPECT_EQ(m_error, "camera_copy_transforms() - camera to copy to doesn't exist");
+    R("camera_copy_transforms", {b, 99});
+    EXPECT_EQ(m_error, "camera_copy_transforms() - camera to copy from doesn't exist");
+    R("camera_copy_transforms", {b, a});
+    EXPECT_EQ(R("camera_get_view_width", {b}), 320);
+    EXPECT_EQ(Matrix("camera_get_proj_mat", int32_t(b)), Matrix("camera_get_proj_mat", int32_t(a)));
+
+    R("camera_set_default", {a});
+    EXPECT_EQ(R("camera_get_default", {}), a);
+    R("camera_set_default", {99});
+    EXPECT_EQ(R("camera_get_default", {}), a);
+
+    g_CameraManager.SetActiveCamera(int32_t(b));
+    EXPECT_EQ(R("camera_get_active", {}), b);
+    R("camera_destroy", {b});
+    EXPECT_EQ(R("camera_get_active", {}), -1);
+    EXPECT_EQ(R("camera_get_view_x", {b}), -1);
+}
+
+TEST_F(CameraBuiltinsTest, ViewTargetIsAnInstanceReferenceOrARealBelowZero)
+{
+    const double id = R("camera_create", {});
+    R("camera_set_view_target", {id, 100005});
+    RValue r = Call("camera_get_view_target", {RealValue(id)});
+    EXPECT_EQ(RValue_Kind(&r), VALUE_REF);
+    EXPECT_EQ(uint32_t(r.bits >> 32), REFTYPE_TAG_INSTANCE);
+    EXPECT_EQ(int32_t(uint32_t(r.bits)), 100005);
+    R("camera_set_view_target", {id, -1});
+    r = Call("camera_get_view_target", {RealValue(id)});
+    EXPECT_EQ(RValue_Kind(&r), VALUE_REAL);
+    EXPECT_EQ(RValue_ToReal(&r), -1);
+}
+
+TEST_F(CameraBuiltinsTest, ViewsOfTheCurrentRoom)
+{
+    // No current room.
+    EXPECT_EQ(R("view_get_camera", {0}), 0);
+    EXPECT_EQ(R("view_get_wport", {0}), -1);
+    R("view_set_xport", {0, 5});
+
+    CRoom* room = MakeRoom();
+    room->views[0]->xport = 33;
+    EXPECT_EQ(R("view_get_xport", {9}), 33);
+    EXPECT_EQ(R("view_get_xport", {-1}), 33);
+    R("view_set_visible", {0, 0.5});
+    EXPECT_EQ(room->views[0]->visible, 0);
+    R("view_set_visible", {0, 1.5});
+    EXPECT_EQ(room->views[0]->visible, 1);
+    R("view_set_wport", {3, 2.5});
+    EXPECT_EQ(room->views[3]->wport, 2);
+    R("view_set_camera", {2, 4});
+    EXPECT_EQ(R("view_get_camera", {2}), 4);
+    RValue s = Call("view_get_surface_id", {RealValue(1)});
+    EXPECT_EQ(uint32_t(s.bits >> 32), REFTYPE_TAG_SURFACE);
+    EXPECT_EQ(int32_t(uint32_t(s.bits)), -1);
+}
+
+}  // namespace camera_builtins_test

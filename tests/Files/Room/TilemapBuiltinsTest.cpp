@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Files/Background/Background_Main.h"
+#include "Files/Code/Array.h"
 #include "Files/Code/Function.h"
 #include "Files/Code/String.h"
 #include "Files/Code/ScriptError.h"
@@ -246,6 +247,106 @@ TEST_F(TilemapBuiltinsTest, LayerLookups)
     R("layer_tilemap_destroy", {double(spriteId)});
     EXPECT_EQ(CRoom_FindLayerElement(m_room, spriteId), nullptr);
     RValue_Release(&name);
+}
+
+// ---- General layer built-ins (registered by the same routine).
+
+TEST_F(TilemapBuiltinsTest, LayerTableOrderAroundTheTargetRoomPair)
+{
+    int32_t id = -1;
+    ASSERT_TRUE(Function_Lookup("layer_set_target_room", &id));
+    EXPECT_STREQ(Function_Entry(id - 1)->name, "layer_get_shader");
+    EXPECT_STREQ(Function_Entry(id + 1)->name, "layer_get_target_room");
+    EXPECT_EQ(Function_Entry(id + 1)->argCount, 0);
+    EXPECT_STREQ(Function_Entry(0)->name, "layer_get_id");
+}
+
+TEST_F(TilemapBuiltinsTest, LayersFoundByNameInAnyCaseOrById)
+{
+    CLayer* back = CRoom_CreateLayer(m_room, 100, "Back", LAYER_TYPE_ROOM);
+    CRoom_CreateAutomaticLayer(m_room, 50);
+    RValue name{};
+    RValue_InitString(&name, "bACK");
+    RValue r = Call("layer_get_id", {name});
+    EXPECT_EQ(uint32_t(r.bits >> 32), 0x8000006u);
+    EXPECT_EQ(int32_t(uint32_t(r.bits)), back->id);
+    RValue_AssignString(&name, "none");
+    r = Call("layer_get_id", {name});
+    EXPECT_EQ(int32_t(uint32_t(r.bits)), -1);
+    RValue_Release(&name);
+
+    EXPECT_EQ(R("layer_get_depth", {double(back->id)}), 100);
+    EXPECT_EQ(R("layer_exists", {double(back->id)}), 1);
+    EXPECT_EQ(R("layer_exists", {999}), 0);
+    EXPECT_EQ(R("layer_get_depth", {999}), -1);
+    EXPECT_NE(m_console.text().find("layer_get_depth() - layer not found in current room\n"), std::string::npos);
+    EXPECT_EQ(R("layer_get_type", {double(back->id)}), 1);
+
+    // Only automatic layers at depth 50: an array holding the reference -1.
+    r = Call("layer_get_id_at_depth", {Real(50)});
+    ASSERT_EQ(RValue_Kind(&r), VALUE_ARRAY);
+    ASSERT_EQ(ArrayRef_Length(r.arr), 1);
+    EXPECT_EQ(int32_t(uint32_t(ArrayRef_ItemAt(r.arr, 0)->bits)), -1);
+    RValue_Release(&r);
+    r = Call("layer_get_all", {});
+    ASSERT_EQ(RValue_Kind(&r), VALUE_ARRAY);
+    EXPECT_EQ(ArrayRef_Length(r.arr), 2);  // Tiles and Back, not the automatic one
+    RValue_Release(&r);
+}
+
+TEST_F(TilemapBuiltinsTest, LayerValuesAndTheForcedDepth)
+{
+    const double layer = m_layer->id;
+    R("layer_hspeed", {layer, 0.1});
+    EXPECT_EQ(R("layer_get_hspeed", {layer}), double(0.1f));
+    EXPECT_EQ(R("layer_get_vspeed", {999}), 0);
+    EXPECT_EQ(R("layer_get_visible", {layer}), 1);
+    R("layer_shader", {layer, 3});
+    RValue r = Call("layer_get_shader", {Real(layer)});
+    EXPECT_EQ(uint32_t(r.bits >> 32), 0x1000008u);
+    EXPECT_EQ(int32_t(uint32_t(r.bits)), 3);
+    r = Call("layer_get_name", {Real(layer)});
+    ASSERT_EQ(RValue_Kind(&r), VALUE_STRING);
+    EXPECT_STREQ(RValue_StringText(&r), "Tiles");
+    RValue_Release(&r);
+    EXPECT_EQ(R("layer_get_name", {999}), -1);
+    R("layer_get_name", {});
+    EXPECT_TRUE(m_errored);
+    EXPECT_STREQ(RuntimeError_LastMessage(), "layer_get_name() - takes a layer name or ID");
+
+    R("layer_x", {layer, 12.5});
+    EXPECT_EQ(R("layer_get_x", {layer}), 12.5);
+    EXPECT_EQ(m_layer->xoffset, 12.5f);
+    R("layer_x", {layer});
+    EXPECT_STREQ(RuntimeError_LastMessage(), "layer_x() - wrong number of arguments");
+    r = Call("layer_get_script_begin", {Real(999)});
+    EXPECT_EQ(uint32_t(r.bits >> 32), 0x1000005u);
+    EXPECT_EQ(int32_t(uint32_t(r.bits)), -1);
+    R("layer_script_end", {layer, -1});
+    EXPECT_EQ(R("layer_get_script_end", {layer}), -1);
+
+    R("layer_force_draw_depth", {1, 20000});
+    EXPECT_EQ(R("layer_is_draw_depth_forced", {}), 1);
+    EXPECT_EQ(R("layer_get_forced_depth", {}), 16000);
+    R("layer_force_draw_depth", {0, -5});
+    EXPECT_EQ(R("layer_is_draw_depth_forced", {}), 0);
+    Layer_SetForcedDepth(false, 0);
+
+    Layer_SetTargetRoomIndex(4);
+    EXPECT_EQ(R("layer_get_target_room", {}), 4);
+    R("layer_reset_target_room", {});
+    EXPECT_EQ(Layer_TargetRoomIndex(), -1);
+}
+
+TEST_F(TilemapBuiltinsTest, ElementLayerAndType)
+{
+    const int32_t map = Create(1, 1);
+    EXPECT_EQ(R("layer_get_element_layer", {double(map)}), m_layer->id);
+    EXPECT_EQ(R("layer_get_element_type", {double(map)}), double(LAYER_ELEMENT_TILEMAP));
+    EXPECT_EQ(R("layer_get_element_type", {12345}), -1);
+    EXPECT_NE(m_console.text().find("layer_get_element_type() - can't find specified element\n"), std::string::npos);
+    R("layer_get_element_layer", {1, 2});
+    EXPECT_STREQ(RuntimeError_LastMessage(), "layer_get_element_layer() - takes a single parameter");
 }
 
 }  // namespace
