@@ -26,6 +26,7 @@
 #include "Files/Support/DS_Map.h"
 #include "tests/Files/Function/BuiltinTestCall.h"
 #include "tests/Files/Object/CollisionTestSupport.h"
+#include "support/SdlEvents.h"
 
 namespace {
 
@@ -149,33 +150,16 @@ protected:
     void Mouse(bool down, int32_t x, int32_t y)
     {
         Move(x, y);
-        SDL_Event e{};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.windowID = m_id;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.x = x;
-        e.button.y = y;
-        Push(e);
+        Push(sdl_events::MouseButton(m_id, down, SDL_BUTTON_LEFT, x, y));
     }
     void Move(int32_t x, int32_t y)
     {
-        SDL_Event e{};
-        e.type = SDL_MOUSEMOTION;
-        e.motion.windowID = m_id;
-        e.motion.x = x;
-        e.motion.y = y;
-        Push(e);
+        Push(sdl_events::MouseMotion(m_id, x, y));
     }
     // A finger at a window pixel position.
     void Finger(uint32_t type, int64_t finger, double x, double y)
     {
-        SDL_Event e{};
-        e.type = type;
-        e.tfinger.windowID = m_id;
-        e.tfinger.fingerId = finger;
-        e.tfinger.x = float(x / 320.0);
-        e.tfinger.y = float(y / 240.0);
-        Push(e);
+        Push(sdl_events::Finger(m_id, type, finger, float(x / 320.0), float(y / 240.0)));
     }
     // Two fingers about (160, 120), radius r, finger 2 at angle phi (degrees)
     // from +y, finger 1 opposite.

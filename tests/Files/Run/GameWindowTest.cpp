@@ -16,6 +16,7 @@
 #include "Files/Run/RunnerState.h"
 #include "Files/Run/SharedRunnerBlock.h"
 #include "Files/Runner/GameHeader.h"
+#include "support/SdlEvents.h"
 
 namespace {
 
@@ -108,23 +109,11 @@ protected:
     }
     void PushButton(bool down, uint8_t button, int32_t x, int32_t y)
     {
-        SDL_Event e{};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.windowID = id;
-        e.button.button = button;
-        e.button.x = x;
-        e.button.y = y;
-        Push(e);
+        Push(sdl_events::MouseButton(id, down, button, x, y));
     }
     void PushFinger(uint32_t type, int64_t finger, float x, float y)
     {
-        SDL_Event e{};
-        e.type = type;
-        e.tfinger.windowID = id;
-        e.tfinger.fingerId = finger;
-        e.tfinger.x = x;
-        e.tfinger.y = y;
-        Push(e);
+        Push(sdl_events::Finger(id, type, finger, x, y));
     }
     std::vector<std::string> Pump()
     {

@@ -21,6 +21,7 @@
 #include "Files/Runner/GameHeader.h"
 #include "tests/Files/Function/BuiltinTestCall.h"
 #include "tests/Files/Object/CollisionTestSupport.h"
+#include "support/SdlEvents.h"
 
 namespace {
 
@@ -142,22 +143,11 @@ protected:
     }
     void PushButton(bool down, int32_t x, int32_t y)
     {
-        SDL_Event e{};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.windowID = m_id;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.x = x;
-        e.button.y = y;
-        Push(e);
+        Push(sdl_events::MouseButton(m_id, down, SDL_BUTTON_LEFT, x, y));
     }
     void PushMotion(int32_t x, int32_t y)
     {
-        SDL_Event e{};
-        e.type = SDL_MOUSEMOTION;
-        e.motion.windowID = m_id;
-        e.motion.x = x;
-        e.motion.y = y;
-        Push(e);
+        Push(sdl_events::MouseMotion(m_id, x, y));
     }
     void PushWheel(int32_t y)
     {
