@@ -170,7 +170,9 @@ public:
             m_values.emplace_back();
             if (!DS_ReadValue(stream, &m_values.back(), mode)) return false;
         }
-        return true;
+        // A record cut short by the text's end reads as zeros: refuse the
+        // whole text rather than keep a value the text never held.
+        return stream->position <= stream->capacity;
     }
     RValue* At(int64_t i) { return &m_values[size_t(i)]; }
 

@@ -4,8 +4,13 @@
 // instance to call scripts with.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "Files/Support/FileAreas.h"
 
 #include "game/Game.h"
 #include "support/GameHarness.h"
@@ -57,6 +62,21 @@ protected:
     {
         pkx::Object target(instance);
         target[variable] = value;
+    }
+
+    // A file of the save area, written or read whole ("" when absent).
+    static std::filesystem::path SavePath(const std::string& name) { return std::filesystem::path(GetSavePrePend()) / name; }
+    static void WriteSaveText(const std::string& name, const std::string& text)
+    {
+        std::filesystem::create_directories(SavePath(name).parent_path());
+        std::ofstream(SavePath(name), std::ios::binary) << text;
+    }
+    static std::string ReadSaveText(const std::string& name)
+    {
+        std::ifstream in(SavePath(name), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
     }
 
     static std::string TestName()
