@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Files/Debug/DebugConsole.h"
 #include "Files/Graphics/TextureGroup.h"
@@ -16,6 +17,19 @@
 #include "Platform/MemoryManager.h"
 
 namespace {
+
+// Image-loaded events met while the manager's sprite requests are stepped
+// under its lock wait here and are posted once the lock is released: posting
+// takes the asynchronous-event lock, which the event pass holds while a
+// finished download's callback takes this manager's lock, so posting under
+// ours would take the two locks in the other order.
+struct DeferredImageEvent {
+    std::string fileName;
+    int32_t spriteIndex;
+    int32_t httpStatus;
+    int32_t status;
+};
+thread_local std::vector<DeferredImageEvent>* t_deferredImageEvents = nullptr;
 
 char* CopyText(const char* text)
 {
@@ -640,8 +654,10 @@ void TextureLoadManager::Update()
             r = next;
         }
     }
+    std::vector<DeferredImageEvent> imageEvents;
     {
         TextureLoadLock hold;
+        t_deferredImageEvents = &imageEvents;
         for (SpriteLoadRequest* r = m_sprites.head; r != nullptr;) {
             SpriteLoadRequest* next = r->next;
             StepSpriteRequest(r, true);
@@ -652,7 +668,10 @@ void TextureLoadManager::Update()
             }
             r = next;
         }
+        t_deferredImageEvents = nullptr;
     }
+    for (const DeferredImageEvent& e : imageEvents)
+        ImageLoaded_PostEvent(e.fileName.c_str(), e.spriteIndex, e.httpStatus, e.status);
     {
         TextureLoadLock hold;
         for (TextureGroupLoadRequest* r = m_groups.head; r != nullptr;) {
@@ -694,6 +713,10 @@ void TextureLoadManager::Reset()
 
 void ImageLoaded_PostEvent(const char* fileName, int32_t spriteIndex, int32_t httpStatus, int32_t status)
 {
+    if (t_deferredImageEvents != nullptr) {
+        t_deferredImageEvents->push_back({fileName != nullptr ? fileName : "", spriteIndex, httpStatus, status});
+        return;
+    }
     const int32_t map = CreateDsMap(4, "filename", 0.0, fileName != nullptr ? fileName : "", "id",
                                     double(spriteIndex), nullptr, "http_status", double(httpStatus), nullptr,
                                     "status", double(status), nullptr);
