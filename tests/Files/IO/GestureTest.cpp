@@ -25,7 +25,7 @@
 #include "Files/Support/DS_Handles.h"
 #include "Files/Support/DS_Map.h"
 #include "tests/Files/Function/BuiltinTestCall.h"
-#include "tests/Files/Object/CollisionTestSupport.h"
+#include "tests/Files/Run/WindowRoomTestSupport.h"
 #include "support/SdlEvents.h"
 
 namespace {
@@ -58,25 +58,11 @@ double GestureMapReal(int32_t map, const char* key)
 const char* const kGestureNames[] = {"tap",        "doubletap", "dragstart", "dragging", "dragend",   "flick",    "pinchstart",
                               "pinchin",    "pinchout",  "pinchend",  "rotatestart", "rotating", "rotateend"};
 
-class GestureTest : public CollisionRoomTest {
+class GestureTest : public WindowRoomTest {
 protected:
     void SetUp() override
     {
-        CollisionRoomTest::SetUp();
-        MainThread_Register();
-        RunConsoles_SetCapture(&m_log);
-        Options_Reset();
-        GameHeader_Reset();
-        SharedRunnerBlock_Init();
-        ASSERT_TRUE(Window_Create(320, 240, HEADER_FLAG_RESIZABLE));
-        m_id = wnd::GetSDLWindowID(GameWindow_Get());
-        ProcessWindowMessages();
-        IO_ResetInputForTests();
-        IO_Update();
-        m_room = new CRoom();
-        m_room->width = 320;
-        m_room->height = 240;
-        RoomTable_SetCurrent(m_room);
+        WindowRoomTest::SetUp();
         g_GestureSettings = GestureSettings{};
         Gestures_SetClock(&ScriptedClock);
         g_gestureNow = 0;
@@ -89,17 +75,7 @@ protected:
         Gestures_Shutdown();
         Gestures_SetClock(nullptr);
         g_GestureSettings = GestureSettings{};
-        IO_ResetInputForTests();
-        Window_Destroy();
-        g_GameRunning = false;
-        g_QuitMessagePosted = false;
-        Window_ClearQuitRequested();
-        DeleteCurrentRoom(m_room);
-        Options_Reset();
-        GameHeader_Reset();
-        RunConsoles_SetCapture(nullptr);
-        ForgetFileBuiltins();
-        CollisionRoomTest::TearDown();
+        WindowRoomTest::TearDown();
     }
 
     // An object with every gesture event, local and global, and one instance
@@ -146,7 +122,6 @@ protected:
         return s;
     }
 
-    void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1); }
     void Mouse(bool down, int32_t x, int32_t y)
     {
         Move(x, y);
@@ -184,10 +159,7 @@ protected:
         return out;
     }
 
-    CRoom* m_room = nullptr;
     CInstance* m_listener = nullptr;
-    uint32_t m_id = 0;
-    std::string m_log;
 };
 
 TEST_F(GestureTest, TheDisplayCountsAsNinetySixDotsPerInch)

@@ -20,7 +20,7 @@
 #include "Files/Run/SharedRunnerBlock.h"
 #include "Files/Runner/GameHeader.h"
 #include "tests/Files/Function/BuiltinTestCall.h"
-#include "tests/Files/Object/CollisionTestSupport.h"
+#include "tests/Files/Run/WindowRoomTestSupport.h"
 #include "support/SdlEvents.h"
 
 namespace {
@@ -44,26 +44,12 @@ std::vector<ObjectImageEvent> InputEvents()
     return events;
 }
 
-class InputEventsTest : public CollisionRoomTest {
+class InputEventsTest : public WindowRoomTest {
 protected:
     void SetUp() override
     {
-        CollisionRoomTest::SetUp();
-        MainThread_Register();
-        RunConsoles_SetCapture(&m_log);
-        Options_Reset();
-        GameHeader_Reset();
-        SharedRunnerBlock_Init();
+        WindowRoomTest::SetUp();
         g_onEvent = nullptr;
-        ASSERT_TRUE(Window_Create(320, 240, HEADER_FLAG_RESIZABLE));
-        m_id = wnd::GetSDLWindowID(GameWindow_Get());
-        ProcessWindowMessages();
-        IO_ResetInputForTests();
-        IO_Update();
-        m_room = new CRoom();
-        m_room->width = 320;
-        m_room->height = 240;
-        RoomTable_SetCurrent(m_room);
         int32_t found = -1;
         if (!Function_Lookup("keyboard_check", &found)) {
             Interaction_RegisterInputBuiltins();
@@ -75,17 +61,7 @@ protected:
     void TearDown() override
     {
         g_onEvent = nullptr;
-        IO_ResetInputForTests();
-        Window_Destroy();
-        g_GameRunning = false;
-        g_QuitMessagePosted = false;
-        Window_ClearQuitRequested();
-        DeleteCurrentRoom(m_room);
-        Options_Reset();
-        GameHeader_Reset();
-        RunConsoles_SetCapture(nullptr);
-        ForgetFileBuiltins();
-        CollisionRoomTest::TearDown();
+        WindowRoomTest::TearDown();
     }
 
     // An object with the input events, and one instance of it covering the room.
@@ -123,7 +99,6 @@ protected:
         return s;
     }
 
-    void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1); }
     void PushKey(bool down, SDL_Scancode scancode)
     {
         SDL_Event e{};
@@ -159,9 +134,6 @@ protected:
         Push(e);
     }
 
-    CRoom* m_room = nullptr;
-    uint32_t m_id = 0;
-    std::string m_log;
 };
 
 TEST_F(InputEventsTest, KeysReachTheKeyboardEventsInOrder)
