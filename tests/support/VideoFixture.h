@@ -72,6 +72,8 @@ inline bool Drain(AVFormatContext* out, AVCodecContext* codec, AVStream* stream,
             ok = false;
             break;
         }
+        // Each frame lasts one tick of its time base (the encoder leaves it unset).
+        if (packet->duration == 0 && codec->codec_type == AVMEDIA_TYPE_VIDEO) packet->duration = 1;
         av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
         packet->stream_index = stream->index;
         if (av_interleaved_write_frame(out, packet) < 0) ok = false;

@@ -113,7 +113,8 @@ TEST_F(VideoPlayerTest, WithLoopOnTheEndRestartsAtZeroWithoutAnEvent)
     std::vector<uint8_t> frame;
     ASSERT_EQ(Read(frame), 1);
     Tick(500000);
-    EXPECT_EQ(Read(frame), 2);
+    ASSERT_EQ(Read(frame), 1);
+    EXPECT_TRUE(IsFrame(frame, 4)) << "the last frame read before the end";
     EXPECT_EQ(VideoPlayer_Get()->clock, 0);
     EXPECT_EQ(VideoPlayer_Get()->frameEnd, 0);
     ASSERT_EQ(Read(frame), 1);
