@@ -33,15 +33,41 @@ constexpr int32_t kLargestSide = 65535;
 
 std::vector<GifFileType*> g_gifs;
 
-int32_t BufferOf(const GifFileType* gif) { return int32_t(reinterpret_cast<intptr_t>(gif->UserData)); }
+// The buffer an encoder writes into: its slot in the buffer table and the
+// buffer made there, so that a slot emptied and taken by another buffer in
+// the meantime is never written or freed.
+struct GifOutput {
+    int32_t index;
+    IBuffer* buffer;
+};
+
+int32_t BufferOf(const GifFileType* gif) { return static_cast<const GifOutput*>(gif->UserData)->index; }
+
+// The GIF's buffer while its slot still holds it, else null.
+IBuffer* LiveBufferOf(const GifFileType* gif)
+{
+    const auto* output = static_cast<const GifOutput*>(gif->UserData);
+    IBuffer* buffer = GetIBuffer(output->index);
+    return buffer == output->buffer ? buffer : nullptr;
+}
 
 // giflib's output: appended to the GIF's buffer; a buffer that is gone or
 // cannot grow takes nothing, which giflib reports as a failed write.
 int WriteToBuffer(GifFileType* gif, const GifByteType* bytes, int count)
 {
-    IBuffer* buffer = GetIBuffer(BufferOf(gif));
+    IBuffer* buffer = LiveBufferOf(gif);
     if (buffer == nullptr || buffer->WriteArray(buffer_u8, bytes, count) != BUFFER_OK) return 0;
     return count;
+}
+
+// Closes the encoder (writing at most the trailer) and frees its output
+// record; the buffer's bytes stay.
+void CloseEncoder(GifFileType* gif)
+{
+    auto* output = static_cast<GifOutput*>(gif->UserData);
+    int error = 0;
+    EGifCloseFile(gif, &error);
+    delete output;
 }
 
 ColorMapObject* FixedPalette()
@@ -92,12 +118,17 @@ int32_t Finish(int32_t id)
 {
     GifFileType* gif = g_gifs[size_t(id)];
     g_gifs[size_t(id)] = nullptr;
-    const int32_t buffer = BufferOf(gif);
-    if (EGifSpew(gif) == GIF_OK) return buffer;
-    // A failed write stops before the encoder is closed.
-    int error = 0;
-    EGifCloseFile(gif, &error);
-    Buffer_Free(buffer);
+    auto* output = static_cast<GifOutput*>(gif->UserData);
+    const GifOutput kept = *output;
+    // The whole-file write closes the encoder when it succeeds; a failed
+    // write stops before that.
+    if (EGifSpew(gif) == GIF_OK) {
+        delete output;
+        return kept.index;
+    }
+    const bool live = LiveBufferOf(gif) != nullptr;
+    CloseEncoder(gif);
+    if (live) Buffer_Free(kept.index);
     return -1;
 }
 
@@ -175,9 +206,11 @@ int32_t Gif_Open(int32_t width, int32_t height, int32_t backgroundIndex)
     if (slot == g_gifs.size()) g_gifs.resize(g_gifs.empty() ? 1 : g_gifs.size() * 2, nullptr);
     const int32_t buffer = Buffer_Create(16384, buffer_grow, 1);
     if (buffer < 0) return -1;
+    auto* output = new GifOutput{buffer, GetIBuffer(buffer)};
     int error = 0;
-    GifFileType* gif = EGifOpen(reinterpret_cast<void*>(intptr_t(buffer)), &WriteToBuffer, &error);
+    GifFileType* gif = EGifOpen(output, &WriteToBuffer, &error);
     if (gif == nullptr) {
+        delete output;
         Buffer_Free(buffer);
         return -1;
     }
@@ -255,10 +288,9 @@ void Gif_CloseAll()
 {
     for (GifFileType*& gif : g_gifs) {
         if (gif == nullptr) continue;
-        Buffer_Free(BufferOf(gif));
-        int error = 0;
-        // Nothing was written yet: closing writes only the trailer, into no buffer.
-        EGifCloseFile(gif, &error);
+        const int32_t buffer = LiveBufferOf(gif) != nullptr ? BufferOf(gif) : -1;
+        CloseEncoder(gif);
+        if (buffer >= 0) Buffer_Free(buffer);
         gif = nullptr;
     }
     g_gifs.clear();

@@ -128,30 +128,33 @@ SEQ_BUILTIN(SequenceTrackNew)
     RValue_SetObject(&result, track);
 }
 
-SEQ_BUILTIN(SequenceKeyframeNew)
+// A new keyframe of a key type (a keyframe data object when `data`).
+void NewKeyObject(RValue& result, int32_t argc, RValue* a, bool data, const char* countMessage)
 {
     RValue_SetReal(&result, -1);
-    CountIs(argc, 1, "sequencekeyframe_new() - requires a type parameter");
-    KeyframeBase* keyframe = nullptr;
-    WithKeyClass(ArgAsInt32(a, 0), [&]<typename K>() { keyframe = new Keyframe<K>(); });
-    if (keyframe == nullptr) {
+    CountIs(argc, 1, countMessage);
+    VQObjectBase* made = nullptr;
+    WithKeyClass(ArgAsInt32(a, 0), [&]<typename K>() {
+        if (data)
+            made = new K();
+        else
+            made = new Keyframe<K>();
+    });
+    if (made == nullptr) {
         RuntimeError("Unsupported keyframe type");
         return;
     }
-    RValue_SetObject(&result, keyframe);
+    RValue_SetObject(&result, made);
+}
+
+SEQ_BUILTIN(SequenceKeyframeNew)
+{
+    NewKeyObject(result, argc, a, false, "sequencekeyframe_new() - requires a type parameter");
 }
 
 SEQ_BUILTIN(SequenceKeyframeDataNew)
 {
-    RValue_SetReal(&result, -1);
-    CountIs(argc, 1, "sequencekeyframedata_new() - requires a type parameter");
-    CTrackKeyBase* key = nullptr;
-    WithKeyClass(ArgAsInt32(a, 0), [&]<typename K>() { key = new K(); });
-    if (key == nullptr) {
-        RuntimeError("Unsupported keyframe type");
-        return;
-    }
-    RValue_SetObject(&result, key);
+    NewKeyObject(result, argc, a, true, "sequencekeyframedata_new() - requires a type parameter");
 }
 
 SEQ_BUILTIN(SequenceGetObjects)

@@ -49,37 +49,25 @@ MP_BUILTIN(F_MpLinearStepObject) { Step(result, self, a, false, true); }
 MP_BUILTIN(F_MpPotentialStep) { Step(result, self, a, true, false); }
 MP_BUILTIN(F_MpPotentialStepObject) { Step(result, self, a, true, true); }
 
-// Linear paths: (path, xgoal, ygoal, stepsize, checkall or object).
-void LinearPath(RValue& result, CInstance* self, const RValue* a, bool objectForm)
+// Paths: (path, xgoal, ygoal, stepsize, [factor,] checkall or object).
+void PlanPath(RValue& result, CInstance* self, const RValue* a, bool potential, bool objectForm)
 {
     CPath* path = PathArg(a, 0);
     if (path == nullptr) return;
     SetFlag(result, false);
     if (!IsInstance(self)) return;
-    const int32_t object = objectForm ? ArgAsInt32(a, 4) : MP_ALL;
-    const bool checkAll = objectForm ? false : ArgAsBool(a, 4);
-    SetFlag(result, MotionPlanning_LinearPath(self, path, ArgAsFloat(a, 1), ArgAsFloat(a, 2), ArgAsFloat(a, 3),
-                                              object, checkAll));
+    const int32_t last = potential ? 5 : 4;
+    const int32_t object = objectForm ? ArgAsInt32(a, last) : MP_ALL;
+    const bool checkAll = objectForm ? false : ArgAsBool(a, last);
+    const float gx = ArgAsFloat(a, 1), gy = ArgAsFloat(a, 2), step = ArgAsFloat(a, 3);
+    SetFlag(result, potential ? MotionPlanning_PotentialPath(self, path, gx, gy, step, ArgAsFloat(a, 4), object, checkAll)
+                              : MotionPlanning_LinearPath(self, path, gx, gy, step, object, checkAll));
 }
 
-MP_BUILTIN(F_MpLinearPath) { LinearPath(result, self, a, false); }
-MP_BUILTIN(F_MpLinearPathObject) { LinearPath(result, self, a, true); }
-
-// Potential paths: (path, xgoal, ygoal, stepsize, factor, checkall or object).
-void PotentialPath(RValue& result, CInstance* self, const RValue* a, bool objectForm)
-{
-    CPath* path = PathArg(a, 0);
-    if (path == nullptr) return;
-    SetFlag(result, false);
-    if (!IsInstance(self)) return;
-    const int32_t object = objectForm ? ArgAsInt32(a, 5) : MP_ALL;
-    const bool checkAll = objectForm ? false : ArgAsBool(a, 5);
-    SetFlag(result, MotionPlanning_PotentialPath(self, path, ArgAsFloat(a, 1), ArgAsFloat(a, 2), ArgAsFloat(a, 3),
-                                                 ArgAsFloat(a, 4), object, checkAll));
-}
-
-MP_BUILTIN(F_MpPotentialPath) { PotentialPath(result, self, a, false); }
-MP_BUILTIN(F_MpPotentialPathObject) { PotentialPath(result, self, a, true); }
+MP_BUILTIN(F_MpLinearPath) { PlanPath(result, self, a, false, false); }
+MP_BUILTIN(F_MpLinearPathObject) { PlanPath(result, self, a, false, true); }
+MP_BUILTIN(F_MpPotentialPath) { PlanPath(result, self, a, true, false); }
+MP_BUILTIN(F_MpPotentialPathObject) { PlanPath(result, self, a, true, true); }
 
 MP_BUILTIN(F_MpPotentialSettings)
 {

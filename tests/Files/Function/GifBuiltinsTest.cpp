@@ -2,7 +2,6 @@
 // table's slots, the fixed palette and background index, frames placed over
 // surfaces smaller or offset, the looping and timing blocks on every frame,
 // the learnt palette of a quantised frame, and the failures of saving.
-#include <gif_lib.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -17,42 +16,9 @@
 #include "Files/Support/FileAreas.h"
 #include "BuiltinTestSupport.h"
 #include "support/TestFiles.h"
+#include "GifTestSupport.h"
 
 namespace {
-
-// A decoded GIF, freed with it.
-struct Decoded {
-    GifFileType* gif = nullptr;
-    std::vector<uint8_t> bytes;
-    size_t at = 0;
-    explicit Decoded(std::vector<uint8_t> data) : bytes(std::move(data))
-    {
-        int error = 0;
-        gif = DGifOpen(this, &Read, &error);
-        if (gif != nullptr && DGifSlurp(gif) != GIF_OK) {
-            DGifCloseFile(gif, &error);
-            gif = nullptr;
-        }
-    }
-    ~Decoded()
-    {
-        int error = 0;
-        if (gif != nullptr) DGifCloseFile(gif, &error);
-    }
-    static int Read(GifFileType* gif, GifByteType* out, int count)
-    {
-        auto* self = static_cast<Decoded*>(gif->UserData);
-        const size_t n = std::min(size_t(count), self->bytes.size() - self->at);
-        std::memcpy(out, self->bytes.data() + self->at, n);
-        self->at += n;
-        return int(n);
-    }
-    uint8_t Pixel(int32_t frame, int32_t x, int32_t y) const
-    {
-        const SavedImage& image = gif->SavedImages[frame];
-        return image.RasterBits[size_t(y) * size_t(image.ImageDesc.Width) + size_t(x)];
-    }
-};
 
 uint8_t FixedIndex(uint32_t rgb) { return uint8_t((rgb & 0xFF) >> 5) * 32 + uint8_t((rgb >> 8 & 0xFF) >> 5) * 4 + uint8_t((rgb >> 16 & 0xFF) >> 6); }
 
@@ -106,7 +72,7 @@ TEST_F(GifBuiltinsTest, SlotsAreReusedAndTheScreenCarriesTheFixedPalette)
     EXPECT_EQ(CallReal("gif_open", {Num(8), Num(8)}), 0);
     EXPECT_EQ(CallReal("gif_save", {Num(0), Str("again.gif")}), 0);
 
-    Decoded red(SaveBuffer(1));
+    GifReadBack red(SaveBuffer(1));
     ASSERT_NE(red.gif, nullptr);
     EXPECT_EQ(red.gif->SBackGroundColor, 224);
     ASSERT_NE(red.gif->SColorMap, nullptr);
@@ -135,7 +101,7 @@ TEST_F(GifBuiltinsTest, FramesShowTheSurfaceWindowOverTheBackground)
     const uint8_t background = FixedIndex(0xFF0000);
     ASSERT_TRUE(Gif_AddFrame(id, surface.data(), 32, 32, 5, 0, 0, false));
     ASSERT_TRUE(Gif_AddFrame(id, surface.data(), 32, 32, 5, -10, -10, false));
-    Decoded gif(SaveBuffer(id));
+    GifReadBack gif(SaveBuffer(id));
     ASSERT_NE(gif.gif, nullptr);
     EXPECT_EQ(gif.bytes.size() > 6 ? std::string(gif.bytes.begin(), gif.bytes.begin() + 6) : "", "GIF89a");
     ASSERT_EQ(gif.gif->ImageCount, 2);
@@ -183,7 +149,7 @@ TEST_F(GifBuiltinsTest, QuantisedFramesMapEveryPixelToANearestEntry)
     const int32_t id = Gif_Open(40, 30, 0);
     ASSERT_TRUE(Gif_AddFrame(id, surface.data(), 40, 30, 2, 0, 0, true));
     EXPECT_EQ(TakeError(), "");
-    Decoded gif(SaveBuffer(id));
+    GifReadBack gif(SaveBuffer(id));
     ASSERT_NE(gif.gif, nullptr);
     const ColorMapObject* map = gif.gif->SavedImages[0].ImageDesc.ColorMap;
     ASSERT_NE(map, nullptr);
@@ -210,7 +176,7 @@ TEST_F(GifBuiltinsTest, ATooSmallFrameIsReportedAndStillQuantised)
     const int32_t id = Gif_Open(10, 10, 0);
     ASSERT_TRUE(Gif_AddFrame(id, surface.data(), 10, 10, 1, 0, 0, true));
     EXPECT_EQ(TakeError(), "Gif too small");
-    Decoded gif(SaveBuffer(id));
+    GifReadBack gif(SaveBuffer(id));
     ASSERT_NE(gif.gif, nullptr);
     EXPECT_EQ(gif.gif->ImageCount, 1);
 

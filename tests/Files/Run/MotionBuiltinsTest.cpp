@@ -493,7 +493,7 @@ TEST_F(MotionPlanningBuiltinTest, MissingPathsAndMissingSelvesAreReported)
     RuntimeError_ClearLast();
     Call("path_start", self, {Num(path + 40), Num(1), Num(0), Num(0)});
     EXPECT_NE(LastError().find("invalid reference"), std::string::npos) << LastError();
-    EXPECT_EQ(self->i_pathindex, -1);
+    EXPECT_TRUE(self->pPath == nullptr || self->pPath->i_pathindex == -1);
 }
 
 }  // namespace
