@@ -416,7 +416,7 @@ protected:
 TEST_F(MotionPlanningBuiltinTest, PlannersMoveSelfAndWritePathsTowardsTheGoal)
 {
     Wall(50, -20, 60);
-    CInstance* self = At(kSpawner, 0, 0);
+    CInstance* self = At(kBall, 0, 0);
     // The goal lies within one step but is blocked: reached, and self stays.
     EXPECT_EQ(Real(Call("mp_linear_step", self, {Num(54), Num(5), Num(60), Num(0)})), 1);
     EXPECT_EQ(self->i_x, 0.0f);
@@ -429,9 +429,11 @@ TEST_F(MotionPlanningBuiltinTest, PlannersMoveSelfAndWritePathsTowardsTheGoal)
     const CPath* p = Path_Find(path);
     ASSERT_GT(p->GetCount(), 1);
     EXPECT_EQ(p->GetPoint(0).x, 10.0f);
-    EXPECT_LT(p->GetPoint(p->GetCount() - 1).x, 50.0f);
-    EXPECT_EQ(Real(Call("mp_potential_path", self, {Num(path), Num(100), Num(0), Num(4), Num(4), Num(0)})), 1);
-    EXPECT_EQ(p->GetPoint(p->GetCount() - 1).x, 100.0f);
+    EXPECT_EQ(p->GetPoint(p->GetCount() - 1).x, 40.0f);
+    // Only the named object blocks the object form.
+    EXPECT_EQ(Real(Call("mp_linear_path_object", self, {Num(path), Num(100), Num(0), Num(5), Num(kSpawner)})), 1);
+    EXPECT_EQ(Real(Call("mp_potential_path", self, {Num(path), Num(10), Num(60), Num(4), Num(2), Num(0)})), 1);
+    EXPECT_EQ(p->GetPoint(p->GetCount() - 1).y, 60.0f);
 
     Call("mp_potential_settings", self, {Num(0), Num(0), Num(0), Num(0)});
     const PotentialSettings s = MotionPlanning_GetPotentialSettings();
@@ -457,13 +459,13 @@ TEST_F(MotionPlanningBuiltinTest, GridsAreBuiltFromArgumentsAndInstances)
     EXPECT_EQ(Real(Call("mp_grid_get_cell", self, {Num(grid), Num(0), Num(1)})), -1);
     Call("mp_grid_clear_cell", self, {Num(grid), Num(0), Num(1)});
 
-    EXPECT_EQ(Real(Call("mp_grid_path", self, {Num(grid), Num(path), Num(5), Num(5), Num(35), Num(5), Num(1)})), 1);
+    EXPECT_EQ(Real(Call("mp_grid_path", self, {Num(grid), Num(path), Num(5), Num(5), Num(35), Num(25), Num(1)})), 1);
     EXPECT_EQ(Path_Find(path)->GetPoint(Path_Find(path)->GetCount() - 1).x, 35.0f);
-    EXPECT_EQ(Real(Call("mp_grid_path", self, {Num(grid + 1), Num(path), Num(5), Num(5), Num(35), Num(5), Num(1)})), 0);
+    EXPECT_EQ(Real(Call("mp_grid_path", self, {Num(grid + 1), Num(path), Num(5), Num(5), Num(35), Num(25), Num(1)})), 0);
 
     const int32_t ds = DS_CreateGrid(4, 3);
     Call("mp_grid_to_ds_grid", self, {Num(grid), Num(ds)});
-    EXPECT_EQ(DS_GridAt(ds)->Cell(3, 0)->real, -1.0);
+    EXPECT_EQ(DS_GridAt(ds)->Cell(2, 0)->real, -1.0);
     EXPECT_EQ(DS_GridAt(ds)->Cell(0, 0)->real, 0.0);
     // Registered for one argument: with only the grid there is no destination.
     RuntimeError_ClearLast();
