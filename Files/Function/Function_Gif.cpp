@@ -60,11 +60,15 @@ int WriteToBuffer(GifFileType* gif, const GifByteType* bytes, int count)
     return count;
 }
 
-// Closes the encoder (writing at most the trailer) and frees its output
-// record; the buffer's bytes stay.
-void CloseEncoder(GifFileType* gif)
+// Closes an encoder that has not written the whole file (writing at most the
+// trailer) and frees its output record; the buffer's bytes stay. giflib's
+// close frees the screen map it holds but not the saved images, and a write
+// that got past the screen descriptor holds a copy of the map we made.
+void CloseEncoder(GifFileType* gif, ColorMapObject* screenMap)
 {
     auto* output = static_cast<GifOutput*>(gif->UserData);
+    if (gif->SColorMap != screenMap) GifFreeMapObject(screenMap);
+    GifFreeSavedImages(gif);
     int error = 0;
     EGifCloseFile(gif, &error);
     delete output;
@@ -120,14 +124,21 @@ int32_t Finish(int32_t id)
     g_gifs[size_t(id)] = nullptr;
     auto* output = static_cast<GifOutput*>(gif->UserData);
     const GifOutput kept = *output;
-    // The whole-file write closes the encoder when it succeeds; a failed
-    // write stops before that.
+    ColorMapObject* screenMap = gif->SColorMap;
+    GifFileType images{};
+    images.SavedImages = gif->SavedImages;
+    images.ImageCount = gif->ImageCount;
+    // The whole-file write closes the encoder when it succeeds, leaving the
+    // saved images and the screen map it copied to us; a failed write stops
+    // before the close.
     if (EGifSpew(gif) == GIF_OK) {
+        GifFreeSavedImages(&images);
+        GifFreeMapObject(screenMap);
         delete output;
         return kept.index;
     }
     const bool live = LiveBufferOf(gif) != nullptr;
-    CloseEncoder(gif);
+    CloseEncoder(gif, screenMap);
     if (live) Buffer_Free(kept.index);
     return -1;
 }
@@ -289,7 +300,7 @@ void Gif_CloseAll()
     for (GifFileType*& gif : g_gifs) {
         if (gif == nullptr) continue;
         const int32_t buffer = LiveBufferOf(gif) != nullptr ? BufferOf(gif) : -1;
-        CloseEncoder(gif);
+        CloseEncoder(gif, gif->SColorMap);
         if (buffer >= 0) Buffer_Free(buffer);
         gif = nullptr;
     }

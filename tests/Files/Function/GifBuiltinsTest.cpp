@@ -65,8 +65,11 @@ protected:
 
 TEST_F(GifBuiltinsTest, SlotsAreReusedAndTheScreenCarriesTheFixedPalette)
 {
+    const std::vector<uint32_t> pixels(8 * 8, 0xFF00FF00u);
     EXPECT_EQ(CallReal("gif_open", {Num(8), Num(8)}), 0);
     EXPECT_EQ(CallReal("gif_open", {Num(8), Num(8), Num(0x0000FF)}), 1);  // pure red
+    ASSERT_TRUE(Gif_AddFrame(0, pixels.data(), 8, 8, 1, 0, 0, false));
+    ASSERT_TRUE(Gif_AddFrame(1, pixels.data(), 8, 8, 1, 0, 0, false));
     EXPECT_EQ(CallReal("gif_save", {Num(0), Str("first.gif")}), 0);
     EXPECT_EQ(ReadFile(save + "first.gif").substr(0, 6), "GIF89a");
     EXPECT_EQ(CallReal("gif_open", {Num(8), Num(8)}), 0);
