@@ -277,6 +277,7 @@ protected:
         m_map->tiles[0] = 1;
         m_map->tiles[1] = 2;
         m_mapId = CRoom_AddLayerElement(m_room, layer, m_map, true);
+        Graphics::SetCullRectEdges(CullRect{-1e6f, -1e6f, 1e6f, 1e6f});
     }
     void TearDown() override
     {
