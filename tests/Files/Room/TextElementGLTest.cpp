@@ -60,7 +60,6 @@ TEST_F(TextElementGLTest, WrappedTextIsClippedToItsFrame)
     EXPECT_GT(inside, 0);
     EXPECT_EQ(outside, 0);
     EXPECT_EQ(TextClip_Depth(), 0);
-
 }
 
 }  // namespace
