@@ -8,6 +8,7 @@
 #include "Files/Font/Font_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_ElementBuiltins.h"
+#include "Files/Sequence/ScriptViewSupport.h"
 #include "Files/Variable/BuiltinVariableHelpers.h"
 #include "Platform/MemoryManager.h"
 
@@ -23,15 +24,6 @@ constexpr uint32_t kFontTag = 0x1000006;
 int32_t FontArg(const RValue* a, int32_t index)
 {
     return ArgAsRefIndexBounded(a, index, kFontTag, Font_Count(), nullptr, false, false);
-}
-
-void SetInt32(RValue& result, int32_t value)
-{
-    RValue_ReleaseIfRef(&result);
-    result.v64 = 0;
-    result.v32 = value;
-    result.flags = 0;
-    result.kind = VALUE_INT32;
 }
 
 void ReplaceText(E* e, char* copy)
@@ -183,12 +175,12 @@ TEXT_BUILTIN(TextGetText)
 TEXT_BUILTIN(TextGetHalign)
 {
     Get(result, argc, a, "layer_text_get_halign", 0, 0,
-        [](RValue& r, E* e) { SetInt32(r, int32_t(e->alignment & 0xFFu)); });
+        [](RValue& r, E* e) { script_view::SetInt32Value(&r, int32_t(e->alignment & 0xFFu)); });
 }
 TEXT_BUILTIN(TextGetValign)
 {
     Get(result, argc, a, "layer_text_get_valign", 0, 0,
-        [](RValue& r, E* e) { SetInt32(r, int32_t((e->alignment >> 8) & 0xFFu)); });
+        [](RValue& r, E* e) { script_view::SetInt32Value(&r, int32_t((e->alignment >> 8) & 0xFFu)); });
 }
 
 #undef TEXT_BUILTIN

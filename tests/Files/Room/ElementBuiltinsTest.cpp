@@ -9,6 +9,7 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/String.h"
 #include "Files/Font/Font_Main.h"
+#include "Files/Graphics/DrawTestSupport.h"
 #include "Files/Room/Room_ElementBuiltins.h"
 #include "Files/Room/Room_Frame.h"
 #include "Files/Room/Room_Main.h"
@@ -60,22 +61,13 @@ protected:
     // Calls a built-in; m_error holds the runtime error it raised ("" none).
     void CallInto(RValue& result, const char* name, const std::vector<Arg>& args)
     {
-        int32_t id = -1;
-        ASSERT_TRUE(Function_Lookup(name, &id)) << name;
-        const char* n = nullptr;
-        BuiltinFunction f = nullptr;
-        int32_t count = 0;
-        Function_GetByIndex(id, &n, &f, &count);
-        std::vector<RValue> values(args.size() + 1);
+        std::vector<RValue> values(args.size());
         for (size_t i = 0; i < args.size(); ++i) {
             if (args[i].isText) RValue_InitString(&values[i], args[i].text);
             else RValue_InitReal(&values[i], args[i].number);
         }
         RuntimeError_ClearLast();
-        try {
-            f(result, nullptr, nullptr, int32_t(args.size()), values.data());
-        } catch (const VQPKXException&) {
-        }
+        drawtest::CallBuiltin(result, name, values.data(), int32_t(values.size()));
         m_error = RuntimeError_LastMessage();
         for (RValue& v : values) RValue_ReleaseIfRef(&v);
     }

@@ -289,20 +289,11 @@ protected:
     }
     double CallWith(CInstance* self, const char* name, const std::vector<double>& args)
     {
-        int32_t id = -1;
-        EXPECT_TRUE(Function_Lookup(name, &id)) << name;
-        const char* n = nullptr;
-        BuiltinFunction f = nullptr;
-        int32_t count = 0;
-        Function_GetByIndex(id, &n, &f, &count);
-        std::vector<RValue> values(args.size() + 1);
+        std::vector<RValue> values(args.size());
         for (size_t i = 0; i < args.size(); ++i) RValue_InitReal(&values[i], args[i]);
         RuntimeError_ClearLast();
         LocalValue r;
-        try {
-            f(r.v, self, nullptr, int32_t(args.size()), values.data());
-        } catch (const VQPKXException&) {
-        }
+        drawtest::CallBuiltin(r.v, name, values.data(), int32_t(values.size()), self);
         return r.v.real;
     }
 
