@@ -62,7 +62,7 @@ void DrawTilemap(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* a
         return;
     }
     auto* map = static_cast<CLayerTilemapElement*>(found);
-    if (map->tiles == nullptr || !CLayerTilemapElement_ExpandCells(map)) {
+    if (map->tiles == nullptr || !CLayerTilemapElement_OwnCells(map)) {
         RuntimeError("draw_tilemap() - tilemap element corrupted");
         return;
     }

@@ -519,7 +519,7 @@ TILE_BUILTIN(TileGetRotate) { TileGetBit(result, argc, a, "tilemap_tile_get_rota
 
 }  // namespace
 
-bool CLayerTilemapElement_ExpandCells(CLayerTilemapElement* e) { return e != nullptr && ExpandCells(e); }
+bool CLayerTilemapElement_OwnCells(CLayerTilemapElement* element) { return element != nullptr && ExpandCells(element); }
 
 bool CLayerTilemapElement_Resize(CLayerTilemapElement* e, int32_t width, int32_t height)
 {
