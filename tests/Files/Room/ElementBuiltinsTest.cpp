@@ -364,7 +364,6 @@ TEST_F(ElementBuiltinsTest, SpriteIndexWrapsOnlyThroughAFrameSequence)
 
 TEST_F(ElementBuiltinsTest, TextFieldsAndTheirKinds)
 {
-    Font_SetCurrent(-1);
     const double txt = R("layer_text_create", {"stars", 5, 6, -1, "hello"});
     // -1 is outside the font slots: reported, and stored when the report returns.
     EXPECT_NE(m_error.find("invalid reference"), std::string::npos) << m_error;

@@ -130,4 +130,16 @@ TEST_F(TextElementDrawTest, TheWorldMatrixComesBackAfterATransformedText)
     for (int32_t i = 0; i < 16; ++i) EXPECT_EQ(after[i], before[i]) << i;
 }
 
+TEST_F(TextElementDrawTest, WordsWiderThanTheFrameEachTakeALine)
+{
+    TStringList lines;
+    Text_LayoutLines("WWWW WWWW  WWWW", lines, 1, 100, 0, 1, 0, 0, 0, nullptr, nullptr);
+    ASSERT_EQ(lines.count, 3);
+    for (TextLine* l = lines.head; l != nullptr; l = l->next) {
+        ASSERT_EQ(WideText_Length(l->text), 4);
+        for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(l->text[i], uint32_t('W'));
+    }
+    TextLines_Free(lines);
+}
+
 }  // namespace

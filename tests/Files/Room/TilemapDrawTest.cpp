@@ -278,6 +278,7 @@ protected:
         m_map->tiles[1] = 2;
         m_mapId = CRoom_AddLayerElement(m_room, layer, m_map, true);
         Graphics::SetCullRectEdges(CullRect{-1e6f, -1e6f, 1e6f, 1e6f});
+        m_console.clear();  // the renderer's start-up lines
     }
     void TearDown() override
     {
