@@ -330,11 +330,13 @@ void Text_LayoutLines(const char* text, TStringList& list, int32_t frameWidth, i
             M = std::max(M, lineWidth);
             y += h + ls;
         };
+        // A line ended after a word wider than the frame leaves its end mark
+        // on the separator that follows: the mark separates words too.
         while (p < pe) {
-            while (p < pe && buf[p] == 0x20) ++p;
+            while (p < pe && (buf[p] == 0x20 || buf[p] == 0)) ++p;
             if (p >= pe) break;
             const int32_t ws = p;
-            while (p < pe && buf[p] != 0x20) ++p;
+            while (p < pe && buf[p] != 0x20 && buf[p] != 0) ++p;
             const int32_t len = p - ws;
             const float wordWidth = font->GetTextWidthRange(buf + ws, len, cs);
             const float gap = words > 0 ? o : 0.0f;

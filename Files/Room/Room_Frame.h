@@ -130,3 +130,6 @@ void Layer_RegisterBuiltins();
 // Changes a tilemap's size (at least 1 x 1), keeping the cells of the overlap;
 // false (nothing changed) when the cells cannot be allocated.
 bool CLayerTilemapElement_Resize(CLayerTilemapElement* element, int32_t width, int32_t height);
+// Cells still in the compressed block of the loaded game data become the
+// element's own array; false when it cannot be allocated.
+bool CLayerTilemapElement_OwnCells(CLayerTilemapElement* element);

@@ -18,6 +18,7 @@
 #include "Files/Object/Object.h"
 #include "Files/Particle/Particle_Main.h"
 #include "Files/Room/Room_Class.h"
+#include "Files/Room/Room_ElementBuiltins.h"
 #include "Files/Room/Room_Frame.h"
 #include "Files/Run/GameControl.h"
 #include "Files/Script/Script.h"
@@ -381,7 +382,8 @@ void Layers_Draw(int32_t mask)
                 // A changed element is brought up to date before it is drawn.
                 SequenceManager_UpdateForDraw(static_cast<CLayerSequenceElement*>(e));
                 break;
-            default: break;  // text draws with its own area
+            case LAYER_ELEMENT_TEXT: Layer_DrawText(rect, layer, static_cast<CLayerTextElement*>(e)); break;
+            default: break;
             }
             if (!goOn) break;
             e = next;

@@ -522,6 +522,8 @@ void CRoom_InsertLayer(CRoom* room, CLayer* layer);
 // Appends at the tail (keeping a source room's order) and enters the id.
 void CRoom_AppendLayer(CRoom* room, CLayer* layer);
 CLayer* CRoom_FindLayer(CRoom* room, int32_t id);
+// Whether two names are equal without regard to ASCII case.
+bool Layer_NameEquals(const char* a, const char* b);
 // First layer in list order whose name matches without regard to ASCII case.
 CLayer* CRoom_FindLayerByName(CRoom* room, const char* name);
 CLayer* CRoom_FindLayerAtDepth(CRoom* room, int32_t depth, bool automaticOnly);

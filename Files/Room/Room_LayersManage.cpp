@@ -24,17 +24,6 @@ char* CopyName(const char* text)
     return copy;
 }
 
-bool EqualNoCase(const char* a, const char* b)
-{
-    for (;; ++a, ++b) {
-        unsigned char ca = static_cast<unsigned char>(*a);
-        unsigned char cb = static_cast<unsigned char>(*b);
-        if (ca >= 'A' && ca <= 'Z') ca = static_cast<unsigned char>(ca + 32);
-        if (cb >= 'A' && cb <= 'Z') cb = static_cast<unsigned char>(cb + 32);
-        if (ca != cb) return false;
-        if (ca == 0) return true;
-    }
-}
 
 CInstance* BoundInstance(const CLayerElement* element)
 {
@@ -68,6 +57,18 @@ void ReturnLayerToPool(CLayer* layer)
 }
 
 }  // namespace
+
+bool Layer_NameEquals(const char* a, const char* b)
+{
+    for (;; ++a, ++b) {
+        unsigned char ca = static_cast<unsigned char>(*a);
+        unsigned char cb = static_cast<unsigned char>(*b);
+        if (ca >= 'A' && ca <= 'Z') ca = static_cast<unsigned char>(ca + 32);
+        if (cb >= 'A' && cb <= 'Z') cb = static_cast<unsigned char>(cb + 32);
+        if (ca != cb) return false;
+        if (ca == 0) return true;
+    }
+}
 
 // ---- Element order inside a layer.
 
@@ -165,7 +166,7 @@ CLayer* CRoom_FindLayerByName(CRoom* room, const char* name)
 {
     if (room == nullptr || name == nullptr) return nullptr;
     for (CLayer* layer = room->layers.head; layer != nullptr; layer = layer->next)
-        if (layer->name != nullptr && EqualNoCase(layer->name, name)) return layer;
+        if (layer->name != nullptr && Layer_NameEquals(layer->name, name)) return layer;
     return nullptr;
 }
 

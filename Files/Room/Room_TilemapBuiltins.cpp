@@ -18,6 +18,7 @@
 #include "Files/Code/Value.h"
 #include "Files/Debug/DebugConsole.h"
 #include "Files/Room/Room_Class.h"
+#include "Files/Room/Room_ElementBuiltins.h"
 #include "Files/Room/Room_Frame.h"
 #include "Files/Room/Room_LayerBuiltins.h"
 
@@ -518,6 +519,8 @@ TILE_BUILTIN(TileGetRotate) { TileGetBit(result, argc, a, "tilemap_tile_get_rota
 
 }  // namespace
 
+bool CLayerTilemapElement_OwnCells(CLayerTilemapElement* element) { return element != nullptr && ExpandCells(element); }
+
 bool CLayerTilemapElement_Resize(CLayerTilemapElement* e, int32_t width, int32_t height)
 {
     if (e == nullptr) return false;
@@ -577,6 +580,12 @@ void Layer_RegisterBuiltins()
         {"tilemap_set_mask", TilemapSetMask, 2},
         {"tilemap_get_mask", TilemapGetMask, 1},
         {"tilemap_get_frame", TilemapGetFrame, 1},
+    };
+    static const struct {
+        const char* name;
+        BuiltinFunction function;
+        int32_t count;
+    } kTileWords[] = {
         {"tile_set_empty", TileSetEmpty, 1},
         {"tile_set_index", TileSetIndex, 2},
         {"tile_set_flip", TileSetFlip, 2},
@@ -591,5 +600,11 @@ void Layer_RegisterBuiltins()
     Layer_RegisterGeneralBuiltins();
     Function_Register("layer_set_target_room", LayerSetTargetRoom, 1);
     Layer_RegisterGeneralBuiltinsTail();
+    Layer_RegisterBackgroundBuiltins();
+    Layer_RegisterSpriteBuiltins();
     for (const auto& entry : kTable) Function_Register(entry.name, entry.function, entry.count);
+    Layer_RegisterTileDrawBuiltins();
+    for (const auto& entry : kTileWords) Function_Register(entry.name, entry.function, entry.count);
+    Layer_RegisterTileElementBuiltins();
+    Layer_RegisterTextBuiltins();
 }

@@ -29,7 +29,8 @@ struct Drawn {
 };
 
 // Calls a registered built-in by name; a script error's exception ends the call.
-inline void CallBuiltin(RValue& result, const char* name, const RValue* args, int32_t count)
+inline void CallBuiltin(RValue& result, const char* name, const RValue* args, int32_t count,
+                        CInstance* self = nullptr)
 {
     int32_t id = -1;
     ASSERT_TRUE(Function_Lookup(name, &id)) << name;
@@ -40,7 +41,7 @@ inline void CallBuiltin(RValue& result, const char* name, const RValue* args, in
     std::vector<RValue> values(args, args + count);
     values.resize(size_t(count) + 1);
     try {
-        f(result, nullptr, nullptr, count, values.data());
+        f(result, self, nullptr, count, values.data());
     } catch (const VQPKXException&) {
     }
 }

@@ -9,7 +9,11 @@
 #include "Files/Background/Background_Main.h"
 #include "Files/Graphics/DrawTestSupport.h"
 #include "Files/Graphics/Graphics_Surface.h"
+#include "Files/Object/Instance.h"
 #include "Files/Room/Room_Frame.h"
+#include "Files/Room/Room_Main.h"
+#include "Platform/MemoryManager.h"
+#include "support/ConsoleCapture.h"
 
 namespace {
 
@@ -248,6 +252,148 @@ TEST_F(TilemapDrawTest, ABackgroundWithoutSpriteFillsTheTargetWithItsColour)
     Layer_DrawBackground(m_everything, &m_layer, &element);
     EXPECT_TRUE(Take().empty());
     element.settings = nullptr;
+}
+
+// draw_tile and draw_tilemap called as built-ins, over a room whose layer
+// has an offset and holds one tilemap.
+class TileDrawBuiltinsTest : public TilemapDrawTest {
+protected:
+    void SetUp() override
+    {
+        TilemapDrawTest::SetUp();
+        LayerPools_Init();
+        Layer_RegisterBuiltins();
+        m_room = new CRoom();
+        RoomTable_SetCurrent(m_room);
+        Layer_SetTargetRoomIndex(-1);
+        CLayer* layer = CRoom_CreateLayer(m_room, 0, "tiles", LAYER_TYPE_ROOM);
+        layer->xoffset = 50;
+        m_map = LayerElementPool_NewOf<CLayerTilemapElement>();
+        m_map->tileset_index = m_index;
+        m_map->x = 30;
+        m_map->width = 2;
+        m_map->height = 1;
+        m_map->tiles = static_cast<uint32_t*>(MemoryManager_Allocate(8, __FILE__, __LINE__, true));
+        m_map->tiles[0] = 1;
+        m_map->tiles[1] = 2;
+        m_mapId = CRoom_AddLayerElement(m_room, layer, m_map, true);
+        Graphics::SetCullRectEdges(CullRect{-1e6f, -1e6f, 1e6f, 1e6f});
+        m_console.clear();  // the renderer's start-up lines
+    }
+    void TearDown() override
+    {
+        Layer_SetForcedDepth(false, 0);
+        RoomTable_SetCurrent(nullptr);
+        CRoom_ReleaseLayers(m_room);
+        delete m_room;
+        TilemapDrawTest::TearDown();
+    }
+    double CallWith(CInstance* self, const char* name, const std::vector<double>& args)
+    {
+        std::vector<RValue> values(args.size());
+        for (size_t i = 0; i < args.size(); ++i) RValue_InitReal(&values[i], args[i]);
+        RuntimeError_ClearLast();
+        LocalValue r;
+        drawtest::CallBuiltin(r.v, name, values.data(), int32_t(values.size()), self);
+        return r.v.real;
+    }
+
+    CRoom* m_room = nullptr;
+    CLayerTilemapElement* m_map = nullptr;
+    int32_t m_mapId = -1;
+    ConsoleCapture m_console;
+};
+
+TEST_F(TileDrawBuiltinsTest, DrawTileChecksTheUnmaskedIndexAndDrawsInTheDrawColour)
+{
+    DrawSetColour(0x0000FF);
+    DrawSetAlpha(0.5f);
+    EXPECT_EQ(CallWith(nullptr, "draw_tile", {double(m_index), 5, 0, 10, 20}), -1);
+    EXPECT_EQ(m_console.text(), "draw_tile() - tile index outside tile set count\n");
+    EXPECT_TRUE(Take().empty());
+    m_console.clear();
+    CallWith(nullptr, "draw_tile", {99, 1, 0, 10, 20});
+    EXPECT_EQ(m_console.text(), "draw_tile() - couldn't find specified tilemap\n");
+    m_console.clear();
+    // Index 0, and an index the global mask clears: nothing, silently.
+    CallWith(nullptr, "draw_tile", {double(m_index), 0, 0, 10, 20});
+    g_TileMask = 0x7FFFFFFEu;
+    CallWith(nullptr, "draw_tile", {double(m_index), 1, 0, 10, 20});
+    g_TileMask = TILE_DEFAULT_MASK;
+    EXPECT_TRUE(Take().empty());
+    EXPECT_EQ(m_console.text(), "");
+
+    // Frame 3 of a two-frame tile shows frame 1 (image 6), red at half alpha.
+    CallWith(nullptr, "draw_tile", {double(m_index), 4, 3, 10, 20});
+    std::vector<Drawn> d = Take();
+    ASSERT_EQ(d.size(), 1u);
+    ASSERT_EQ(d[0].v24.size(), 6u);
+    EXPECT_FLOAT_EQ(d[0].v24[0].u, 2 * 8.0f / 32);
+    EXPECT_EQ(d[0].v24[0].colour & 0xFFFFFFu, 0x0000FFu);
+    EXPECT_EQ(d[0].v24[0].colour >> 24, 0x7Fu);
+}
+
+TEST_F(TileDrawBuiltinsTest, DrawTileTurnsWithinItsOwnCell)
+{
+    for (uint32_t flags : {0u, TILE_MIRROR, TILE_FLIP, TILE_ROTATE, TILE_ROTATE | TILE_MIRROR}) {
+        CallWith(nullptr, "draw_tile", {double(m_index), double(1 | flags), 0, 10, 20});
+        const std::vector<Drawn> d = Take();
+        ASSERT_EQ(d.size(), 1u);
+        const auto box = Boxes(d);
+        ASSERT_EQ(box.size(), 1u);
+        EXPECT_EQ(box[0], (std::array<float, 4>{10, 20, 18, 28})) << std::hex << flags;
+    }
+}
+
+TEST_F(TileDrawBuiltinsTest, DrawTileDepthComesFromTheForcedDepthTheCallerOrTheDrawingDepth)
+{
+    auto* instance = new CInstance(0, 0, 100001, -1, false);
+    instance->i_depth = 20000;
+    SetDrawDepth(-30000.0f);
+    const struct {
+        bool forced;
+        CInstance* self;
+        float z;
+    } cases[] = {{false, instance, 16000}, {true, instance, 100}, {false, nullptr, -16000}};
+    for (const auto& c : cases) {
+        Layer_SetForcedDepth(c.forced, 100);
+        CallWith(c.self, "draw_tile", {double(m_index), 1, 0, 0, 0});
+        const std::vector<Drawn> d = Take();
+        ASSERT_EQ(d.size(), 1u);
+        EXPECT_FLOAT_EQ(d[0].v24[0].z, c.z);
+    }
+    // draw_tilemap never takes the caller's depth.
+    Layer_SetForcedDepth(false, 0);
+    SetDrawDepth(12.0f);
+    CallWith(instance, "draw_tilemap", {double(m_mapId), 0, 0});
+    const std::vector<Drawn> d = Take();
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_FLOAT_EQ(d[0].v24[0].z, 12);
+    AsObject(instance)->FreeObject(false);
+}
+
+TEST_F(TileDrawBuiltinsTest, DrawTilemapIgnoresOffsetsAndDrawsWhiteAndOpaque)
+{
+    DrawSetColour(0x0000FF);
+    DrawSetAlpha(0.5f);
+    EXPECT_EQ(CallWith(nullptr, "draw_tilemap", {double(m_mapId), 5, 6}), -1);
+    const std::vector<Drawn> d = Take();
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(Boxes(d), (std::vector<std::array<float, 4>>{{5, 6, 13, 14}, {13, 6, 21, 14}}));
+    for (const V24& v : d[0].v24) EXPECT_EQ(v.colour, 0xFFFFFFFFu);
+    EXPECT_EQ(m_console.text(), "");
+
+    // Not a tilemap, or no element: the not-found line.
+    CLayerSpriteElement* sprite = LayerElementPool_NewOf<CLayerSpriteElement>();
+    const int32_t spriteId = CRoom_AddLayerElement(m_room, m_room->layers.head, sprite, true);
+    CallWith(nullptr, "draw_tilemap", {double(spriteId), 0, 0});
+    EXPECT_EQ(m_console.text(), "draw_tilemap() - couldn't find specified tilemap\n");
+    // A map without cells is corrupted.
+    MemoryManager_Free(m_map->tiles);
+    m_map->tiles = nullptr;
+    CallWith(nullptr, "draw_tilemap", {double(m_mapId), 0, 0});
+    EXPECT_STREQ(RuntimeError_LastMessage(), "draw_tilemap() - tilemap element corrupted");
+    EXPECT_TRUE(Take().empty());
 }
 
 }  // namespace
