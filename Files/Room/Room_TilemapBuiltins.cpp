@@ -17,6 +17,8 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/Value.h"
 #include "Files/Debug/DebugConsole.h"
+#include "Files/Function/Function_Graphics.h"
+#include "Files/Function/Function_Resource.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Frame.h"
 #include "Files/Room/Room_LayerBuiltins.h"
@@ -86,14 +88,6 @@ CLayer* FindLayerArg(Args a, int32_t index)
     if (room == nullptr) return nullptr;
     if (RValue_Kind(&a[index]) == VALUE_STRING) return CRoom_FindLayerByName(room, ArgAsString(a, index));
     return CRoom_FindLayer(room, ArgAsRefIndexBounded(a, index, kLayerRefTag, -1, nullptr, true, true));
-}
-
-// ---- Target room.
-TILE_BUILTIN(LayerSetTargetRoom)
-{
-    (void)argc;
-    (void)result;
-    Layer_SetTargetRoomIndex(ArgAsInt32(a, 0));
 }
 
 // ---- Elements.
@@ -518,6 +512,8 @@ TILE_BUILTIN(TileGetRotate) { TileGetBit(result, argc, a, "tilemap_tile_get_rota
 
 }  // namespace
 
+bool CLayerTilemapElement_OwnCells(CLayerTilemapElement* element) { return element != nullptr && ExpandCells(element); }
+
 bool CLayerTilemapElement_Resize(CLayerTilemapElement* e, int32_t width, int32_t height)
 {
     if (e == nullptr) return false;
@@ -540,19 +536,38 @@ bool CLayerTilemapElement_Resize(CLayerTilemapElement* e, int32_t width, int32_t
     return true;
 }
 
-void Layer_RegisterBuiltins()
+namespace {
+
+struct Entry {
+    const char* name;
+    BuiltinFunction function;
+    int32_t count;
+};
+
+template <size_t N>
+void RegisterAll(const Entry (&table)[N])
 {
-    // The registration table lists tilemap_set_width and tilemap_set_height
-    // with one argument; the built-ins themselves require two.
-    static const struct {
-        const char* name;
-        BuiltinFunction function;
-        int32_t count;
-    } kTable[] = {
+    for (const Entry& entry : table) Function_Register(entry.name, entry.function, entry.count);
+}
+
+}  // namespace
+
+void Layer_RegisterTilemapElementBuiltins()
+{
+    static const Entry kTable[] = {
+        {"layer_tilemap_get_id", LayerTilemapGetId, 1},
+        {"layer_tilemap_exists", LayerTilemapExists, 2},
         {"layer_tilemap_create", LayerTilemapCreate, 6},
         {"layer_tilemap_destroy", LayerTilemapDestroy, 1},
-        {"layer_tilemap_exists", LayerTilemapExists, 2},
-        {"layer_tilemap_get_id", LayerTilemapGetId, 1},
+    };
+    RegisterAll(kTable);
+}
+
+void Layer_RegisterTilemapBuiltins()
+{
+    // The table lists tilemap_set_width and tilemap_set_height with one
+    // argument; the built-ins themselves require two.
+    static const Entry kTable[] = {
         {"tilemap_tileset", TilemapTileset, 2},
         {"tilemap_x", TilemapX, 2},
         {"tilemap_y", TilemapY, 2},
@@ -577,6 +592,19 @@ void Layer_RegisterBuiltins()
         {"tilemap_set_mask", TilemapSetMask, 2},
         {"tilemap_get_mask", TilemapGetMask, 1},
         {"tilemap_get_frame", TilemapGetFrame, 1},
+    };
+    RegisterAll(kTable);
+}
+
+void Layer_RegisterTilesetBuiltins()
+{
+    Tileset_RegisterTextureBuiltins();
+    Tileset_RegisterInfoBuiltins();
+}
+
+void Layer_RegisterTileWordBuiltins()
+{
+    static const Entry kTable[] = {
         {"tile_set_empty", TileSetEmpty, 1},
         {"tile_set_index", TileSetIndex, 2},
         {"tile_set_flip", TileSetFlip, 2},
@@ -588,8 +616,24 @@ void Layer_RegisterBuiltins()
         {"tile_get_mirror", TileGetMirror, 1},
         {"tile_get_rotate", TileGetRotate, 1},
     };
+    RegisterAll(kTable);
+}
+
+void Layer_RegisterBuiltins()
+{
+    // One call per family, in the order the names enter the table.
     Layer_RegisterGeneralBuiltins();
-    Function_Register("layer_set_target_room", LayerSetTargetRoom, 1);
-    Layer_RegisterGeneralBuiltinsTail();
-    for (const auto& entry : kTable) Function_Register(entry.name, entry.function, entry.count);
+    // Background elements.
+    // Sprite elements.
+    Layer_RegisterInstanceLayerBuiltins();
+    Layer_RegisterTilemapElementBuiltins();
+    Layer_RegisterTilemapBuiltins();
+    Layer_RegisterTilesetBuiltins();
+    // Drawing tiles and tilemaps (draw_tilemap, draw_tile).
+    Layer_RegisterTileWordBuiltins();
+    // Tile elements.
+    Layer_RegisterInstanceElementBuiltins();
+    Layer_RegisterSequenceElementBuiltins();
+    Layer_RegisterSequenceInstanceBuiltins();
+    // Text elements.
 }
