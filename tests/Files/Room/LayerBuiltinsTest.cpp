@@ -1,6 +1,7 @@
 // The general layer built-ins that make, remove and re-depth layers, place,
 // find, activate and deactivate instances on them, list and move elements,
 // and the registration order of the layer families.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -126,7 +127,9 @@ TEST_F(LayerBuiltinsTest, InstancesFoundByIdOrByObjectAndItsAncestors)
     R("layer_add_instance", {second, 100001});
     EXPECT_EQ(child->layerId, other->id);
     EXPECT_EQ(R("layer_has_instance", {second, 100001}), 1);
-    EXPECT_EQ(R("layer_instance_get_instance", {double(other->elements.head->id)}), 100001);
+    const RValue found = Call("layer_instance_get_instance", {Real(other->elements.head->id)});
+    EXPECT_EQ(uint32_t(found.bits >> 32), 0x4000001u);
+    EXPECT_EQ(int32_t(uint32_t(found.bits)), 100001);
     R("layer_add_instance", {second, 100077});
     EXPECT_STREQ(RuntimeError_LastMessage(), "layer_add_instance() - could not find specified instance");
     const RValue none = Call("layer_instance_get_instance", {Real(424242)});

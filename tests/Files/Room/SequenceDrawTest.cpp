@@ -46,10 +46,7 @@ protected:
     {
         g_SpriteCullOff = 0;
         Sprite_Get(m_sprite)->pageEntries.clear();
-        for (CInstance* i : m_instances) {
-            CInstance_RemoveFromIdMap(i);
-            delete i;
-        }
+        for (CInstance* i : m_instances) CInstance_RemoveFromIdMap(i);
         Sequence_FreeTables();
         Sprite_FreeAll();
         Texture_Unload(m_page);
@@ -90,13 +87,11 @@ protected:
         clip->PushSubTrack(mask);
         return clip;
     }
-    // Plays the sequence on the element (paused at the head) and evaluates it.
-    CSequenceInstance* Evaluate(CSequence* s, bool prepared = false)
+    // Plays the sequence on the element for one step (half a frame).
+    CSequenceInstance* Evaluate(CSequence* s)
     {
         CSequenceInstance* i = SequenceManager::CreateInstance();
         i->sequenceIndex = s->index;
-        i->paused = true;
-        i->prepared = prepared;
         m_element.sequenceInstance = i->index;
         SequenceManager::UpdateElement(&m_element, false);
         Take();
@@ -121,10 +116,10 @@ protected:
         Matrix44 world;
         std::memcpy(world.m, d.vsConstants[0].data(), 64);
         for (size_t k = 0; k + 24 <= d.vertices.size() && k < 6 * 24; k += 24) {
-            float v[2];
-            std::memcpy(v, d.vertices.data() + k, 8);
-            const float x = v[0] * world.m[0] + v[1] * world.m[4] + world.m[12];
-            const float y = v[0] * world.m[1] + v[1] * world.m[5] + world.m[13];
+            rendertest::V24 v;
+            std::memcpy(&v, d.vertices.data() + k, 24);
+            const float x = v.x * world.m[0] + v.y * world.m[4] + world.m[12];
+            const float y = v.x * world.m[1] + v.y * world.m[5] + world.m[13];
             b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x), std::max(b[3], y)};
         }
         Recording()->Clear();
@@ -208,9 +203,10 @@ TEST_F(SequenceDrawTest, InstanceTracksDrawOnlyInstancesDrawnBySequence)
     SequenceEvalStack_Push(keyframe->FirstKey());
     i->instances.Insert(SequenceEvalStack_GetPath(), SequenceInstanceSlot{keyframe->FirstKey(), -1, driven->id, false});
     for (int32_t n = 0; n < 4; ++n) SequenceEvalStack_Pop();
+    m_element.sequenceInstance = i->index;
     i->paused = true;
     i->prepared = true;
-    m_element.sequenceInstance = i->index;
+    m_element.changedParams = 1;
     SequenceManager::UpdateElement(&m_element, false);
     Take();
 

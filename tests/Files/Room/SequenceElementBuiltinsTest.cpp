@@ -125,7 +125,7 @@ TEST_F(SequenceElementBuiltinsTest, HeadPositionStaysWithinTheSequence)
     struct Case {
         double value, head;
     };
-    for (const Case& c : {Case{-5, 0}, Case{75, 60}, Case{12.5, 12.5}}) {
+    for (const Case& c : {Case{75, 60}, Case{-5, 0}, Case{12.5, 12.5}}) {
         e->changedParams = 0;
         R("layer_sequence_headpos", {id, c.value});
         EXPECT_EQ(instance->headPosition, c.head) << c.value;
