@@ -617,26 +617,21 @@ LAYER_BUILTIN(LayerSetTargetRoom)
 
 }  // namespace
 
-
-namespace {
-
-struct Entry {
-    const char* name;
-    BuiltinFunction function;
-    int32_t count;
-};
-
-template <size_t N>
-void RegisterAll(const Entry (&table)[N])
+CLayer* Layer_FindLayerArg(const RValue* arguments, int32_t index)
 {
-    for (const Entry& entry : table) Function_Register(entry.name, entry.function, entry.count);
+    return LayerArg(Layer_GetTargetRoom(), arguments, index);
 }
 
-}  // namespace
+bool Layer_CountIs(int32_t argc, int32_t wanted, const char* name)
+{
+    if (argc == wanted) return true;
+    RuntimeError("%s() - wrong number of arguments", name);
+    return false;
+}
 
 void Layer_RegisterGeneralBuiltins()
 {
-    static const Entry kTable[] = {
+    static const LayerBuiltinEntry kTable[] = {
         {"layer_get_id", LayerGetId, 1},
         {"layer_get_id_at_depth", LayerGetIdAtDepth, 1},
         {"layer_get_depth", LayerGetDepth, 1},
@@ -678,16 +673,16 @@ void Layer_RegisterGeneralBuiltins()
         {"layer_get_forced_depth", LayerGetForcedDepth, 0},
         {"layer_get_type", LayerGetType, 1},
     };
-    RegisterAll(kTable);
+    Layer_RegisterTable(kTable);
 }
 
 void Layer_RegisterInstanceLayerBuiltins()
 {
-    static const Entry kTable[] = {
+    static const LayerBuiltinEntry kTable[] = {
         {"instance_activate_layer", InstanceActivateLayer, 1},
         {"instance_deactivate_layer", InstanceDeactivateLayer, 1},
     };
-    RegisterAll(kTable);
+    Layer_RegisterTable(kTable);
 }
 
 void Layer_RegisterInstanceElementBuiltins()

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr uint32_t kLayerTag = 0x8000006;
 constexpr int32_t kSequenceEventDestroy = 1;
 
 // Parameters a script changed since the element was last evaluated.
@@ -29,20 +28,8 @@ constexpr uint64_t kChangedHead = 1ull << 48;
 
 #define SEQ_BUILTIN(fn) void fn(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* a)
 
-bool CountIs(int32_t argc, int32_t wanted, const char* name)
-{
-    if (argc == wanted) return true;
-    RuntimeError("%s() - wrong number of arguments", name);
-    return false;
-}
-
-CLayer* LayerArg(const RValue* a, int32_t index)
-{
-    CRoom* room = Layer_GetTargetRoom();
-    if (room == nullptr) return nullptr;
-    if (RValue_Kind(&a[index]) == VALUE_STRING) return CRoom_FindLayerByName(room, ArgAsString(a, index));
-    return CRoom_FindLayer(room, ArgAsRefIndexBounded(a, index, kLayerTag, -1, nullptr, true, true));
-}
+bool CountIs(int32_t argc, int32_t wanted, const char* name) { return Layer_CountIs(argc, wanted, name); }
+CLayer* LayerArg(const RValue* a, int32_t index) { return Layer_FindLayerArg(a, index); }
 
 CLayerSequenceElement* ElementArg(const RValue* a)
 {
@@ -285,11 +272,7 @@ SEQ_BUILTIN(LayerSequenceGetSequence)
 
 void Layer_RegisterSequenceElementBuiltins()
 {
-    static const struct {
-        const char* name;
-        BuiltinFunction function;
-        int32_t count;
-    } kTable[] = {
+    static const LayerBuiltinEntry kTable[] = {
         {"layer_sequence_create", LayerSequenceCreate, 4},
         {"layer_sequence_destroy", LayerSequenceDestroy, 1},
         {"layer_sequence_exists", LayerSequenceExists, 2},
@@ -317,5 +300,5 @@ void Layer_RegisterSequenceElementBuiltins()
         {"layer_sequence_get_speedscale", LayerSequenceGetSpeedscale, 1},
         {"layer_sequence_get_length", LayerSequenceGetLength, 1},
     };
-    for (const auto& entry : kTable) Function_Register(entry.name, entry.function, entry.count);
+    Layer_RegisterTable(kTable);
 }

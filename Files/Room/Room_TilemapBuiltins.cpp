@@ -26,7 +26,6 @@
 namespace {
 
 constexpr uint64_t kTilemapRefTag = 0x100000C;
-constexpr uint32_t kLayerRefTag = 0x8000006;
 
 using Args = RValue*;
 #define TILE_BUILTIN(name) void name(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* a)
@@ -39,12 +38,7 @@ void SetTilemapRef(RValue& result, int32_t id)
     result.kind = VALUE_REF;
 }
 
-bool CountIs(int32_t argc, int32_t wanted, const char* name)
-{
-    if (argc == wanted) return true;
-    RuntimeError("%s() - wrong number of arguments", name);
-    return false;
-}
+bool CountIs(int32_t argc, int32_t wanted, const char* name) { return Layer_CountIs(argc, wanted, name); }
 
 void Debug(const char* text) { DebugConsole().Output("%s", text); }
 
@@ -82,13 +76,7 @@ CLayerTilemapElement* FindTilemap(Args a, bool needLayer, CLayer** layerOut = nu
     return static_cast<CLayerTilemapElement*>(e);
 }
 
-CLayer* FindLayerArg(Args a, int32_t index)
-{
-    CRoom* room = Layer_GetTargetRoom();
-    if (room == nullptr) return nullptr;
-    if (RValue_Kind(&a[index]) == VALUE_STRING) return CRoom_FindLayerByName(room, ArgAsString(a, index));
-    return CRoom_FindLayer(room, ArgAsRefIndexBounded(a, index, kLayerRefTag, -1, nullptr, true, true));
-}
+CLayer* FindLayerArg(Args a, int32_t index) { return Layer_FindLayerArg(a, index); }
 
 // ---- Elements.
 TILE_BUILTIN(LayerTilemapCreate)
@@ -536,38 +524,22 @@ bool CLayerTilemapElement_Resize(CLayerTilemapElement* e, int32_t width, int32_t
     return true;
 }
 
-namespace {
-
-struct Entry {
-    const char* name;
-    BuiltinFunction function;
-    int32_t count;
-};
-
-template <size_t N>
-void RegisterAll(const Entry (&table)[N])
-{
-    for (const Entry& entry : table) Function_Register(entry.name, entry.function, entry.count);
-}
-
-}  // namespace
-
 void Layer_RegisterTilemapElementBuiltins()
 {
-    static const Entry kTable[] = {
+    static const LayerBuiltinEntry kTable[] = {
         {"layer_tilemap_get_id", LayerTilemapGetId, 1},
         {"layer_tilemap_exists", LayerTilemapExists, 2},
         {"layer_tilemap_create", LayerTilemapCreate, 6},
         {"layer_tilemap_destroy", LayerTilemapDestroy, 1},
     };
-    RegisterAll(kTable);
+    Layer_RegisterTable(kTable);
 }
 
 void Layer_RegisterTilemapBuiltins()
 {
     // The table lists tilemap_set_width and tilemap_set_height with one
     // argument; the built-ins themselves require two.
-    static const Entry kTable[] = {
+    static const LayerBuiltinEntry kTable[] = {
         {"tilemap_tileset", TilemapTileset, 2},
         {"tilemap_x", TilemapX, 2},
         {"tilemap_y", TilemapY, 2},
@@ -593,7 +565,7 @@ void Layer_RegisterTilemapBuiltins()
         {"tilemap_get_mask", TilemapGetMask, 1},
         {"tilemap_get_frame", TilemapGetFrame, 1},
     };
-    RegisterAll(kTable);
+    Layer_RegisterTable(kTable);
 }
 
 void Layer_RegisterTilesetBuiltins()
@@ -604,7 +576,7 @@ void Layer_RegisterTilesetBuiltins()
 
 void Layer_RegisterTileWordBuiltins()
 {
-    static const Entry kTable[] = {
+    static const LayerBuiltinEntry kTable[] = {
         {"tile_set_empty", TileSetEmpty, 1},
         {"tile_set_index", TileSetIndex, 2},
         {"tile_set_flip", TileSetFlip, 2},
@@ -616,7 +588,7 @@ void Layer_RegisterTileWordBuiltins()
         {"tile_get_mirror", TileGetMirror, 1},
         {"tile_get_rotate", TileGetRotate, 1},
     };
-    RegisterAll(kTable);
+    Layer_RegisterTable(kTable);
 }
 
 void Layer_RegisterBuiltins()
