@@ -617,7 +617,7 @@ LAYER_BUILTIN(LayerSetTargetRoom)
 
 }  // namespace
 
-CLayer* Layer_FindLayerArg(const RValue* arguments, int32_t index)
+CLayer* Layer_FindFromArgument(const RValue* arguments, int32_t index)
 {
     return LayerArg(Layer_GetTargetRoom(), arguments, index);
 }

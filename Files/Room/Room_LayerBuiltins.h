@@ -24,7 +24,7 @@ void Layer_RegisterTable(const LayerBuiltinEntry (&table)[N])
 // The layer an argument names in the layer target room: a string is a name
 // (any letter case, first match from the front), anything else a layer id or
 // layer reference. Null without a room or layer.
-CLayer* Layer_FindLayerArg(const RValue* arguments, int32_t index);
+CLayer* Layer_FindFromArgument(const RValue* arguments, int32_t index);
 // False, with "<name>() - wrong number of arguments" raised, unless argc is wanted.
 bool Layer_CountIs(int32_t argc, int32_t wanted, const char* name);
 

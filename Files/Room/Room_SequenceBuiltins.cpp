@@ -29,7 +29,7 @@ constexpr uint64_t kChangedHead = 1ull << 48;
 #define SEQ_BUILTIN(fn) void fn(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* a)
 
 bool CountIs(int32_t argc, int32_t wanted, const char* name) { return Layer_CountIs(argc, wanted, name); }
-CLayer* LayerArg(const RValue* a, int32_t index) { return Layer_FindLayerArg(a, index); }
+CLayer* LayerArg(const RValue* a, int32_t index) { return Layer_FindFromArgument(a, index); }
 
 CLayerSequenceElement* ElementArg(const RValue* a)
 {

@@ -76,7 +76,7 @@ CLayerTilemapElement* FindTilemap(Args a, bool needLayer, CLayer** layerOut = nu
     return static_cast<CLayerTilemapElement*>(e);
 }
 
-CLayer* FindLayerArg(Args a, int32_t index) { return Layer_FindLayerArg(a, index); }
+CLayer* FindLayerArg(Args a, int32_t index) { return Layer_FindFromArgument(a, index); }
 
 // ---- Elements.
 TILE_BUILTIN(LayerTilemapCreate)
