@@ -316,11 +316,15 @@ void Graphics_RegisterBuiltins()
     Register("texture_set_priority", TextureSetPriority, 2);
     Register("texture_global_scale", TextureGlobalScale, 1);
     Register("texture_get_uvs", TextureGetUvs, 1);
-    Register("tileset_get_uvs", TilesetGetUvs, 1);
-    Register("tileset_get_texture", TilesetGetTexture, 1);
 
     Surface_RegisterBuiltins();
     GraphicsWindow_RegisterBuiltins();
     Skeleton_RegisterBuiltins();
     DebugOverlay_RegisterBuiltins();
+}
+
+void Tileset_RegisterTextureBuiltins()
+{
+    Function_Register("tileset_get_texture", TilesetGetTexture, 1);
+    Function_Register("tileset_get_uvs", TilesetGetUvs, 1);
 }

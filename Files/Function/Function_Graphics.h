@@ -8,6 +8,8 @@ struct RValue;
 struct ArrayRef;
 
 void Graphics_RegisterBuiltins();
+// tileset_get_texture and tileset_get_uvs, registered with the layer family.
+void Tileset_RegisterTextureBuiltins();
 // The surface, clearing and read-back built-ins (Function_Surface.cpp).
 void Surface_RegisterBuiltins();
 // The text built-ins and the font built-ins of the glyph cache, SDF and

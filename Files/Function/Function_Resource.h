@@ -59,3 +59,5 @@ void Font_RegisterAssetBuiltins();
 void Path_RegisterBuiltins();
 void Object_RegisterBuiltins();
 void Room_RegisterBuiltins();
+// tileset_get_name and tileset_get_info, registered with the layer family.
+void Tileset_RegisterInfoBuiltins();

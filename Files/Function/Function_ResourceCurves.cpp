@@ -501,9 +501,6 @@ void AssetTag_RegisterBuiltins()
 
 void TimeLine_RegisterBuiltins()
 {
-    // The layer built-ins would hold these two; this runner has none yet.
-    Function_Register("tileset_get_info", &TilesetGetInfo, 1);
-    Function_Register("tileset_get_name", &TilesetGetName, 1);
     Function_Register("timeline_add", &TimeLineAdd, 0);
     Function_Register("timeline_delete", &TimeLineDelete, 1);
     Function_Register("timeline_clear", &TimeLineClear, 1);
@@ -513,4 +510,10 @@ void TimeLine_RegisterBuiltins()
     Function_Register("timeline_max_moment", &TimeLineMaxMoment, 1);
     Function_Register("timeline_exists", &TimeLineExists, 1);
     Function_Register("timeline_get_name", &TimeLineGetName, 1);
+}
+
+void Tileset_RegisterInfoBuiltins()
+{
+    Function_Register("tileset_get_name", &TilesetGetName, 1);
+    Function_Register("tileset_get_info", &TilesetGetInfo, 1);
 }

@@ -102,6 +102,16 @@ void Layer_DrawTilemap(const float cullRect[4], CLayer* layer, CLayerTilemapElem
                        float depth);
 void Tilemap_DrawTile(void* target, CBackground* tileset, uint32_t cell, int32_t frame, float x, float y, float depth);
 
+// ---- Instances and sequences on layers.
+// Draws an instance as the layer render does: its draw event when its object
+// has one (as the drawing instance), else its sprite.
+void Layer_DrawInstanceNow(CInstance* instance);
+// Whether an instance is visible and still taking part.
+bool Layer_InstanceDrawable(const CInstance* instance);
+// The tracks of a sequence element's instance, as the sequence system last
+// evaluated them, under the element's position, scale and rotation.
+void Layer_DrawSequence(const float cullRect[4], CLayer* layer, CLayerSequenceElement* element);
+
 // ---- Layer animation (once per update step, before the step events).
 void CRoom_UpdateLayers(CRoom* room);
 int32_t Sprite_GetFrameCount(int32_t index);
@@ -125,7 +135,7 @@ constexpr uint32_t TILE_FLIP = 0x20000000u;
 constexpr uint32_t TILE_ROTATE = 0x40000000u;
 constexpr uint32_t TILE_DEFAULT_MASK = 0x7FFFFFFFu;
 
-// The tilemap and tile-data built-ins.
+// Every layer, element, tilemap and tile built-in, family by family.
 void Layer_RegisterBuiltins();
 // Changes a tilemap's size (at least 1 x 1), keeping the cells of the overlap;
 // false (nothing changed) when the cells cannot be allocated.

@@ -34,10 +34,7 @@ int32_t g_forcedDepth = 0;
 
 constexpr uint32_t kUndrawable = INSTANCE_DELETED | INSTANCE_DEACTIVATED | INSTANCE_DESTROY_DEFERRED;
 
-bool Drawable(const CInstance* instance)
-{
-    return (instance->m_Instflags & INSTANCE_VISIBLE) != 0 && (instance->m_Instflags & kUndrawable) == 0;
-}
+bool Drawable(const CInstance* instance) { return Layer_InstanceDrawable(instance); }
 
 bool Deactivated(const CInstance* instance) { return (instance->m_Instflags & INSTANCE_DEACTIVATED) != 0; }
 
@@ -200,17 +197,7 @@ bool DrawInstanceElement(const CLayer* layer, const CLayerInstanceElement* e)
     if (!Drawable(instance)) return true;
     const uint32_t bySequence = INSTANCE_SEQUENCE_CREATED2 | INSTANCE_DRAWN_BY_SEQUENCE;
     if ((instance->m_Instflags & bySequence) == bySequence) return true;
-    if (instance->object != nullptr && instance->object->HasEvent(EVENT_DRAW, DRAW_NORMAL)) {
-        CInstance* previous = g_DrawingInstance;
-        g_DrawingInstance = instance;
-        PerformEventSafe(instance, instance, EVENT_DRAW, DRAW_NORMAL);
-        g_DrawingInstance = previous;
-        return true;
-    }
-    if (CSprite* sprite = Sprite_Get(instance->i_spriteindex)) {
-        if ((instance->m_Instflags & INSTANCE_PLAIN_DRAW) != 0) sprite->DrawInstancePlain(instance);
-        else sprite->DrawInstance(instance);
-    }
+    Layer_DrawInstanceNow(instance);
     return true;
 }
 
@@ -381,6 +368,7 @@ void Layers_Draw(int32_t mask)
             case LAYER_ELEMENT_SEQUENCE:
                 // A changed element is brought up to date before it is drawn.
                 SequenceManager_UpdateForDraw(static_cast<CLayerSequenceElement*>(e));
+                Layer_DrawSequence(rect, layer, static_cast<CLayerSequenceElement*>(e));
                 break;
             case LAYER_ELEMENT_TEXT: Layer_DrawText(rect, layer, static_cast<CLayerTextElement*>(e)); break;
             default: break;
@@ -459,4 +447,24 @@ bool Layers_PerformPreDrawEvent(const float rect[4], int32_t type, int32_t sub, 
     ShaderReset(layer);
     Layer_CallEffectHook(layer, "layer_end", type, sub);
     return cleared;
+}
+
+bool Layer_InstanceDrawable(const CInstance* instance)
+{
+    return (instance->m_Instflags & INSTANCE_VISIBLE) != 0 && (instance->m_Instflags & kUndrawable) == 0;
+}
+
+void Layer_DrawInstanceNow(CInstance* instance)
+{
+    if (instance->object != nullptr && instance->object->HasEvent(EVENT_DRAW, DRAW_NORMAL)) {
+        CInstance* previous = g_DrawingInstance;
+        g_DrawingInstance = instance;
+        PerformEventSafe(instance, instance, EVENT_DRAW, DRAW_NORMAL);
+        g_DrawingInstance = previous;
+        return;
+    }
+    if (CSprite* sprite = Sprite_Get(instance->i_spriteindex)) {
+        if ((instance->m_Instflags & INSTANCE_PLAIN_DRAW) != 0) sprite->DrawInstancePlain(instance);
+        else sprite->DrawInstance(instance);
+    }
 }

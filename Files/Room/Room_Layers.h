@@ -541,6 +541,13 @@ void CRoom_AddInstanceToGivenLayer(CRoom* room, CLayer* layer, CInstance* instan
 void CRoom_RemoveInstanceFromLayer(CRoom* room, CInstance* instance);
 void CRoom_RemoveInstanceFromGivenLayer(CRoom* room, CLayer* layer, CInstance* instance);
 void CRoom_RepositionInstanceElement(CRoom* room, CInstance* instance);
+// Moves an element to another layer of the room in that layer's order; an
+// instance element's instance takes the layer's id and layer bits.
+void CRoom_MoveLayerElement(CRoom* room, CLayerElement* element, CLayer* target);
+// A room that is not running: the instance's element (if any) leaves its
+// layer (an automatic layer left empty goes) and a new, not instantiated
+// element for the instance id joins `layer`.
+void CRoom_PlaceInstanceElement(CRoom* room, CLayer* layer, int32_t instanceId);
 void CRoom_UpdateInstanceDepth(CRoom* room, CInstance* instance);
 // Moves the layer in the list; with merge, an automatic layer that meets an
 // automatic layer of the new depth is merged into it and returns to the pool.

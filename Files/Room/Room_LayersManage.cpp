@@ -31,8 +31,9 @@ CInstance* BoundInstance(const CLayerElement* element)
     return static_cast<const CLayerInstanceElement*>(element)->instance;
 }
 
-// The instance's layer bits follow the layer's type.
-void BindInstance(CInstance* instance, const CLayer* layer)
+// The instance's layer id and layer bits follow the layer (its type picks
+// the collision space).
+void TakeLayer(CInstance* instance, const CLayer* layer)
 {
     uint32_t flags = instance->m_Instflags | INSTANCE_FLAG_ON_LAYER;
     if (layer->layerType != LAYER_TYPE_ROOM) flags |= INSTANCE_FLAG_ON_UI_LAYER;
@@ -41,6 +42,11 @@ void BindInstance(CInstance* instance, const CLayer* layer)
     else flags &= ~INSTANCE_FLAG_ON_GUI_LAYER;
     instance->m_Instflags = flags;
     instance->layerId = layer->id;
+}
+
+void BindInstance(CInstance* instance, const CLayer* layer)
+{
+    TakeLayer(instance, layer);
     instance->i_depth = float(layer->depth);
 }
 
@@ -323,6 +329,39 @@ void CRoom_RemoveInstanceFromGivenLayer(CRoom* room, CLayer* layer, CInstance* i
     LayerElementPool_Return(element);
     UnbindInstance(instance);
     if (layer->automatic != 0 && layer->elements.count == 0) CRoom_DestroyLayer(room, layer->id);
+}
+
+void CRoom_MoveLayerElement(CRoom* room, CLayerElement* element, CLayer* target)
+{
+    if (room == nullptr || element == nullptr || target == nullptr || element->layer == target) return;
+    if (element->layer != nullptr) element->layer->elements.Unlink(element);
+    Layer_LinkElementOrdered(target, element, false);
+    if (element->type != LAYER_ELEMENT_INSTANCE) return;
+    if (CInstance* instance = static_cast<CLayerInstanceElement*>(element)->instance) TakeLayer(instance, target);
+}
+
+void CRoom_PlaceInstanceElement(CRoom* room, CLayer* layer, int32_t instanceId)
+{
+    if (room == nullptr || layer == nullptr) return;
+    if (CLayerElement* held = room->instanceElements.GetAs<CLayerElement>(instanceId)) {
+        CLayer* from = held->layer;
+        if (from != nullptr && CRoom_FindLayer(room, from->id) != from) {
+            RunConsole_Error().Output("Layer system integrity compromised, instance %d not on layer %d\n", instanceId,
+                                      from->id);
+            return;
+        }
+        room->elementIds.Remove(held->id);
+        room->instanceElements.Remove(instanceId);
+        if (room->lastElement == held) room->lastElement = nullptr;
+        if (from != nullptr) from->elements.Unlink(held);
+        LayerElementPool_Return(held);
+        if (from != nullptr && from != layer && from->automatic != 0 && from->elements.count == 0)
+            CRoom_DestroyLayer(room, from->id);
+    }
+    auto* element = LayerElementPool_NewOf<CLayerInstanceElement>();
+    element->id = LayerElement_NewId();
+    element->inst_id = instanceId;
+    CRoom_LinkLayerElement(room, layer, element, false);
 }
 
 void CRoom_RepositionInstanceElement(CRoom* room, CInstance* instance)

@@ -17,6 +17,8 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/Value.h"
 #include "Files/Debug/DebugConsole.h"
+#include "Files/Function/Function_Graphics.h"
+#include "Files/Function/Function_Resource.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_ElementBuiltins.h"
 #include "Files/Room/Room_Frame.h"
@@ -25,7 +27,6 @@
 namespace {
 
 constexpr uint64_t kTilemapRefTag = 0x100000C;
-constexpr uint32_t kLayerRefTag = 0x8000006;
 
 using Args = RValue*;
 #define TILE_BUILTIN(name) void name(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* a)
@@ -38,12 +39,7 @@ void SetTilemapRef(RValue& result, int32_t id)
     result.kind = VALUE_REF;
 }
 
-bool CountIs(int32_t argc, int32_t wanted, const char* name)
-{
-    if (argc == wanted) return true;
-    RuntimeError("%s() - wrong number of arguments", name);
-    return false;
-}
+bool CountIs(int32_t argc, int32_t wanted, const char* name) { return Layer_CountIs(argc, wanted, name); }
 
 void Debug(const char* text) { DebugConsole().Output("%s", text); }
 
@@ -81,21 +77,7 @@ CLayerTilemapElement* FindTilemap(Args a, bool needLayer, CLayer** layerOut = nu
     return static_cast<CLayerTilemapElement*>(e);
 }
 
-CLayer* FindLayerArg(Args a, int32_t index)
-{
-    CRoom* room = Layer_GetTargetRoom();
-    if (room == nullptr) return nullptr;
-    if (RValue_Kind(&a[index]) == VALUE_STRING) return CRoom_FindLayerByName(room, ArgAsString(a, index));
-    return CRoom_FindLayer(room, ArgAsRefIndexBounded(a, index, kLayerRefTag, -1, nullptr, true, true));
-}
-
-// ---- Target room.
-TILE_BUILTIN(LayerSetTargetRoom)
-{
-    (void)argc;
-    (void)result;
-    Layer_SetTargetRoomIndex(ArgAsInt32(a, 0));
-}
+CLayer* FindLayerArg(Args a, int32_t index) { return Layer_FindFromArgument(a, index); }
 
 // ---- Elements.
 TILE_BUILTIN(LayerTilemapCreate)
@@ -543,19 +525,22 @@ bool CLayerTilemapElement_Resize(CLayerTilemapElement* e, int32_t width, int32_t
     return true;
 }
 
-void Layer_RegisterBuiltins()
+void Layer_RegisterTilemapElementBuiltins()
 {
-    // The registration table lists tilemap_set_width and tilemap_set_height
-    // with one argument; the built-ins themselves require two.
-    static const struct {
-        const char* name;
-        BuiltinFunction function;
-        int32_t count;
-    } kTable[] = {
+    static const LayerBuiltinEntry kTable[] = {
+        {"layer_tilemap_get_id", LayerTilemapGetId, 1},
+        {"layer_tilemap_exists", LayerTilemapExists, 2},
         {"layer_tilemap_create", LayerTilemapCreate, 6},
         {"layer_tilemap_destroy", LayerTilemapDestroy, 1},
-        {"layer_tilemap_exists", LayerTilemapExists, 2},
-        {"layer_tilemap_get_id", LayerTilemapGetId, 1},
+    };
+    Layer_RegisterTable(kTable);
+}
+
+void Layer_RegisterTilemapBuiltins()
+{
+    // The table lists tilemap_set_width and tilemap_set_height with one
+    // argument; the built-ins themselves require two.
+    static const LayerBuiltinEntry kTable[] = {
         {"tilemap_tileset", TilemapTileset, 2},
         {"tilemap_x", TilemapX, 2},
         {"tilemap_y", TilemapY, 2},
@@ -581,11 +566,18 @@ void Layer_RegisterBuiltins()
         {"tilemap_get_mask", TilemapGetMask, 1},
         {"tilemap_get_frame", TilemapGetFrame, 1},
     };
-    static const struct {
-        const char* name;
-        BuiltinFunction function;
-        int32_t count;
-    } kTileWords[] = {
+    Layer_RegisterTable(kTable);
+}
+
+void Layer_RegisterTilesetBuiltins()
+{
+    Tileset_RegisterTextureBuiltins();
+    Tileset_RegisterInfoBuiltins();
+}
+
+void Layer_RegisterTileWordBuiltins()
+{
+    static const LayerBuiltinEntry kTable[] = {
         {"tile_set_empty", TileSetEmpty, 1},
         {"tile_set_index", TileSetIndex, 2},
         {"tile_set_flip", TileSetFlip, 2},
@@ -597,14 +589,24 @@ void Layer_RegisterBuiltins()
         {"tile_get_mirror", TileGetMirror, 1},
         {"tile_get_rotate", TileGetRotate, 1},
     };
+    Layer_RegisterTable(kTable);
+}
+
+void Layer_RegisterBuiltins()
+{
+    // One call per family, in the order the names enter the table.
     Layer_RegisterGeneralBuiltins();
-    Function_Register("layer_set_target_room", LayerSetTargetRoom, 1);
-    Layer_RegisterGeneralBuiltinsTail();
     Layer_RegisterBackgroundBuiltins();
     Layer_RegisterSpriteBuiltins();
-    for (const auto& entry : kTable) Function_Register(entry.name, entry.function, entry.count);
+    Layer_RegisterInstanceLayerBuiltins();
+    Layer_RegisterTilemapElementBuiltins();
+    Layer_RegisterTilemapBuiltins();
+    Layer_RegisterTilesetBuiltins();
     Layer_RegisterTileDrawBuiltins();
-    for (const auto& entry : kTileWords) Function_Register(entry.name, entry.function, entry.count);
+    Layer_RegisterTileWordBuiltins();
     Layer_RegisterTileElementBuiltins();
+    Layer_RegisterInstanceElementBuiltins();
+    Layer_RegisterSequenceElementBuiltins();
+    Layer_RegisterSequenceInstanceBuiltins();
     Layer_RegisterTextBuiltins();
 }

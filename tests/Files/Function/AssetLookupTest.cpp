@@ -35,6 +35,7 @@ protected:
     {
         GameDataTest::SetUp();
         Resource_RegisterBuiltins();
+        Tileset_RegisterInfoBuiltins();
         Function_Register("lookup_test_builtin", &LookupTestBuiltin, 0);
         GameData_UseCompiledGame(nullptr);
         ASSERT_TRUE(ScanAndLoad(Describe())) << log;
@@ -272,6 +273,7 @@ protected:
         BuiltinTest::SetUp();
         Function_FreeTable();
         Resource_RegisterBuiltins();
+        Tileset_RegisterInfoBuiltins();
         // Errors are ignored, as by a game set to go on after them.
         ErrorDialog_SetFunction([](const char*, bool) { return false; });
         TimeLine_Init();

@@ -25,6 +25,7 @@ protected:
         ASSERT_TRUE(GR_D3D_Init(nullptr, 64, 64, 0));
         SetDrawDepth(0.0f);
         Graphics_RegisterBuiltins();
+        Tileset_RegisterTextureBuiltins();
     }
     void TearDown() override
     {

@@ -12,28 +12,15 @@
 #include "Files/Room/Room_Frame.h"
 #include "Files/Room/Room_Main.h"
 #include "support/ConsoleCapture.h"
-#include "tests/Files/Room/LayerTestSupport.h"
+#include "tests/Files/Room/LayerBuiltinSupport.h"
 
 namespace {
 
-RValue Real(double v)
-{
-    RValue r{};
-    RValue_InitReal(&r, v);
-    return r;
-}
-
-class TilemapBuiltinsTest : public LayerTest {
+class TilemapBuiltinsTest : public LayerBuiltinTest {
 protected:
     void SetUp() override
     {
-        LayerTest::SetUp();
-        Function_FreeTable();
-        Layer_RegisterBuiltins();
-        ScriptError_ResetForTests();
-        m_room = NewRoom();
-        RoomTable_SetCurrent(m_room);
-        Layer_SetTargetRoomIndex(-1);
+        LayerBuiltinTest::SetUp();
         m_layer = CRoom_CreateLayer(m_room, 0, "Tiles", LAYER_TYPE_ROOM);
         m_layer->xoffset = 10;
         m_layer->yoffset = 20;
@@ -45,45 +32,11 @@ protected:
     }
     void TearDown() override
     {
-        RoomTable_SetCurrent(nullptr);
         Background_FreeAll();
-        Function_FreeTable();
-        ScriptError_ResetForTests();
         g_TileMask = TILE_DEFAULT_MASK;
-        LayerTest::TearDown();
+        LayerBuiltinTest::TearDown();
     }
 
-    // Calls a built-in with real arguments (a string for a leading layer name).
-    RValue Call(const char* name, std::vector<RValue> args)
-    {
-        int32_t id = -1;
-        EXPECT_TRUE(Function_Lookup(name, &id)) << name;
-        const char* n = nullptr;
-        BuiltinFunction f = nullptr;
-        int32_t count = 0;
-        Function_GetByIndex(id, &n, &f, &count);
-        const int32_t argc = int32_t(args.size());
-        args.resize(args.size() + 1);
-        RValue result{};
-        RValue_InitReal(&result, 0);
-        m_errored = false;
-        RuntimeError_ClearLast();
-        try {
-            f(result, nullptr, nullptr, argc, args.data());
-        } catch (const VQPKXException&) {
-            m_errored = true;
-        }
-        m_errored = m_errored || RuntimeError_LastMessage()[0] != '\0';
-        return result;
-    }
-    double R(const char* name, std::vector<double> args)
-    {
-        std::vector<RValue> values;
-        for (double a : args) values.push_back(Real(a));
-        const RValue r = Call(name, values);
-        if (RValue_Kind(&r) == VALUE_BOOL) return r.real != 0 ? 1 : 0;
-        return RValue_Kind(&r) == VALUE_REAL ? r.real : std::nan("");
-    }
     int32_t Create(int32_t w, int32_t h)
     {
         const RValue r = Call("layer_tilemap_create", {Real(m_layer->id), Real(0), Real(0), Real(m_tileset), Real(w),
@@ -92,11 +45,8 @@ protected:
         return int32_t(uint32_t(r.bits));
     }
 
-    CRoom* m_room = nullptr;
     CLayer* m_layer = nullptr;
     int32_t m_tileset = -1;
-    bool m_errored = false;
-    ConsoleCapture m_console;
 };
 
 TEST_F(TilemapBuiltinsTest, TileDataWords)
@@ -250,16 +200,6 @@ TEST_F(TilemapBuiltinsTest, LayerLookups)
 }
 
 // ---- General layer built-ins (registered by the same routine).
-
-TEST_F(TilemapBuiltinsTest, LayerTableOrderAroundTheTargetRoomPair)
-{
-    int32_t id = -1;
-    ASSERT_TRUE(Function_Lookup("layer_set_target_room", &id));
-    EXPECT_STREQ(Function_Entry(id - 1)->name, "layer_get_shader");
-    EXPECT_STREQ(Function_Entry(id + 1)->name, "layer_get_target_room");
-    EXPECT_EQ(Function_Entry(id + 1)->argCount, 0);
-    EXPECT_STREQ(Function_Entry(0)->name, "layer_get_id");
-}
 
 TEST_F(TilemapBuiltinsTest, LayersFoundByNameInAnyCaseOrById)
 {
