@@ -9,6 +9,8 @@
 #include "Files/Code/InstanceList.h"
 #include "Files/Code/String.h"
 #include "Files/Object/Object.h"
+#include "Files/Room/Room_ElementBuiltins.h"
+#include "Files/Room/Room_Frame.h"
 #include "Files/Room/Room_LayerBuiltins.h"
 #include "tests/Files/Room/LayerBuiltinSupport.h"
 #include "tests/support/ObjectImage.h"
@@ -231,14 +233,19 @@ TEST_F(LayerBuiltinsTest, FamiliesRegisterInTheirOrderWithTheirCounts)
         const char* last;
     } families[] = {
         {Layer_RegisterGeneralBuiltins, 40, "layer_get_id", "layer_get_type"},
+        {Layer_RegisterBackgroundBuiltins, 27, "layer_background_get_id", "layer_background_get_speed"},
+        {Layer_RegisterSpriteBuiltins, 24, "layer_sprite_get_id", "layer_sprite_get_y"},
         {Layer_RegisterInstanceLayerBuiltins, 2, "instance_activate_layer", "instance_deactivate_layer"},
         {Layer_RegisterTilemapElementBuiltins, 4, "layer_tilemap_get_id", "layer_tilemap_destroy"},
         {Layer_RegisterTilemapBuiltins, 24, "tilemap_tileset", "tilemap_get_frame"},
         {Layer_RegisterTilesetBuiltins, 4, "tileset_get_texture", "tileset_get_info"},
+        {Layer_RegisterTileDrawBuiltins, 2, "draw_tilemap", "draw_tile"},
         {Layer_RegisterTileWordBuiltins, 10, "tile_set_empty", "tile_get_rotate"},
+        {Layer_RegisterTileElementBuiltins, 21, "layer_tile_exists", "layer_tile_get_visible"},
         {Layer_RegisterInstanceElementBuiltins, 1, "layer_instance_get_instance", "layer_instance_get_instance"},
         {Layer_RegisterSequenceElementBuiltins, 26, "layer_sequence_create", "layer_sequence_get_length"},
         {Layer_RegisterSequenceInstanceBuiltins, 1, "sequence_instance_exists", "sequence_instance_exists"},
+        {Layer_RegisterTextBuiltins, 40, "layer_text_get_id", "layer_text_get_wrap"},
     };
     int32_t at = 0;
     for (const auto& f : families) {
@@ -247,6 +254,14 @@ TEST_F(LayerBuiltinsTest, FamiliesRegisterInTheirOrderWithTheirCounts)
         at += f.count;
         EXPECT_STREQ(Function_Entry(at - 1)->name, f.last);
     }
+    EXPECT_EQ(Function_Entry(at), nullptr);
+    EXPECT_EQ(at, 226);
+    // The whole family registers the same names in the same places.
+    std::vector<std::string> byFamily;
+    for (int32_t i = 0; i < at; ++i) byFamily.emplace_back(Function_Entry(i)->name);
+    Function_FreeTable();
+    Layer_RegisterBuiltins();
+    for (int32_t i = 0; i < at; ++i) EXPECT_EQ(Function_Entry(i)->name, byFamily[size_t(i)]) << i;
     EXPECT_EQ(Function_Entry(at), nullptr);
     int32_t id = -1;
     struct Count {
