@@ -15,6 +15,11 @@ constexpr std::time_t kMay2 = 1714633509;  // 2024-05-02 07:05:09 UTC
 
 class BackupSaveFileTest : public GameScriptTest {
 protected:
+    void SetUp() override
+    {
+        GameScriptTest::SetUp();
+        std::filesystem::create_directories(SavePath(""));
+    }
     void TearDown() override { g_DateFixedNow = 0; }
 
     // The "Backup Log: " lines of one run, the elapsed-time line last.

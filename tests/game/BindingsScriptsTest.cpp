@@ -63,6 +63,7 @@ protected:
         Call("closeSaveFile");
         return v;
     }
+    pkx::Value Self() const { return pkx::Value(pkx::Object(self)); }
     void Run(const char* script)
     {
         Call(script);
@@ -132,9 +133,9 @@ TEST_F(BindingsScriptsTest, SavingNeedsAChange)
 {
     Settings(0, 0, 1);
     Run("setControls");
-    for (const std::string& name : kKeyNames) bindTest_variable_instance_set(self, name, 99);
-    for (const std::string& name : kPadNames) bindTest_variable_instance_set(self, name, 32770);
-    bindTest_variable_instance_set(self, "controlsChanged", false);
+    for (const std::string& name : kKeyNames) bindTest_variable_instance_set(Self(), name, 99);
+    for (const std::string& name : kPadNames) bindTest_variable_instance_set(Self(), name, 32770);
+    bindTest_variable_instance_set(Self(), "controlsChanged", false);
     Run("saveKeyboardControls");
     Run("saveGamepadControls");
     EXPECT_EQ(Globals(kKeyNames), kScheme0);
@@ -147,8 +148,8 @@ TEST_F(BindingsScriptsTest, SaveKeyboardStoresEveryKeyInOrder)
 {
     Settings(0, 0, 1);
     Run("setControls");
-    for (size_t i = 0; i < kKeyNames.size(); ++i) bindTest_variable_instance_set(self, kKeyNames[i], double(100 + i));
-    bindTest_variable_instance_set(self, "controlsChanged", true);
+    for (size_t i = 0; i < kKeyNames.size(); ++i) bindTest_variable_instance_set(Self(), kKeyNames[i], double(100 + i));
+    bindTest_variable_instance_set(Self(), "controlsChanged", true);
     Run("saveKeyboardControls");
     EXPECT_EQ(Global("controlScheme").toReal(), 4);
     EXPECT_EQ(Global("upKey").toReal(), 103);
@@ -169,8 +170,8 @@ TEST_F(BindingsScriptsTest, SaveAndResetGamepad)
     WriteSaveText("save.ini", "[customGamepad]\r\ngamepadMenuUp=\"7.000000\"\r\ngamepadMenuLeft=\"8.000000\"\r\n");
     Settings(0, 0, 0);
     Run("setControls");
-    for (const std::string& name : kPadNames) bindTest_variable_instance_set(self, name, 32772);
-    bindTest_variable_instance_set(self, "controlsChanged", true);
+    for (const std::string& name : kPadNames) bindTest_variable_instance_set(Self(), name, 32772);
+    bindTest_variable_instance_set(Self(), "controlsChanged", true);
     Run("saveGamepadControls");
     EXPECT_EQ(Global("customGamepadControls").toReal(), 1);
     EXPECT_EQ(Global("gamepadAxisHorizontal").toReal(), 32787);
@@ -193,7 +194,7 @@ TEST_F(BindingsScriptsTest, SaveAndResetGamepad)
         EXPECT_EQ(IniReal("customGamepad", menu).toReal(), 32772) << menu << " is kept as stored";
     // The screen's working copy follows the restored bindings.
     for (size_t i = 0; i < kPadNames.size(); ++i)
-        EXPECT_EQ(bindTest_variable_instance_get(self, kPadNames[i]).toReal(), reset[i]) << kPadNames[i];
+        EXPECT_EQ(bindTest_variable_instance_get(Self(), kPadNames[i]).toReal(), reset[i]) << kPadNames[i];
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ protected:
     }
     static void WritePng(const std::string& name, uint32_t w, uint32_t h)
     {
-        const Bytes png = EncodeRGBA(w, h, Bytes(size_t(w) * h * 4, 0xFF));
+        const imagefx::Bytes png = imagefx::EncodeRGBA(w, h, imagefx::Bytes(size_t(w) * h * 4, 0xFF));
         WriteSaveText(name, std::string(png.begin(), png.end()));
     }
 };
@@ -137,6 +137,7 @@ protected:
     void SetUp() override
     {
         SkinAndFontScriptsTest::SetUp();
+        std::filesystem::create_directories(SavePath(""));
         const std::filesystem::path sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
         for (const char* name : {"Gidole-Regular.otf", "Ailerons-Typeface.otf", "NotoSansKR-Medium.otf"})
             std::filesystem::copy_file(sans, SavePath(name), std::filesystem::copy_options::overwrite_existing);
