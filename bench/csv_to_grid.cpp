@@ -4,9 +4,11 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "Files/Support/FileAreas.h"
 #include "game/Game.h"
 #include "support/GameHarness.h"
 
@@ -22,7 +24,8 @@ struct Table {
     {
         harness.Objects({{"oThing", ""}});
         if (!harness.Start()) return;
-        std::ofstream out(harness.SaveFolder() / "table.csv", std::ios::binary);
+        std::filesystem::create_directories(GetSavePrePend());
+        std::ofstream out(std::filesystem::path(GetSavePrePend()) / "table.csv", std::ios::binary);
         out << "\xEF\xBB\xBF";
         for (int i = 0; i < 5000; ++i)
             out << "strKey" << i << ",\"Text number " << i << ", with a comma\"," << i * 7 << "\n";

@@ -4,11 +4,15 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "FuzzSupport.h"
+#include "Files/Support/FileAreas.h"
 #include "game/Game.h"
 #include "support/GameHarness.h"
 
@@ -21,8 +25,12 @@ GameHarness* Started()
 {
     static GameHarness harness("fuzz_csvgrid_" + std::to_string(::getpid()));
     static const bool started = [] {
+        // No display or sound device: the tests' drivers.
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
         harness.Objects({{"oThing", ""}});
         const bool ok = harness.Start();
+        if (!ok) std::fprintf(stderr, "the game did not start:\n%s\n", harness.Log().c_str());
         Fuzz_SilenceConsoles();
         return ok;
     }();
@@ -36,7 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > (1 << 16)) return -1;
     GameHarness* harness = Started();
     if (harness == nullptr) __builtin_trap();
-    std::ofstream(harness->SaveFolder() / "table.csv", std::ios::binary)
+    static const std::filesystem::path file = [] {
+        std::filesystem::create_directories(GetSavePrePend());
+        return std::filesystem::path(GetSavePrePend()) / "table.csv";
+    }();
+    std::ofstream(file, std::ios::binary)
         .write(reinterpret_cast<const char*>(data), std::streamsize(size));
     pkx::Value grid = harness->Call("csv_to_grid", nullptr, {pkx::Value("table.csv")});
     if (grid.isUndefined()) __builtin_trap();  // the file exists: a grid always comes back

@@ -282,6 +282,9 @@ TEST(GameDescriptionTest, RunnerLoadsTheBuiltDataFile)
                                std::to_string(d.rooms.size()) + " rooms, " + std::to_string(d.sprites.size()) +
                                " sprites, " + std::to_string(d.sounds.size()) + " sounds\n";
     EXPECT_NE(text.find(counts), std::string::npos) << counts << text;
+    // A first start has no save file yet: the backup's report of it is expected.
+    const std::string firstStart = "Backup Log: WARNING: save.ini does not exist\n";
+    for (size_t at; (at = text.find(firstStart)) != std::string::npos;) text.erase(at, firstStart.size());
     for (const char* bad : {"ERROR", "Error:", "error:", "WARNING", "Warning:", "unresolved"})
         EXPECT_EQ(text.find(bad), std::string::npos) << bad << "\n" << text;
 }
