@@ -25,6 +25,8 @@ PACKAGES=(
   libfreetype-dev
   # the game's interface fonts, copied beside the runner under the names it loads
   fonts-noto-cjk fonts-roboto-unhinted
+  # video playback: demuxing, decoding, pixel conversion and sound resampling
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
 )
 
 missing=()
