@@ -42,7 +42,18 @@ void MallocFree(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 
-}  // namespace
+// Each case of the manager runs right before the same case of malloc, so that
+// the two meet the same load on a shared machine: compare them pairwise.
+const bool registered = [] {
+    for (int size : {16, 64, 512})
+        for (int threads : {1, 4}) {
+            benchmark::RegisterBenchmark("ManagerAllocateFree", ManagerAllocateFree)
+                ->Arg(size)
+                ->Threads(threads)
+                ->UseRealTime();
+            benchmark::RegisterBenchmark("MallocFree", MallocFree)->Arg(size)->Threads(threads)->UseRealTime();
+        }
+    return true;
+}();
 
-BENCHMARK(ManagerAllocateFree)->Arg(16)->Arg(64)->Arg(512)->Threads(1)->Threads(4)->UseRealTime();
-BENCHMARK(MallocFree)->Arg(16)->Arg(64)->Arg(512)->Threads(1)->Threads(4)->UseRealTime();
+}  // namespace

@@ -242,6 +242,21 @@ int32_t SmallestPowerOfTwoAtLeast(double wanted)
 
 // ---- The steps of a collection.
 
+// Calls visit for every object of a remembered set. Each visit writes the
+// object's flags, and the objects lie all over the heap: fetch them a few
+// entries ahead so that the misses overlap.
+template <typename Visit>
+void ForEachRemembered(const ObjectPtrMap* set, Visit visit)
+{
+    constexpr int32_t kAhead = 16;
+    const ObjectPtrBucket* buckets = set->buckets;
+    const int32_t capacity = set->capacity;
+    for (int32_t i = 0; i < capacity; ++i) {
+        if (i + kAhead < capacity && buckets[i + kAhead].hash != 0) __builtin_prefetch(buckets[i + kAhead].key, 1);
+        if (buckets[i].hash != 0) visit(buckets[i].key);
+    }
+}
+
 void StartCollection(int32_t generation)
 {
     ++g_GCCycle;
@@ -263,9 +278,7 @@ void StartCollection(int32_t generation)
     g_gc.state = GC_STATE_MARKING;
     g_GCTouchedCount = 0;
     g_GCQueueFilterGeneration = generation;
-    ObjectPtrMap* set = g_generations[generation].rememberedSet;
-    for (int32_t i = 0; i < set->capacity; ++i)
-        if (set->buckets[i].hash != 0) QueueRoot(set->buckets[i].key);
+    ForEachRemembered(g_generations[generation].rememberedSet, QueueRoot);
 }
 
 // Values held outside every collected object; made once and never freed,
@@ -305,12 +318,35 @@ int32_t MinimumWork()
     return int32_t(g_gc.minimumWorkAverage);
 }
 
+// Marking waits on memory: each entry's object, then its member map, then the
+// map's buckets. They are asked for a few entries ahead, each stage reading
+// what the stage before fetched.
+constexpr int32_t kPrefetchObject = 12;
+constexpr int32_t kPrefetchMap = 6;
+constexpr int32_t kPrefetchBuckets = 3;
+
+void PrefetchAhead(int32_t position)
+{
+    if (position + kPrefetchObject < g_markQueueCount) __builtin_prefetch(g_markQueue[position + kPrefetchObject].object);
+    if (position + kPrefetchMap < g_markQueueCount) {
+        if (const VQObjectBase* object = g_markQueue[position + kPrefetchMap].object) {
+            __builtin_prefetch(object->m_slotMap);
+            __builtin_prefetch(object->m_denseSlots);
+        }
+    }
+    if (position + kPrefetchBuckets < g_markQueueCount) {
+        const VQObjectBase* object = g_markQueue[position + kPrefetchBuckets].object;
+        if (object != nullptr && object->m_slotMap != nullptr) __builtin_prefetch(object->m_slotMap->buckets);
+    }
+}
+
 // Processes the queue; false when the deadline passed first.
 bool ProcessQueue(bool complete, int32_t minimum, int64_t deadline)
 {
     int32_t bitCount = g_GCObjectTable.Capacity();
     int32_t processed = 0;
     while (g_markQueuePosition < g_markQueueCount) {
+        PrefetchAhead(g_markQueuePosition);
         QueueEntry entry = g_markQueue[g_markQueuePosition++];
         if (entry.object != nullptr) {
             if (entry.force != 0) g_GCForceNext = true;
@@ -373,6 +409,8 @@ constexpr int32_t kSweepMinimumWords = 256;
 constexpr int32_t kSweepCheckWords = 16;
 constexpr int32_t kCompactMinimumSlots = 2048;
 constexpr int32_t kCompactCheckSlots = 256;
+constexpr int32_t kSweepAhead = 8;
+constexpr int32_t kSweepMostWords = 1024;
 // Tests lower the minimums so that small tables are swept and compacted over
 // several frames too.
 int32_t g_sweepMinimumWords = kSweepMinimumWords;
@@ -432,8 +470,11 @@ void SweepObject(VQObjectBase* object, int32_t i)
 
 // Sweeps the collected range from the saved word; false when the deadline
 // passed first. Like the marking, a step does a minimum of work whatever the
-// clock says (at least `minimum` objects freed, so that the sweep keeps pace
-// with the game's allocations). The sweep stops early once it has seen as many
+// clock says: at least as many objects freed as the game makes in a frame
+// (`minimum` is the marking's, three times that), so that the sweep keeps pace
+// with the game's allocations without taking the marking's share of a frame;
+// where garbage is sparse, a step that has swept kSweepMostWords words has done
+// its share whatever it found. The sweep stops early once it has seen as many
 // objects as the table held when it started.
 bool SweepStep(bool complete, int32_t minimum, int64_t deadline)
 {
@@ -444,9 +485,11 @@ bool SweepStep(bool complete, int32_t minimum, int64_t deadline)
     int32_t words = 0;
     int32_t nextCheck = 0;
     int32_t freed = 0;
+    const auto freedMinimum = static_cast<int32_t>(static_cast<float>(minimum) / kWorkFactor);
     for (int32_t word = g_gc.sweepWord; lo < hi && word <= (hi - 1) >> 5; ++word) {
         if (g_gc.sweepSeen >= g_gc.sweepTableCount) break;
-        if (!complete && words >= g_sweepMinimumWords && freed >= minimum && words >= nextCheck) {
+        if (!complete && words >= g_sweepMinimumWords && (freed >= freedMinimum || words >= kSweepMostWords) &&
+            words >= nextCheck) {
             if (Now() > deadline) {
                 g_gc.sweepWord = word;
                 return false;
@@ -462,6 +505,9 @@ bool SweepStep(bool complete, int32_t minimum, int64_t deadline)
             continue;
         }
         for (int32_t i = first; i < end; ++i) {
+            // Only unmarked objects are read: fetch those a few slots on.
+            if (i + kSweepAhead < hi && !BitSet(i + kSweepAhead))
+                __builtin_prefetch(g_GCObjectTable.At(i + kSweepAhead), 1);
             VQObjectBase* object = g_GCObjectTable.At(i);
             if (object == nullptr) continue;
             // A marked slot is live whatever holds it now; only the others are read.
@@ -549,10 +595,17 @@ bool CompactStep(bool complete, int64_t deadline)
 void PromoteRememberedSets()
 {
     for (int32_t g = g_gc.current - 2; g >= 0; --g) {
-        ObjectPtrMap* set = g_generations[g].rememberedSet;
-        for (int32_t i = 0; i < set->capacity; ++i)
-            if (set->buckets[i].hash != 0) GC_RememberObject(&g_generations[g + 1], set->buckets[i].key);
-        EmptySet(set);
+        ObjectPtrMap* from = g_generations[g].rememberedSet;
+        ObjectPtrMap* to = g_generations[g + 1].rememberedSet;
+        const int32_t capacity = from->capacity;
+        // The union is built in the larger set's buckets: only the smaller
+        // set's members are inserted. Every member of a remembered set already
+        // carries the remembered flag, so the objects themselves are not read.
+        if (from->count > to->count) std::swap(*from, *to);
+        for (int32_t i = 0; i < from->capacity; ++i)
+            if (from->buckets[i].hash != 0) to->Insert(from->buckets[i].key, from->buckets[i].key);
+        EmptySet(from);
+        if (from->capacity != capacity) from->Rehash(capacity);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "VQAL/src/AudioClock.h"
 #include "VQAL/src/AudioEngine.h"
@@ -82,20 +83,27 @@ const uint8_t* PartnerFrame(const Cursor& cursor, bool looping, int32_t frameByt
     return FramePointer(buffer, partner, frameBytes);
 }
 
+// A sample as stored (unsigned 8-bit, signed 16-bit or float) and its value.
+template <int Bytes>
+using RawSample = std::conditional_t<Bytes == 1, uint8_t, std::conditional_t<Bytes == 2, int16_t, float>>;
+
+template <int Bytes>
+inline float RawToFloat(RawSample<Bytes> value)
+{
+    if constexpr (Bytes == 1)
+        return (static_cast<int32_t>(value) - 128) * (1.0f / 128.0f);
+    else if constexpr (Bytes == 2)
+        return value * (1.0f / 32768.0f);
+    else
+        return value;
+}
+
 template <int Bytes>
 float ReadSample(const uint8_t* frame, int32_t channel)
 {
-    if constexpr (Bytes == 1) {
-        return (static_cast<int32_t>(frame[channel]) - 128) * (1.0f / 128.0f);
-    } else if constexpr (Bytes == 2) {
-        int16_t value;
-        std::memcpy(&value, frame + channel * 2, sizeof value);
-        return value * (1.0f / 32768.0f);
-    } else {
-        float value;
-        std::memcpy(&value, frame + channel * 4, sizeof value);
-        return value;
-    }
+    RawSample<Bytes> value;
+    std::memcpy(&value, frame + channel * Bytes, sizeof value);
+    return RawToFloat<Bytes>(value);
 }
 
 using Sampler = int32_t (*)(float* scratch, int32_t frames, const BufferObject* buffer, const SourceObject* source,
@@ -103,19 +111,40 @@ using Sampler = int32_t (*)(float* scratch, int32_t frames, const BufferObject* 
 
 // Frames [0, count) of a run in which neither the interpolation partner nor the
 // next position leaves the buffer's current stretch: no loop wrap and no
-// hand-over to the next buffer, so the loop has no branch and no call.
+// hand-over to the next buffer. The run is made in chunks of two passes: the
+// first only gathers each frame's pair of raw samples (the one part that needs
+// per-frame addresses), the second converts and interpolates a whole chunk with
+// neither branch nor call, so that the compiler vectorises it. The arithmetic is
+// that of the one-frame path, term for term.
 template <int Channels, int Bytes>
 void SampleRun(float* scratch, int32_t count, const uint8_t* data, uint64_t position, uint32_t step)
 {
     constexpr int32_t frameBytes = Channels * Bytes;
-    for (int32_t i = 0; i < count; ++i) {
-        const uint8_t* current = data + (position >> kFractionBits) * frameBytes;
-        const float t = static_cast<float>(static_cast<uint32_t>(position) & kFractionMask) /
-                        static_cast<float>(kFractionOne);
-        for (int32_t c = 0; c < Channels; ++c)
-            scratch[i * Channels + c] =
-                ReadSample<Bytes>(current, c) * (1.0f - t) + ReadSample<Bytes>(current + frameBytes, c) * t;
-        position += step;
+    constexpr int32_t kChunk = 256;
+    using Raw = RawSample<Bytes>;
+    // Per output frame the frame and its partner, which follow each other in
+    // the data: one move of both.
+    Raw pairs[kChunk * 2 * Channels];
+    while (count > 0) {
+        const int32_t n = count < kChunk ? count : kChunk;
+        uint64_t p = position;
+        for (int32_t i = 0; i < n; ++i) {
+            std::memcpy(pairs + i * 2 * Channels, data + (p >> kFractionBits) * frameBytes, 2 * frameBytes);
+            p += step;
+        }
+        // Only the fraction matters here, and the low bits of a 32-bit sum
+        // equal those of the 64-bit one.
+        const auto low = static_cast<uint32_t>(position);
+        for (int32_t i = 0; i < n; ++i) {
+            const float t = static_cast<float>((low + static_cast<uint32_t>(i) * step) & kFractionMask) /
+                            static_cast<float>(kFractionOne);
+            for (int32_t c = 0; c < Channels; ++c)
+                scratch[i * Channels + c] = RawToFloat<Bytes>(pairs[i * 2 * Channels + c]) * (1.0f - t) +
+                                            RawToFloat<Bytes>(pairs[i * 2 * Channels + Channels + c]) * t;
+        }
+        scratch += static_cast<size_t>(n) * Channels;
+        position = p;
+        count -= n;
     }
 }
 

@@ -325,12 +325,18 @@ TEST_F(CollectorTest, OlderCollectionsPromoteSurvivorsAndCompactInOrder)
 
     GC_Collect(1);
     EXPECT_EQ(kept[0]->m_generation, 0);  // never promoted by generations 0 and 1
+    ASSERT_TRUE(InSet(1, old));
+    const int32_t youngCapacity = GC_Generation(0)->rememberedSet->capacity;
     GC_Collect(2);
     EXPECT_EQ(kept[0]->m_generation, 1);
     // The remembered set moved up with them, so a generation 1 collection
-    // still reaches them from the old struct.
-    EXPECT_TRUE(InSet(1, kept[0]));
+    // still reaches them from the old struct; what the set above held stays,
+    // and the emptied set keeps its size.
+    for (VQObjectBase* object : kept) EXPECT_TRUE(InSet(1, object));
+    EXPECT_TRUE(InSet(1, old));
     EXPECT_FALSE(InSet(0, kept[0]));
+    EXPECT_EQ(GC_Generation(0)->rememberedSet->count, 0);
+    EXPECT_EQ(GC_Generation(0)->rememberedSet->capacity, youngCapacity);
     CWeakRef* watch = Watch(kept[5]);
     GC_Collect(1);
     EXPECT_FALSE(Freed(watch));

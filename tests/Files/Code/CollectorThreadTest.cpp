@@ -112,7 +112,8 @@ TEST_F(CollectorThreadTest, StressWithDeferredFreesAndSweepsSpanningFrames)
 {
     GC_SetStepMinimumsForTests(1, 16);
     int32_t requested = GC_DeferredRequested();
-    RunStress(150, 778u);
+    // Sweeps that span frames complete fewer collections per frame.
+    RunStress(250, 778u);
     EXPECT_GT(GC_DeferredRequested() - requested, 10);
 }
 
