@@ -282,6 +282,10 @@ TEST(GameDescriptionTest, RunnerLoadsTheBuiltDataFile)
                                std::to_string(d.rooms.size()) + " rooms, " + std::to_string(d.sprites.size()) +
                                " sprites, " + std::to_string(d.sounds.size()) + " sounds\n";
     EXPECT_NE(text.find(counts), std::string::npos) << counts << text;
+    // The save file backup reports on the machine's own save area (a first
+    // start's missing save file is a warning there), not on the data file.
+    for (size_t at; (at = text.find("Backup Log: ")) != std::string::npos;)
+        text.erase(at, text.find('\n', at) == std::string::npos ? std::string::npos : text.find('\n', at) - at + 1);
     for (const char* bad : {"ERROR", "Error:", "error:", "WARNING", "Warning:", "unresolved"})
         EXPECT_EQ(text.find(bad), std::string::npos) << bad << "\n" << text;
 }
