@@ -10,6 +10,7 @@
 #include "Files/Sprite/Sprite_Vector.h"
 #include "Files/Support/FileTestSandbox.h"
 #include "support/ConsoleCapture.h"
+#include "support/PinGLDriver.h"
 #include "tests/Files/Sprite/SpriteTestSupport.h"
 #include "tools/datafile/VectorPayloadWriter.h"
 
@@ -422,6 +423,62 @@ TEST_F(VectorSpriteTest, OwnBitmapsDecodeAndBitmapFillsSampleThem)
     EXPECT_FLOAT_EQ(v[2].v, 1.0f);
     // Repeat address mode for bitmap kind 0, restored after the draw.
     EXPECT_EQ(d[0].samplerDescs[0].AddressU, d3d11::TextureAddressMode::WRAP);
+}
+
+
+class VectorFrameTest : public rendertest::RendererGLFixture {
+protected:
+    void TearDown() override
+    {
+        g_DrawState = DrawStateRecord{};
+        g_SpriteCullOff = 0;
+        Sprite_FreeAll();
+        RendererGLFixture::TearDown();
+    }
+};
+
+// A square of `size` twentieths at the origin, two triangles.
+VectorSubShapeDescription Square(float size)
+{
+    VectorSubShapeDescription s;
+    s.vertices = {0, 0, size, 0, size, size, 0, size};
+    s.triangles = {0, 1, 2, 0, 2, 3};
+    return s;
+}
+
+TEST_F(VectorFrameTest, MaskedObjectShowsOnlyInsideTheMask)
+{
+    ASSERT_TRUE(Start());
+    ASSERT_NE(g_Display.device, nullptr);
+    g_DrawState = DrawStateRecord{};
+    DrawState_StartUp();
+    SetDrawDepth(0.0f);
+    // A 20-pixel mask square over a 60-pixel red square.
+    SWFDescription swf;
+    swf.items = {ShapeItem(1, SolidShape(0xFF00FF00u, {Square(400)})),
+                 ShapeItem(2, SolidShape(0xFF0000FFu, {Square(1200)}))};
+    swf.bounds[1] = swf.bounds[3] = 1200;
+    swf.frames.resize(1);
+    swf.frames[0].objects = {Object(0, 1, 2), Object(1, 2)};
+    const std::vector<uint8_t> bytes = VectorPayload_BuildSWF(swf);
+    CSprite* s = Sprite_Get(Sprite_AddEmpty());
+    ASSERT_TRUE(s->LoadSWFData(bytes.data(), uint32_t(bytes.size()), 0, 0, false));
+    g_SpriteCullOff = 1;
+    EXPECT_TRUE(Graphics::BeginFrame());
+    Graphics::SetViewport(0, 0, 64, 64);
+    Graphics::Clear(0xFFFFFFFFu, 1.0f, 0, 7);
+    s->Draw(0, 2, 2, 1, 1, 0, 0xFFFFFF, 1);
+    Graphics::EndScene();
+    Graphics::BlitFrameTarget();
+    const std::vector<uint32_t> f = Read(Graphics::GetFrameTarget()->resources->texture);
+    ASSERT_EQ(f.size(), 64u * 64u);
+    auto at = [&](int32_t x, int32_t y) { return f[size_t(y) * 64 + size_t(x)] | 0xFF000000u; };
+    // Red only where the mask drew; the mask itself leaves no colour.
+    const uint32_t inside = at(10, 10);
+    EXPECT_GT(inside & 0xFFu, 240u) << std::hex << inside;
+    EXPECT_LT((inside >> 8) & 0xFFu, 8u) << std::hex << inside;
+    EXPECT_EQ(at(30, 10), 0xFFFFFFFFu);
+    EXPECT_EQ(at(10, 30), 0xFFFFFFFFu);
 }
 
 }  // namespace
