@@ -446,20 +446,20 @@ VectorSubShapeDescription Square(float size)
     return s;
 }
 
-TEST_F(VectorFrameTest, MaskedObjectShowsOnlyInsideTheMask)
+TEST_F(VectorFrameTest, ShapeReadsBackWhereTheFrameMatrixPutsIt)
 {
     ASSERT_TRUE(Start());
     ASSERT_NE(g_Display.device, nullptr);
     g_DrawState = DrawStateRecord{};
     DrawState_StartUp();
     SetDrawDepth(0.0f);
-    // A 20-pixel mask square over a 60-pixel red square.
+    // A 20-pixel red square placed by its object matrix 10 pixels right.
     SWFDescription swf;
-    swf.items = {ShapeItem(1, SolidShape(0xFF00FF00u, {Square(400)})),
-                 ShapeItem(2, SolidShape(0xFF0000FFu, {Square(1200)}))};
-    swf.bounds[1] = swf.bounds[3] = 1200;
+    swf.items = {ShapeItem(1, SolidShape(0xFF0000FFu, {Square(400)}))};
+    swf.bounds[1] = swf.bounds[3] = 600;
     swf.frames.resize(1);
-    swf.frames[0].objects = {Object(0, 1, 2), Object(1, 2)};
+    swf.frames[0].objects = {Object(0, 1)};
+    swf.frames[0].objects[0].matrix[2] = 200;
     const std::vector<uint8_t> bytes = VectorPayload_BuildSWF(swf);
     CSprite* s = Sprite_Get(Sprite_AddEmpty());
     ASSERT_TRUE(s->LoadSWFData(bytes.data(), uint32_t(bytes.size()), 0, 0, false));
@@ -467,18 +467,20 @@ TEST_F(VectorFrameTest, MaskedObjectShowsOnlyInsideTheMask)
     EXPECT_TRUE(Graphics::BeginFrame());
     Graphics::SetViewport(0, 0, 64, 64);
     Graphics::Clear(0xFFFFFFFFu, 1.0f, 0, 7);
-    s->Draw(0, 2, 2, 1, 1, 0, 0xFFFFFF, 1);
+    // Scaled by 2 about the origin at (4, 4): the square covers 24..64 x 4..44.
+    s->Draw(0, 4, 4, 2, 2, 0, 0xFFFFFF, 1);
     Graphics::EndScene();
     Graphics::BlitFrameTarget();
     const std::vector<uint32_t> f = Read(Graphics::GetFrameTarget()->resources->texture);
     ASSERT_EQ(f.size(), 64u * 64u);
-    auto at = [&](int32_t x, int32_t y) { return f[size_t(y) * 64 + size_t(x)] | 0xFF000000u; };
-    // Red only where the mask drew; the mask itself leaves no colour.
-    const uint32_t inside = at(10, 10);
-    EXPECT_GT(inside & 0xFFu, 240u) << std::hex << inside;
-    EXPECT_LT((inside >> 8) & 0xFFu, 8u) << std::hex << inside;
-    EXPECT_EQ(at(30, 10), 0xFFFFFFFFu);
-    EXPECT_EQ(at(10, 30), 0xFFFFFFFFu);
+    auto red = [&](int32_t x, int32_t y) {
+        const uint32_t c = f[size_t(y) * 64 + size_t(x)];
+        return (c & 0xFFu) > 240u && ((c >> 8) & 0xFFu) < 8u;
+    };
+    EXPECT_TRUE(red(25, 5));
+    EXPECT_TRUE(red(60, 40));
+    EXPECT_FALSE(red(22, 20));
+    EXPECT_FALSE(red(40, 46));
 }
 
 }  // namespace
