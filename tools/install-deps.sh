@@ -23,6 +23,8 @@ PACKAGES=(
   libpng-dev libjpeg62-turbo-dev libgif-dev libbz2-dev
   # run-time fonts, and the built-in images' glyph sheet rendered at build time
   libfreetype-dev
+  # video playback: demuxing, decoding, pixel conversion and sound resampling
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
 )
 
 missing=()

@@ -11,7 +11,7 @@
 #include "Files/Code/Value.h"
 #include "Files/Function/Function_Platform.h"
 #include "Files/Graphics/Graphics_Surface.h"
-#include "Files/Graphics_API/VideoPlayer.h"
+#include "Files/Video/VideoPlayer.h"
 #include "Files/Support/FileAreas.h"
 
 namespace {
@@ -28,93 +28,55 @@ struct FrameHolder {
 };
 FrameHolder g_frame;
 
-int32_t Status()
-{
-    const VideoPlayer* p = Video_Player();
-    if (p == nullptr) return 0;
-    switch (p->state.load()) {
-    case VIDEO_PREPARING: return 1;
-    case VIDEO_PLAYING: return 2;
-    case VIDEO_PAUSED: return 3;
-    default: return 0;
-    }
-}
+int32_t Status() { return int32_t(VideoPlayer_GetStatus()); }
 
 // 0 while a player exists and has not closed; -1 otherwise.
-int32_t ErrorCheck()
-{
-    const VideoPlayer* p = Video_Player();
-    return p != nullptr && p->state.load() != VIDEO_CLOSED ? 0 : -1;
-}
-
-void ExchangeStateIf(int32_t from, int32_t to)
-{
-    if (VideoPlayer* p = Video_Player()) {
-        int32_t expected = from;
-        p->state.compare_exchange_strong(expected, to);
-    }
-}
+int32_t ErrorCheck() { return int32_t(VideoPlayer_IsClosed()); }
 
 PFN(VideoOpen)
 {
     const char* name = ArgAsString(a, 0);
     std::string path;
     if (BundleFileExists(name)) ResolveBundlePath(path, name);
-    Video_Open(path.empty() ? name : path.c_str());
+    VideoPlayer_Open(path.empty() ? name : path.c_str());
     RValue_SetReal(&result, 0.0);
 }
 PFN(VideoClose)
 {
-    Video_RequestClose();
+    VideoPlayer_Close();
     RValue_SetReal(&result, 0.0);
 }
 PFN(VideoPause)
 {
-    ExchangeStateIf(VIDEO_PLAYING, VIDEO_PAUSED);
+    VideoPlayer_Pause();
     RValue_SetReal(&result, 0.0);
 }
 PFN(VideoResume)
 {
-    ExchangeStateIf(VIDEO_PAUSED, VIDEO_PLAYING);
+    VideoPlayer_Resume();
     RValue_SetReal(&result, 0.0);
 }
 PFN(VideoEnableLoop)
 {
-    if (VideoPlayer* p = Video_Player()) p->loop = ArgAsReal(a, 0) > 0.5;
+    VideoPlayer_SetLoop(ArgAsReal(a, 0));
     RValue_SetReal(&result, 0.0);
 }
 PFN(VideoSeekTo)
 {
-    Video_Seek(ArgAsReal(a, 0));
+    VideoPlayer_Seek(ArgAsReal(a, 0));
     RValue_SetReal(&result, 0.0);
 }
 PFN(VideoSetVolume)
 {
-    Video_SetVolume(ArgAsReal(a, 0));
+    VideoPlayer_SetVolume(ArgAsReal(a, 0));
     RValue_SetReal(&result, 0.0);
 }
-PFN(VideoGetDuration)
-{
-    const VideoPlayer* p = Video_Player();
-    RValue_SetReal(&result, p != nullptr ? double(p->duration / 10000) : 0.0);
-}
-PFN(VideoGetPosition)
-{
-    const VideoPlayer* p = Video_Player();
-    RValue_SetReal(&result, p != nullptr ? double(p->position / 10000) : 0.0);
-}
+PFN(VideoGetDuration) { RValue_SetReal(&result, VideoPlayer_GetDuration()); }
+PFN(VideoGetPosition) { RValue_SetReal(&result, VideoPlayer_GetPosition()); }
 PFN(VideoGetStatus) { RValue_SetReal(&result, double(Status())); }
-PFN(VideoGetFormat) { RValue_SetReal(&result, 0.0); }
-PFN(VideoIsLooping)
-{
-    const VideoPlayer* p = Video_Player();
-    RValue_SetReal(&result, p != nullptr && p->loop ? 1.0 : 0.0);
-}
-PFN(VideoGetVolume)
-{
-    const VideoPlayer* p = Video_Player();
-    RValue_SetReal(&result, p != nullptr ? p->volume : 1.0);
-}
+PFN(VideoGetFormat) { RValue_SetReal(&result, VideoPlayer_GetFormat()); }
+PFN(VideoIsLooping) { RValue_SetReal(&result, VideoPlayer_IsLooping()); }
+PFN(VideoGetVolume) { RValue_SetReal(&result, VideoPlayer_GetVolume()); }
 
 void SetSurfaceRef(RValue* value, int32_t id)
 {
@@ -168,17 +130,18 @@ PFN(VideoDraw)
         DropFrameBuffer();
         MakeFrame(1, 1, false);
     }
-    const VideoPlayer* p = Video_Player();
-    if (p->width != 0 && p->height != 0 && (p->width != g_frame.width || p->height != g_frame.height)) {
-        g_frame.width = p->width;
-        g_frame.height = p->height;
+    const int32_t width = int32_t(VideoPlayer_GetWidth());
+    const int32_t height = int32_t(VideoPlayer_GetHeight());
+    if (width != 0 && height != 0 && (width != g_frame.width || height != g_frame.height)) {
+        g_frame.width = width;
+        g_frame.height = height;
         if (Surface_Exists(g_frame.surface)) Surface_Free(g_frame.surface, true);
         DropFrameBuffer();
         MakeFrame(g_frame.width, g_frame.height, true);
     }
     IBuffer* buffer = GetIBuffer(g_frame.buffer);
     const int32_t copied =
-        buffer != nullptr ? Video_CopyFrame(buffer->data, g_frame.width, g_frame.height) : 0;
+        buffer != nullptr ? VideoPlayer_ReadFrame(buffer->data, g_frame.width, g_frame.height) : 0;
     if (copied == 0) {
         Answer(result, -1, -1);
         return;

@@ -14,8 +14,6 @@ bool ResetAfterResize();
 
 // The current draw depth (kept by the room and depth code).
 float GetDrawDepth();
-// Least form until it is built: the playing video's draw.
-inline void Video_Draw() {}
 // A layer's shader by shader index (made current at once), and its reset
 // after the layer (ShaderM.cpp).
 void Shader_SetLayer(int32_t shader);

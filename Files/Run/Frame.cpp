@@ -28,6 +28,7 @@
 #include "Files/Sequence/Sequence_Main.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "Files/Video/VideoPlayer.h"
 #include "Files/Shader/EffectsManager.h"
 
 int64_t g_DeltaTime = 0;
@@ -333,7 +334,7 @@ void FramePiece_Draw(FrameContext* /*context*/)
     }
     FrameTiming_End();
     Frame_NotePhase(FramePhase::Video);
-    Video_Draw();
+    if (VideoPlayer_Get() != nullptr) VideoPlayer_Tick();
     ProcessInstanceListChanges();
     ++g_DrawnFrameCount;
 }

@@ -70,6 +70,7 @@
 #include "Platform/Crc32.h"
 #include "Platform/JobManager.h"
 #include "Files/Graphics/TextureLoadManager.h"
+#include "Files/Video/VideoPlayer.h"
 #include "Platform/MemoryManager.h"
 
 JobManager* g_JobManager = nullptr;
@@ -359,6 +360,8 @@ void ShutdownRunner()
         TimeSource_DestroyAll();
         GameData_Free();
         Profiler_Shutdown();
+        // The video's sound queue and block buffers go before the audio.
+        VideoPlayer_Shutdown();
         Audio_Quit();
         VertexBuffer_FreeAll();
         VertexFormat_FreeAll();

@@ -1,6 +1,7 @@
 // Writes the binary seeds of the fuzz corpora with the runtime's own writers:
 // serialised values (every kind, strings, nested arrays), a saved globals
-// block, saved instance records, a saved virtual-key block, saved games, short Ogg Vorbis sounds from the tests' encoder and tiny images. Run once when
+// block, saved instance records, a saved virtual-key block, saved games, short Ogg Vorbis sounds from the tests' encoder, tiny images and
+// short Matroska videos. Run once when
 // the forms change; its output is checked in.
 //
 //   fuzz_write_seeds <corpus folder>
@@ -25,6 +26,7 @@
 #include "Files/Variable/VariableAccess.h"
 #include "Files/Variable/VariableNames.h"
 #include "support/OggVorbis.h"
+#include "support/VideoFixture.h"
 #include "tools/datafile/AudioChunkWriter.h"
 #include "tools/datafile/BackgroundChunkWriter.h"
 #include "tools/datafile/ExtensionChunkWriter.h"
@@ -538,6 +540,10 @@ int main(int argc, char** argv)
     const std::vector<uint8_t> particles = ParticleSeed();
     ok &= SaveBytes(root + "particles/assets", particles.data(), particles.size());
     ok &= VectorSeeds(root + "vector/");
+    // Videos: frames alone, frames with sound, and sound alone.
+    ok &= video_fixture::Write(root + "video/frames.mkv", 2, false);
+    ok &= video_fixture::Write(root + "video/frames-and-sound.mkv", 2, true);
+    ok &= video_fixture::Write(root + "video/sound-only.mkv", 1, true, false);
     if (!ok) std::fprintf(stderr, "fuzz_write_seeds: could not write into %s\n", root.c_str());
     return ok ? 0 : 1;
 }

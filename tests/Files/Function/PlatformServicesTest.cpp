@@ -24,6 +24,7 @@
 #include "Files/Runner/GameHeader.h"
 #include "Files/Support/DS_Handles.h"
 #include "Files/Support/DS_Map.h"
+#include "Files/Video/VideoPlayer.h"
 #include "support/ConsoleCapture.h"
 #include "support/TestFiles.h"
 
@@ -360,7 +361,9 @@ TEST_F(PlatformServicesTest, WithoutAPlayerVideoAnswersItsEmptyValues)
     EXPECT_EQ(CallReal("video_open", {Str("intro.mp4")}), 0.0);
     EXPECT_EQ(CallReal("video_pause", {}), 0.0);
     EXPECT_EQ(CallReal("video_get_status", {}), 0.0);
-    EXPECT_EQ(console.text(), "Video player being freed\n");
+    EXPECT_EQ(console.text(), "Failed to create media source resolver for file. Error: FFFFFFFE.\n"
+                              "Failed to get file video source. Error: FFFFFFFE.\n");
+    VideoPlayer_Shutdown();
 }
 
 TEST_F(PlatformServicesTest, SystemAnswersHaveTheirForms)
