@@ -185,20 +185,15 @@ struct ColouredCtx {
     float u, v;
 };
 
-void PutColoured16(void* c, uint8_t* at, bool fringe, uint16_t i)
+// 16-byte vertices, or 24-byte ones carrying the texel.
+template <bool Textured>
+void PutColoured(void* c, uint8_t* at, bool fringe, uint16_t i)
 {
     const auto& x = *static_cast<ColouredCtx*>(c);
     const float* p = fringe ? x.fringePoints : x.points;
     const uint32_t colour = (fringe ? x.fringe : x.inner)[x.perVertex ? i : 0];
-    Write16(at, p[i * 2], p[i * 2 + 1], x.z, colour);
-}
-
-void PutColoured24(void* c, uint8_t* at, bool fringe, uint16_t i)
-{
-    const auto& x = *static_cast<ColouredCtx*>(c);
-    const float* p = fringe ? x.fringePoints : x.points;
-    const uint32_t colour = (fringe ? x.fringe : x.inner)[x.perVertex ? i : 0];
-    Write24(at, x.u, x.v, colour, p[i * 2], p[i * 2 + 1], x.z);
+    if constexpr (Textured) Write24(at, x.u, x.v, colour, p[i * 2], p[i * 2 + 1], x.z);
+    else Write16(at, p[i * 2], p[i * 2 + 1], x.z, colour);
 }
 
 // Textured fills: texture coordinates from the untransformed shape position
@@ -304,7 +299,7 @@ void Vector_DrawShape(CSprite* sprite, const VectorShape& shape, const VectorDra
     const float* m = p.matrix;
     const uint32_t stride = p.shader ? 24 : 16;
     GPUTexture* plainTexture = p.shader ? p.texture : nullptr;
-    const PutVertex plainPut = p.shader ? &PutColoured24 : &PutColoured16;
+    const PutVertex plainPut = p.shader ? &PutColoured<true> : &PutColoured<false>;
     for (const VectorStyleGroup& group : shape.groups) {
         for (const VectorSubShape& s : group.subshapes) {
             if (s.fillStyle >= 0 && !s.triangles.empty()) {

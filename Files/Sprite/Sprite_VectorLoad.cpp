@@ -316,6 +316,29 @@ bool ReadSWFItem(Reader& in, CSprite* sprite, VectorData& data, SWFItem& item, c
     return true;
 }
 
+// The sprite takes the data read: outside a sprite record the box is the
+// data's bounds (left, right, top, bottom) and the origin the given one; the
+// masks, when any, are decoded over the box.
+bool AdoptVectorData(CSprite* sprite, Reader& in, std::unique_ptr<VectorData> data, int32_t kind, const float* bounds,
+                     bool fromRecord, int32_t xorig, int32_t yorig, const std::vector<const uint8_t*>& streams,
+                     const std::vector<uint32_t>& sizes)
+{
+    if (!fromRecord) {
+        sprite->bboxLeft = bounds[0], sprite->bboxRight = bounds[1];
+        sprite->bboxTop = bounds[2], sprite->bboxBottom = bounds[3];
+        sprite->xorigin = xorig, sprite->yorigin = yorig;
+        sprite->masksPerFrame = streams.empty() ? 0 : 1;
+    }
+    sprite->kind = kind;
+    sprite->vector = data.release();
+    if (!KeepMasks(sprite, in, streams, sizes)) {
+        sprite->FreeVectorData();
+        return false;
+    }
+    sprite->ComputeVectorCullRadius();
+    return true;
+}
+
 }  // namespace
 
 VectorData::~VectorData()
@@ -492,19 +515,8 @@ bool CSprite::LoadSWFData(const uint8_t* bytes, uint32_t size, int32_t xorig, in
         width = TruncSize(t.bounds[1]);
         height = TruncSize(t.bounds[3]);
     }
-    if (!fromRecord) {
-        bboxLeft = t.bounds[0], bboxRight = t.bounds[1], bboxTop = t.bounds[2], bboxBottom = t.bounds[3];
-        xorigin = xorig, yorigin = yorig;
-        masksPerFrame = maskCount > 0 ? 1 : 0;
-    }
-    kind = SPRITE_KIND_SWF;
-    vector = data.release();
-    if (!KeepMasks(this, in, streams, sizes)) {
-        FreeVectorData();
-        return false;
-    }
-    ComputeVectorCullRadius();
-    return true;
+    return AdoptVectorData(this, in, std::move(data), SPRITE_KIND_SWF, t.bounds, fromRecord, xorig, yorig, streams,
+                           sizes);
 }
 
 bool CSprite::LoadSVGData(const uint8_t* bytes, uint32_t size, int32_t xorig, int32_t yorig, bool fromRecord,
@@ -532,19 +544,7 @@ bool CSprite::LoadSVGData(const uint8_t* bytes, uint32_t size, int32_t xorig, in
         width = TruncSize(b[1] - b[0]);
         height = TruncSize(b[3] - b[2]);
     }
-    if (!fromRecord) {
-        bboxLeft = b[0], bboxRight = b[1], bboxTop = b[2], bboxBottom = b[3];
-        xorigin = xorig, yorigin = yorig;
-        masksPerFrame = maskCount > 0 ? 1 : 0;
-    }
-    kind = SPRITE_KIND_SVG;
-    vector = data.release();
-    if (!KeepMasks(this, in, streams, sizes)) {
-        FreeVectorData();
-        return false;
-    }
-    ComputeVectorCullRadius();
-    return true;
+    return AdoptVectorData(this, in, std::move(data), SPRITE_KIND_SVG, b, fromRecord, xorig, yorig, streams, sizes);
 }
 
 void CSprite::ComputeVectorCullRadius()
