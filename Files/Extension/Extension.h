@@ -123,7 +123,11 @@ bool Extension_RunInitializers();
 // Runs every extension file's finalisation function at the game end.
 bool Extension_RunFinalizers();
 
-// Registers the extension_* built-ins.
+// external_define, external_call and external_free (absent under "-steam"
+// or the header's flag), window_post_message, and the extension_* queries:
+// the miscellaneous registrar calls them at their places in its order.
+void External_RegisterBuiltins();
+void WindowPostMessage_RegisterBuiltin();
 void Extension_RegisterBuiltins();
 
 // Loads and binds the libraries the packages name (ExtensionLibrary.cpp).

@@ -114,14 +114,18 @@ EXTF(extension_get_option_value)
 
 }  // namespace
 
+void External_RegisterBuiltins()
+{
+    if (!Function_ExternalCallsAllowed()) return;
+    Function_Register("external_define", external_define, -1);
+    Function_Register("external_call", external_call, -1);
+    Function_Register("external_free", external_free, 1);
+}
+
+void WindowPostMessage_RegisterBuiltin() { Function_Register("window_post_message", window_post_message, 1); }
+
 void Extension_RegisterBuiltins()
 {
-    if (Function_ExternalCallsAllowed()) {
-        Function_Register("external_define", external_define, -1);
-        Function_Register("external_call", external_call, -1);
-        Function_Register("external_free", external_free, 1);
-    }
-    Function_Register("window_post_message", window_post_message, 1);
     Function_Register("extension_exists", extension_exists, 1);
     Function_Register("extension_get_version", extension_get_version, 1);
     Function_Register("extension_get_options", extension_get_options, 1);

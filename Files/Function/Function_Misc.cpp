@@ -7,6 +7,7 @@
 #include "Files/Code/Value.h"
 #include "Files/Function/Function_Date.h"
 #include "Files/Function/Function_Debug.h"
+#include "Files/Function/Function_Gif.h"
 #include "Files/Function/Function_Interaction.h"
 #include "Files/Function/Function_Variable.h"
 #include "Files/IO/HTTP_Req.h"
@@ -112,16 +113,25 @@ bool EventUser(CInstance* self, CInstance* other, int32_t n)
 
 void RegisterFlexPanelFunctions() {}
 
-void Misc_RegisterBuiltins()
+void Misc_RegisterBuiltins(const MiscExtensionRegistrars* extension)
 {
+    const MiscExtensionRegistrars none{};
+    const MiscExtensionRegistrars& hooks = extension != nullptr ? *extension : none;
+    auto run = [](void (*registrar)()) {
+        if (registrar != nullptr) registrar();
+    };
     RegisterFlexPanelFunctions();
     RegisterEventBuiltins();
+    run(hooks.externals);
     Window_RegisterHandleBuiltins();
+    run(hooks.postMessage);
     Debug_RegisterOutputBuiltins();
+    Gif_RegisterBuiltins();
     RegisterAlarmBuiltins();
     Variable_RegisterBuiltins();
     Debug_RegisterCollectorBuiltins();
     Clipboard_RegisterBuiltins();
     Date_RegisterBuiltins();
     Debug_RegisterSpeedBuiltins();
+    run(hooks.extensions);
 }

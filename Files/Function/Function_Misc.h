@@ -20,7 +20,15 @@ bool EventUser(CInstance* self, CInstance* other, int32_t n);
 
 // The flex-panel family: it has no built-ins here yet.
 void RegisterFlexPanelFunctions();
+// The registrars of the external-library and extension built-ins, which live
+// with the extension packages; any may be null.
+struct MiscExtensionRegistrars {
+    void (*externals)();      // external_define, external_call, external_free
+    void (*postMessage)();    // window_post_message
+    void (*extensions)();     // the extension_* queries
+};
 // The miscellaneous family, in its registration order: flex panels, events,
-// the window handles, debug output, alarms, variables and structs, the
-// collector, the clipboard, dates, the game speed.
-void Misc_RegisterBuiltins();
+// the external built-ins, the window handles, window_post_message, debug
+// output, GIFs, alarms, variables and structs, the collector, the clipboard,
+// dates, the game speed and the extension queries.
+void Misc_RegisterBuiltins(const MiscExtensionRegistrars* extension = nullptr);

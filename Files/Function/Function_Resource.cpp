@@ -219,6 +219,8 @@ void Resource_RegisterBuiltins()
     Object_RegisterBuiltins();
     Room_RegisterBuiltins();
     AnimCurve_RegisterBuiltins();
+    Sequence_RegisterBuiltins();
+    Effect_RegisterBuiltins();
     AssetTag_RegisterBuiltins();
     TimeLine_RegisterBuiltins();
     Function_Register("asset_get_index", &AssetGetIndex, 1);

@@ -5,3 +5,7 @@
 void AnimCurve_RegisterBuiltins();
 void AssetTag_RegisterBuiltins();
 void TimeLine_RegisterBuiltins();
+// The effect and layer-effect built-ins (Function_ResourceEffects.cpp).
+void Effect_RegisterBuiltins();
+// The sequence creation built-ins (Function_ResourceSequences.cpp).
+void Sequence_RegisterBuiltins();

@@ -315,6 +315,8 @@ LAYER_BUILTIN(LayerGetForcedDepth)
 
 }  // namespace
 
+CLayer* Layer_FindFromArgument(const RValue* args, int32_t index) { return TargetLayer(args, index); }
+
 void Layer_RegisterGeneralBuiltins()
 {
     // The general family in its registration order; the names still to come

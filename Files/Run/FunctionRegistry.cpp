@@ -38,6 +38,14 @@ namespace {
 
 using Registrar = void (*)();
 
+// The miscellaneous family with the extension packages' built-ins at their places.
+void MiscFamily_Register()
+{
+    const MiscExtensionRegistrars extension{&External_RegisterBuiltins, &WindowPostMessage_RegisterBuiltin,
+                                            &Extension_RegisterBuiltins};
+    Misc_RegisterBuiltins(&extension);
+}
+
 struct Family {
     const char* label;
     Registrar registrars[8];  // run in order; null entries are skipped
@@ -47,7 +55,7 @@ struct Family {
 // as they are built.
 const Family kFamilies[] = {
     {"Game..", {&ReservedBuiltins_Register, &Core_RegisterBuiltins, &GameControl_RegisterBuiltins, &SaveGame_RegisterBuiltins,
-                &InstanceCommands_RegisterBuiltins, &Motion_RegisterBuiltins}},
+                &InstanceCommands_RegisterBuiltins, &Motion_RegisterBuiltins, &MotionPlanning_RegisterBuiltins}},
     {"Math..", {&RegisterBuiltinFunctions}},  // random, math, arrays, strings
     {"Graphic..", {nullptr}},
     {"File..",
@@ -57,7 +65,7 @@ const Family kFamilies[] = {
     {"Interaction..", {&RegisterInteractionFunctions}},
     {"3D..", {&RegisterGpuFunctions}},  // matrices, the matrix stack, lights and GPU states
     {"Particle..", {&Particle_RegisterBuiltins}},
-    {"Misc..", {&Misc_RegisterBuiltins, &Extension_RegisterBuiltins}},
+    {"Misc..", {&MiscFamily_Register}},
     {"Time..", {&TimeBuiltins_Register}},
     {"DS..", {&DS_RegisterFunctions}},
     {"Sound..", {&Sound_RegisterBuiltins}},

@@ -16,3 +16,6 @@ void MotionSet(CInstance* instance, double direction, float speed);
 
 // Enters the motion built-ins into the built-in table.
 void Motion_RegisterBuiltins();
+
+// Enters the motion-planning built-ins (mp_*, path_start, path_end).
+void MotionPlanning_RegisterBuiltins();

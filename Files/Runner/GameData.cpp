@@ -16,6 +16,7 @@
 #include "Files/Debug/ErrorReport.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Font/Font_Main.h"
+#include "Files/Function/Function_Gif.h"
 #include "Files/Graphics_API/Graphics_Main.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Motion/MotionGrid.h"
@@ -541,6 +542,7 @@ void GameData_Free()
     g_compiledGame = nullptr;
     Path_Free();
     MotionGrid_DestroyAll();
+    Gif_CloseAll();
     TimeLine_Free();
     Sequence_FreeTables();
     TagManager_Free();

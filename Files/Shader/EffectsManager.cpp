@@ -354,6 +354,12 @@ bool EffectInstance::SetParameters(EffectInstance* instance, VQObjectBase* value
     return true;
 }
 
+void EffectInstance::SetSingleLayer(EffectInstance* instance, bool on)
+{
+    if (instance != nullptr && instance->scriptObject != nullptr)
+        SetInt32Member(instance->scriptObject, kSingleLayerMember, on ? 1 : 0);
+}
+
 void EffectInstance::ApplyDefaults(EffectInstance* instance)
 {
     if (instance == nullptr || instance->scriptObject == nullptr || instance->description == nullptr) return;

@@ -78,6 +78,8 @@ public:
     static bool SetParameter(EffectInstance* instance, const char* name, const RValue* value);
     static bool SetParameters(EffectInstance* instance, VQObjectBase* values);
     static void ApplyDefaults(EffectInstance* instance);
+    // The single-layer member set to the int32 1 or 0, parameter or not.
+    static void SetSingleLayer(EffectInstance* instance, bool on);
     // type: 1 floats, 2 ints, 3 bytes, 4 sprite-name texts; count values.
     static void SetParameterRaw(EffectInstance* instance, const char* name, int32_t type, int32_t count,
                                 const void* values);

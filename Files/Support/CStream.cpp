@@ -75,7 +75,11 @@ void CStream::WriteString(const char* text)
 uint64_t CStream::ReadLittle(int32_t size)
 {
     int64_t available = Remaining();
-    if (available <= 0) return 0;
+    if (available <= 0) {
+        // Past the end too: a reader checks the position to tell a value it never had.
+        if (position >= 0) position += size;
+        return 0;
+    }
     int32_t take = int32_t(std::min<int64_t>(size, available));
     uint64_t value = 0;
     for (int32_t i = 0; i < take; ++i) value |= uint64_t(bytes[position + i]) << (8 * i);

@@ -246,7 +246,7 @@ TEST_F(ExtensionLibraryTest, BindingPassSkipsScriptFilesAndLoadsEachLibraryOnce)
 
 TEST_F(ExtensionLibraryTest, ExternalBuiltins)
 {
-    Extension_RegisterBuiltins();
+    External_RegisterBuiltins();
     auto call = [](const char* name, std::vector<ExtArg> args) {
         int32_t id = -1;
         EXPECT_TRUE(Function_Lookup(name, &id)) << name;

@@ -10,6 +10,9 @@
 
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Array.h"
+#include "Files/Function/Function_Gif.h"
+#include "Files/Code/Conversion.h"
+#include "Files/Function/GifTestSupport.h"
 #include "Files/Graphics/DrawTestSupport.h"
 #include "Files/Graphics/GameWindowGLSupport.h"
 #include "Files/Graphics/Graphics_Clear.h"
@@ -26,6 +29,7 @@
 #include "Files/Run/SharedRunnerBlock.h"
 #include "Files/Runner/GameHeader.h"
 #include "Files/Support/FileAreas.h"
+#include "support/ConsoleCapture.h"
 #include "support/PinGLDriver.h"
 #include "support/TestFiles.h"
 
@@ -333,6 +337,37 @@ TEST(PngWriteTest, TwoPixelsRoundTripAndTheFolderIsMade)
     FreePNGDecoder();
     FileAreas_SetSaveFolder(nullptr);
     std::system(("rm -rf '" + save + "'").c_str());
+}
+
+TEST_F(SurfaceGLTest, GifFramesAreTakenFromTheSurfacePixels)
+{
+    int32_t id = -1;
+    if (!Function_Lookup("gif_open", &id)) Gif_RegisterBuiltins();
+    const int32_t s = HalfAndHalf();
+    const double gif = Real("gif_open", {16, 16, 0xFFFFFF});
+    EXPECT_EQ(Real("gif_add_surface", {gif, double(s), 4, 0, 0, 0}), 0.0);
+    EXPECT_EQ(Real("gif_add_surface", {gif, double(s + 50), 4}), -1.0);
+    if (Surface_IsFormatSupported(SURFACE_R8UNORM)) {
+        const int32_t r8 = NewSurface(4, 4, SURFACE_R8UNORM);
+        ConsoleCapture console;
+        EXPECT_EQ(Real("gif_add_surface", {gif, double(r8), 4}), -1.0);
+        EXPECT_NE(console.text().find("gif_add_surface - can't add surface with format surface_r8unorm, must be "
+                                      "surface_rgba8unorm\n"),
+                  std::string::npos)
+            << console.text();
+    }
+    LocalValue index;
+    Call(index.v, "gif_save_buffer", {gif});
+    IBuffer* buffer = GetIBuffer(int32_t(RValue_ToReal(&index.v)));
+    ASSERT_NE(buffer, nullptr);
+    GifReadBack read(std::vector<uint8_t>(buffer->data, buffer->data + buffer->usedSize));
+    Buffer_Free(int32_t(RValue_ToReal(&index.v)));
+    ASSERT_NE(read.gif, nullptr);
+    ASSERT_EQ(read.gif->ImageCount, 1);
+    EXPECT_EQ(read.Pixel(0, 1, 1), 224);   // red
+    EXPECT_EQ(read.Pixel(0, 6, 6), 3);     // blue
+    EXPECT_EQ(read.Pixel(0, 12, 3), 255);  // the white background
+    EXPECT_EQ(read.Pixel(0, 3, 12), 255);
 }
 
 }  // namespace

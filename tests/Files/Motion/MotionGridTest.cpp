@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -133,6 +135,72 @@ TEST_F(MotionGridTest, SearchesOnAThreeByThreeGrid)
     ExpectPoints(ControlPoints(path), {{3, 3}, {20, 20}});
     EXPECT_FALSE(MotionGrid_FindPath(id, &path, 3, 3, 200, 20, true));  // goal outside
     EXPECT_FALSE(MotionGrid_FindPath(id, nullptr, 3, 3, 20, 20, true));
+}
+
+TEST_F(MotionGridTest, RandomGridPathsAreAsShortAsBreadthFirstAndCutNoCorners)
+{
+    constexpr int32_t kColumns = 13, kRows = 9, kCell = 10;
+    std::mt19937 random(20261217);
+    for (int32_t round = 0; round < 60; ++round) {
+        MotionGrid_DestroyAll();
+        const int32_t id = MotionGrid_Create(0, 0, kColumns, kRows, kCell, kCell);
+        std::vector<bool> blocked(size_t(kColumns * kRows), false);
+        auto at = [&](int32_t h, int32_t v) { return h < 0 || v < 0 || h >= kColumns || v >= kRows || blocked[size_t(v * kColumns + h)]; };
+        for (int32_t h = 0; h < kColumns; ++h)
+            for (int32_t v = 0; v < kRows; ++v)
+                if (random() % 100 < 30) {
+                    blocked[size_t(v * kColumns + h)] = true;
+                    MotionGrid_AddCell(id, h, v);
+                }
+        int32_t sh, sv, gh, gv;
+        do {
+            sh = int32_t(random() % kColumns), sv = int32_t(random() % kRows);
+            gh = int32_t(random() % kColumns), gv = int32_t(random() % kRows);
+        } while (at(sh, sv) || at(gh, gv));
+        for (const bool diagonal : {false, true}) {
+            SCOPED_TRACE("round " + std::to_string(round) + (diagonal ? " with diagonals" : ""));
+            // A move is legal onto a free cell; a diagonal also needs both cells beside it free.
+            auto legal = [&](int32_t h, int32_t v, int32_t dh, int32_t dv) {
+                if (at(h + dh, v + dv)) return false;
+                if (dh != 0 && dv != 0) return diagonal && !at(h + dh, v) && !at(h, v + dv);
+                return std::abs(dh) + std::abs(dv) == 1;
+            };
+            std::vector<int32_t> distance(size_t(kColumns * kRows), -1);
+            std::vector<std::pair<int32_t, int32_t>> queue{{sh, sv}};
+            distance[size_t(sv * kColumns + sh)] = 0;
+            for (size_t q = 0; q < queue.size(); ++q) {
+                const auto [h, v] = queue[q];
+                for (int32_t dh = -1; dh <= 1; ++dh)
+                    for (int32_t dv = -1; dv <= 1; ++dv)
+                        if ((dh != 0 || dv != 0) && legal(h, v, dh, dv) && distance[size_t((v + dv) * kColumns + h + dh)] < 0) {
+                            distance[size_t((v + dv) * kColumns + h + dh)] = distance[size_t(v * kColumns + h)] + 1;
+                            queue.emplace_back(h + dh, v + dv);
+                        }
+            }
+            const int32_t expected = distance[size_t(gv * kColumns + gh)];
+            CPath path;
+            const int32_t sx = sh * kCell + 3, sy = sv * kCell + 7, gx = gh * kCell + 5, gy = gv * kCell + 1;
+            const bool found = MotionGrid_FindPath(id, &path, sx, sy, gx, gy, diagonal);
+            ExpectOnlyFreeOrForbidden(id);
+            ASSERT_EQ(found, expected >= 0);
+            if (!found) continue;
+            const std::vector<P> points = ControlPoints(path);
+            // Start, the centre of every cell between, goal.
+            ASSERT_EQ(int32_t(points.size()), expected == 0 ? 2 : expected + 1);
+            EXPECT_EQ(points.front().x, float(sx));
+            EXPECT_EQ(points.back().y, float(gy));
+            int32_t h = sh, v = sv;
+            for (size_t i = 1; i < points.size(); ++i) {
+                const int32_t nh = i + 1 == points.size() ? gh : int32_t(points[i].x) / kCell;
+                const int32_t nv = i + 1 == points.size() ? gv : int32_t(points[i].y) / kCell;
+                if (nh == h && nv == v) continue;
+                ASSERT_TRUE(std::abs(nh - h) <= 1 && std::abs(nv - v) <= 1 && legal(h, v, nh - h, nv - v))
+                    << "(" << h << "," << v << ") to (" << nh << "," << nv << ")";
+                h = nh;
+                v = nv;
+            }
+        }
+    }
 }
 
 TEST_F(MotionGridTest, LongSearchesWrapAndGrowTheQueue)

@@ -385,3 +385,117 @@ TEST_F(MotionBuiltinTest, MoveAndCollideErrors)
 }
 
 }  // namespace
+
+#include "Files/Motion/MotionGrid.h"
+#include "Files/Motion/MotionPlanning.h"
+#include "Files/Path/Path.h"
+#include "Files/Support/DS_Grid.h"
+#include "Files/Support/DS_Handles.h"
+
+namespace {
+
+// The motion-planning built-ins over walls of the instance fixture.
+class MotionPlanningBuiltinTest : public MotionBuiltinTest {
+protected:
+    void SetUp() override
+    {
+        MotionBuiltinTest::SetUp();
+        MotionPlanning_RegisterBuiltins();
+        path = Path_Add();
+    }
+    void TearDown() override
+    {
+        MotionGrid_DestroyAll();
+        Path_FreeAll();
+        MotionPlanning_PotentialSettings(30, 10, 3, true);
+        MotionBuiltinTest::TearDown();
+    }
+    int32_t path = -1;
+};
+
+TEST_F(MotionPlanningBuiltinTest, PlannersMoveSelfAndWritePathsTowardsTheGoal)
+{
+    Wall(50, -20, 60);
+    CInstance* self = At(kBall, 0, 0);
+    // The goal lies within one step but is blocked: reached, and self stays.
+    EXPECT_EQ(Real(Call("mp_linear_step", self, {Num(54), Num(5), Num(60), Num(0)})), 1);
+    EXPECT_EQ(self->i_x, 0.0f);
+    EXPECT_EQ(Real(Call("mp_linear_step", self, {Num(30), Num(0), Num(10), Num(0)})), 0);
+    EXPECT_EQ(self->i_x, 10.0f);
+
+    // Towards the wall the road stops in front of it, and self is put back.
+    EXPECT_EQ(Real(Call("mp_linear_path", self, {Num(path), Num(100), Num(0), Num(5), Num(0)})), 0);
+    EXPECT_EQ(self->i_x, 10.0f);
+    const CPath* p = Path_Find(path);
+    ASSERT_GT(p->GetCount(), 1);
+    EXPECT_EQ(p->GetPoint(0).x, 10.0f);
+    EXPECT_EQ(p->GetPoint(p->GetCount() - 1).x, 40.0f);
+    // Only the named object blocks the object form.
+    EXPECT_EQ(Real(Call("mp_linear_path_object", self, {Num(path), Num(100), Num(0), Num(5), Num(kSpawner)})), 1);
+    EXPECT_EQ(Real(Call("mp_potential_path", self, {Num(path), Num(10), Num(60), Num(4), Num(2), Num(0)})), 1);
+    EXPECT_EQ(p->GetPoint(p->GetCount() - 1).y, 60.0f);
+
+    Call("mp_potential_settings", self, {Num(0), Num(0), Num(0), Num(0)});
+    const PotentialSettings s = MotionPlanning_GetPotentialSettings();
+    EXPECT_EQ(s.maxRotation, 1.0f);
+    EXPECT_EQ(s.rotationStep, 1.0f);
+    EXPECT_EQ(s.lookAhead, 1.0f);
+    EXPECT_FALSE(s.rotateOnSpot);
+}
+
+TEST_F(MotionPlanningBuiltinTest, GridsAreBuiltFromArgumentsAndInstances)
+{
+    CInstance* self = At(kSpawner, 0, 0);
+    EXPECT_EQ(Real(Call("mp_grid_create", self, {Num(0), Num(0), Num(4), Num(3), Num(0), Num(10)})), -1);
+    const int32_t grid = int32_t(Real(Call("mp_grid_create", self, {Num(0), Num(0), Num(4), Num(3), Num(10), Num(10)})));
+    ASSERT_EQ(grid, 0);
+    Wall(21, 0);  // covers cell (2, 0), not the rows below or the columns before
+    Call("mp_grid_add_instances", self, {Num(grid), Num(kWall), Num(0)});
+    EXPECT_EQ(Real(Call("mp_grid_get_cell", self, {Num(grid), Num(2), Num(0)})), -1);
+    EXPECT_EQ(Real(Call("mp_grid_get_cell", self, {Num(grid), Num(1), Num(0)})), 0);
+    EXPECT_EQ(Real(Call("mp_grid_get_cell", self, {Num(grid), Num(2), Num(1)})), 0);
+    EXPECT_EQ(Real(Call("mp_grid_get_cell", self, {Num(grid), Num(9), Num(0)})), -1);
+    Call("mp_grid_add_rectangle", self, {Num(grid), Num(-6), Num(12), Num(3), Num(15)});
+    EXPECT_EQ(Real(Call("mp_grid_get_cell", self, {Num(grid), Num(0), Num(1)})), -1);
+    Call("mp_grid_clear_cell", self, {Num(grid), Num(0), Num(1)});
+
+    EXPECT_EQ(Real(Call("mp_grid_path", self, {Num(grid), Num(path), Num(5), Num(5), Num(35), Num(25), Num(1)})), 1);
+    EXPECT_EQ(Path_Find(path)->GetPoint(Path_Find(path)->GetCount() - 1).x, 35.0f);
+    EXPECT_EQ(Real(Call("mp_grid_path", self, {Num(grid + 1), Num(path), Num(5), Num(5), Num(35), Num(25), Num(1)})), 0);
+
+    const int32_t ds = DS_CreateGrid(4, 3);
+    Call("mp_grid_to_ds_grid", self, {Num(grid), Num(ds)});
+    EXPECT_EQ(DS_GridAt(ds)->Cell(2, 0)->real, -1.0);
+    EXPECT_EQ(DS_GridAt(ds)->Cell(0, 0)->real, 0.0);
+    // Registered for one argument: with only the grid there is no destination.
+    RuntimeError_ClearLast();
+    Call("mp_grid_to_ds_grid", self, {Num(grid)});
+    EXPECT_EQ(LastError(), "Invalid source or destination grid");
+    DS_DestroyGrid(ds);
+    Call("mp_grid_destroy", self, {Num(grid)});
+    EXPECT_EQ(MotionGrid_Get(grid), nullptr);
+}
+
+TEST_F(MotionPlanningBuiltinTest, MissingPathsAndMissingSelvesAreReported)
+{
+    CInstance* self = At(kSpawner, 0, 0);
+    for (const char* name : {"mp_linear_path", "mp_potential_path_object", "mp_grid_path"}) {
+        SCOPED_TRACE(name);
+        RuntimeError_ClearLast();
+        const RValue& r = Call(name, self, {Num(name[3] == 'g' ? 0 : path + 7), Num(path + 7), Num(1), Num(1), Num(1), Num(1), Num(0)});
+        EXPECT_EQ(LastError(), "Trying to assign to a non-existing path.");
+        EXPECT_EQ(RValue_Kind(&r), uint32_t(VALUE_UNDEFINED));
+    }
+    RuntimeError_ClearLast();
+    Call("path_start", nullptr, {Num(path), Num(1), Num(0), Num(0)});
+    EXPECT_EQ(LastError(), "path_start :: function cannot be called from outside the scope of an instance");
+    RuntimeError_ClearLast();
+    Call("path_end", nullptr, {});
+    EXPECT_EQ(LastError(), "path_end :: function cannot be called from outside the scope of an instance");
+    RuntimeError_ClearLast();
+    Call("path_start", self, {Num(path + 40), Num(1), Num(0), Num(0)});
+    EXPECT_NE(LastError().find("invalid reference"), std::string::npos) << LastError();
+    EXPECT_TRUE(self->pPath == nullptr || self->pPath->i_pathindex == -1);
+}
+
+}  // namespace

@@ -10,6 +10,12 @@
 
 #include "Files/Code/ObjectModel.h"
 #include "Files/Code/ScriptRef.h"
+#include "Files/Code/BuiltinContext.h"
+#include "Files/Code/Function.h"
+#include "Files/Code/ScriptError.h"
+#include "Files/Debug/ErrorDialog.h"
+#include "Files/Function/Function_ResourceCurves.h"
+#include "Files/Room/Room_Main.h"
 #include "Files/Graphics/DrawTestSupport.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "tests/Files/Shader/EffectsManagerTestSupport.h"
@@ -325,6 +331,206 @@ TEST(EffectTimeModulation, FloatsBecomeASawToothOverTheModulationPeriod)
                           Case{0.5, 0, 3, 0.5}, Case{2, 2, 0.75, 0.75}})
         EXPECT_DOUBLE_EQ(Effect_TimeModulate(c.value, c.modulation, c.time), c.expected)
             << c.value << " " << c.modulation << " " << c.time;
+}
+
+// ---- The effect built-ins on a room made current.
+
+class EffectBuiltinsTest : public EffectsManagerTest {
+protected:
+    void SetUp() override
+    {
+        EffectsManagerTest::SetUp();
+        if (HasFatalFailure()) return;
+        Effect_RegisterBuiltins();
+        // Errors are ignored, as by a game set to go on after them.
+        ErrorDialog_SetFunction([](const char*, bool) { return false; });
+        room = world.NewRoom();
+        layer = CRoom_CreateLayer(room, 10, "water", LAYER_TYPE_ROOM);
+        RoomTable_SetCurrent(room);
+    }
+    void TearDown() override
+    {
+        RoomTable_SetCurrent(nullptr);
+        ErrorDialog_SetFunction(nullptr);
+        ScriptError_ResetForTests();
+        Function_FreeTable();
+        EffectsManagerTest::TearDown();
+    }
+    // name(args) into a fresh result; the message raised, if any, in `error`.
+    void Call(LocalValue& result, const char* name, std::vector<RValue> args)
+    {
+        int32_t id = -1;
+        ASSERT_TRUE(Function_Lookup(name, &id)) << name;
+        RValue_ReleaseIfRef(&result.v);
+        RValue_InitUndefined(&result.v);
+        RuntimeError_ClearLast();
+        const int32_t argc = int32_t(args.size());
+        args.resize(std::max<size_t>(args.size(), 1));
+        {
+            BuiltinNameScope running(name);
+            Function_Entry(id)->function(result.v, nullptr, nullptr, argc, args.data());
+        }
+        error = RuntimeError_LastMessage();
+        RuntimeError_ClearLast();
+        for (RValue& v : args) RValue_ReleaseIfRef(&v);
+    }
+    double Real(const char* name, std::vector<RValue> args)
+    {
+        LocalValue result;
+        Call(result, name, std::move(args));
+        return RValue_Kind(&result.v) == VALUE_REAL ? result.v.real : -999;
+    }
+    static RValue Num(double x)
+    {
+        RValue v{};
+        RValue_InitReal(&v, x);
+        return v;
+    }
+    static RValue Text(const char* text)
+    {
+        RValue v{};
+        RValue_InitString(&v, text);
+        return v;
+    }
+    static RValue Obj(VQObjectBase* o)
+    {
+        RValue v{};
+        RValue_InitObject(&v, o);
+        return v;
+    }
+    EffectInstance* Create()
+    {
+        LocalValue fx;
+        Call(fx, "fx_create", {Text("fx_ripple")});
+        return IsEffectInstanceValue(&fx.v) ? static_cast<EffectInstance*>(fx.v.obj) : nullptr;
+    }
+
+    CRoom* room = nullptr;
+    CLayer* layer = nullptr;
+    std::string error;
+};
+
+TEST_F(EffectBuiltinsTest, EffectsAreMadeByTypeNameAndKeepOnlyDeclaredParameters)
+{
+    EXPECT_EQ(Real("fx_create", {Text("fx_nothing_of_that_name")}), -1);
+    EXPECT_EQ(error, "");
+    EffectInstance* fx = Create();
+    ASSERT_NE(fx, nullptr);
+    LocalValue r;
+    Call(r, "fx_get_name", {Obj(fx)});
+    EXPECT_STREQ(RValue_StringText(&r.v), "fx_ripple");
+    EXPECT_EQ(Real("fx_get_single_layer", {Obj(fx)}), 0);
+    Call(r, "fx_get_parameter_names", {Obj(fx)});
+    ASSERT_EQ(RValue_Kind(&r.v), uint32_t(VALUE_ARRAY));
+    EXPECT_EQ(ArrayRef_Length(r.v.arr), 6);
+
+    // Five arguments store an array of the three values, shared on reading.
+    EXPECT_EQ(Real("fx_set_parameter", {Obj(fx), Text("u_tint"), Num(1), Num(2), Num(3)}), -1);
+    LocalValue first, second;
+    Call(first, "fx_get_parameter", {Obj(fx), Text("u_tint")});
+    Call(second, "fx_get_parameter", {Obj(fx), Text("u_tint")});
+    ASSERT_EQ(RValue_Kind(&first.v), uint32_t(VALUE_ARRAY));
+    EXPECT_EQ(ArrayRef_Length(first.v.arr), 3);
+    EXPECT_EQ(RValue_ToReal(ArrayRef_ItemAt(first.v.arr, 2)), 3.0);
+    EXPECT_EQ(first.v.arr, second.v.arr);
+    Real("fx_set_parameter", {Obj(fx), Text("u_amount"), Num(0.75)});
+    EXPECT_EQ(Real("fx_get_parameter", {Obj(fx), Text("u_amount")}), 0.75);
+
+    // Undeclared names change nothing and read as -1; names match exactly.
+    Real("fx_set_parameter", {Obj(fx), Text("u_nothing"), Num(5)});
+    EXPECT_FALSE(fx->scriptObject->HasProperty("u_nothing"));
+    EXPECT_EQ(Real("fx_get_parameter", {Obj(fx), Text("u_nothing")}), -1);
+    EXPECT_EQ(Real("fx_get_parameter", {Obj(fx), Text("U_AMOUNT")}), -1);
+
+    // A struct of one declared and one undeclared member stores the declared one.
+    LocalValue values;
+    Struct_Create(&values.v);
+    SetMember(values.v.obj, "u_count", 9);
+    SetMember(values.v.obj, "u_other", 1);
+    Real("fx_set_parameters", {Obj(fx), Obj(values.v.obj)});
+    EXPECT_EQ(RValue_ToInt32(EffectInstance::GetMember(fx, "u_count")), 9);
+    EXPECT_FALSE(fx->scriptObject->HasProperty("u_other"));
+    Call(r, "fx_get_parameters", {Obj(fx)});
+    ASSERT_EQ(RValue_Kind(&r.v), uint32_t(VALUE_OBJECT));
+    EXPECT_STREQ(r.v.obj->m_className, "EffectParameterObject");
+    EXPECT_EQ(RValue_ToReal(r.v.obj->FindProperty("u_count")), 9.0);
+
+    Real("fx_set_single_layer", {Obj(fx), Num(1)});
+    EXPECT_EQ(Real("fx_get_single_layer", {Obj(fx)}), 1);
+    EXPECT_EQ(RValue_Kind(EffectInstance::GetMember(fx, kSingleLayerMember)), uint32_t(VALUE_INT32));
+}
+
+TEST_F(EffectBuiltinsTest, WrongArgumentsRaiseTheirMessages)
+{
+    EffectInstance* fx = Create();
+    ASSERT_NE(fx, nullptr);
+    LocalValue plain;
+    Struct_Create(&plain.v);
+    struct Case {
+        const char* name;
+        std::vector<RValue> args;
+        const char* message;
+        double result;
+    };
+    const Case cases[] = {
+        {"fx_create", {}, "fx_create() - wrong number of arguments", -1},
+        {"fx_get_name", {Num(3)}, "fx_get_name() - parameter should be an FX object", -1},
+        {"fx_get_parameter", {Obj(plain.v.obj), Text("u_amount")},
+         "fx_get_parameter() - first parameter should be an FX object", -1},
+        {"fx_get_single_layer", {Num(1), Num(2)}, "fx_get_single_layer() - wrong number of arguments", 0},
+        {"fx_set_parameter", {Obj(fx), Text("u_amount")}, "fx_set_parameter() - wrong number of arguments", -1},
+        {"fx_set_parameters", {Obj(fx), Num(4)}, "fx_set_parameters() - second parameter should be a parameter struct",
+         -1},
+        {"fx_set_single_layer", {Text("fx"), Num(1)}, "fx_set_single_layer() - first parameter should be an FX object",
+         -1},
+        {"layer_set_fx", {Text("water"), Obj(plain.v.obj)}, "layer_set_fx() - second parameter should be an FX object",
+         -1},
+        {"layer_fx_is_enabled", {}, "layer_fx_is_enabled() - wrong number of arguments", -1},
+    };
+    for (const Case& c : cases) {
+        std::vector<RValue> args;
+        for (const RValue& v : c.args) {
+            RValue copy{};
+            RValue_CopyConstruct(&copy, &v);
+            args.push_back(copy);
+        }
+        EXPECT_EQ(Real(c.name, std::move(args)), c.result) << c.name;
+        EXPECT_EQ(error, c.message) << c.name;
+    }
+    for (const Case& c : cases)
+        for (RValue v : c.args) RValue_ReleaseIfRef(&v);
+    EXPECT_TRUE(room->effectLayerIds.count == 0);
+    EXPECT_EQ(RValue_Kind(&layer->effect), uint32_t(VALUE_UNDEFINED));
+}
+
+TEST_F(EffectBuiltinsTest, LayersHoldOneEffectAndTheRoomListsThemOnce)
+{
+    EffectInstance* fx = Create();
+    ASSERT_NE(fx, nullptr);
+    CLayer* other = CRoom_CreateLayer(room, 20, "sky", LAYER_TYPE_ROOM);
+    Real("layer_set_fx", {Text("WATER"), Obj(fx)});  // names match in any case
+    Real("layer_set_fx", {Num(layer->id), Obj(fx)});
+    Real("layer_set_fx", {Text("sky"), Obj(fx)});
+    ASSERT_EQ(room->effectLayerIds.count, 2);
+    EXPECT_EQ(InstanceOf(layer), fx);
+    LocalValue got;
+    Call(got, "layer_get_fx", {Text("water")});
+    EXPECT_EQ(RValue_Kind(&got.v), uint32_t(VALUE_OBJECT));
+    EXPECT_EQ(got.v.obj, fx);
+
+    Real("layer_clear_fx", {Text("water")});
+    ASSERT_EQ(room->effectLayerIds.count, 1);
+    EXPECT_EQ(room->effectLayerIds.items[0], other->id);
+    EXPECT_EQ(Real("layer_get_fx", {Text("water")}), -1);
+
+    Real("layer_enable_fx", {Text("sky"), Num(0)});
+    EXPECT_EQ(Real("layer_fx_is_enabled", {Text("sky")}), 0);
+    EXPECT_EQ(Real("layer_fx_is_enabled", {Text("water")}), 1);
+    // A missing layer is no error: nothing happens, and it reads as enabled.
+    EXPECT_EQ(Real("layer_fx_is_enabled", {Text("nowhere")}), 1);
+    EXPECT_EQ(Real("layer_set_fx", {Num(987654), Obj(fx)}), -1);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(room->effectLayerIds.count, 1);
 }
 
 // ---- The passes.

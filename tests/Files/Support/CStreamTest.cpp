@@ -92,6 +92,8 @@ TEST_F(CStreamTest, ShortReadsTakeWhatRemains)
     EXPECT_EQ(stream.ReadInt32(), 0x1234);
     EXPECT_EQ(stream.ReadInt32(), 0);  // at the end
     EXPECT_EQ(stream.ReadDouble(), 0.0);
+    // Past the end the position still advances, so a reader can tell it ran out.
+    EXPECT_EQ(stream.position, 4 + 4 + 8);
 
     stream.FromHex("0100000002");
     stream.Seek(1, 0);

@@ -225,6 +225,8 @@ TEST_F(DsTextTest, RefusedTextsLeaveContainersUnchanged)
         "2F010000" "02000000" "00000000",          // two records, four bytes left
         "2F010000" "01000000" "07000000" "0600",   // an int32 record cut short
         "2F010000" "01000000" "00000000" "000000", // a real record cut short
+        "2F010000" "02000000" "07000000" "06000000" "07000000",  // the last value missing whole
+        "2F010000" "02000000" "00000000" "0000000000000000" "00000000",
         "2F010000" "01000000" "02000000" "FFFFFF7F",  // an array count too large
         "2E010000" "01000000" "02000000" "FFFFFFFF",  // a negative row count
         deep.c_str(),
