@@ -1,6 +1,7 @@
 // The sprite record: construction and clearing, the "SPRT" record reader,
 // nine-slice attachment, and the frames' bitmaps, textures and page entries.
 #include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Vector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,8 +64,7 @@ void CSprite::Clear()
 {
     delete skeleton;
     skeleton = nullptr;
-    vectorPayload = nullptr;
-    vectorPayloadSize = 0;
+    FreeVectorData();
     vectorFormat = 0;
     if (pageEntriesOwned != 0) {
         for (TPE* entry : pageEntries) {
@@ -195,8 +195,13 @@ bool CSprite::LoadFromChunk(ChunkReader& chunk, uint32_t recordOffset)
             if (!ReadEntryList(chunk, payload + 4, pages, pageEntries)) return false;
             payload += 4 + uint64_t(pages) * 4u;
         }
-        vectorPayload = image + payload;
-        vectorPayloadSize = uint32_t(chunk.ImageSize() - payload);
+        // The vector data runs to the end of the file: it carries no length.
+        std::string error;
+        const uint8_t* data = image + payload;
+        const auto size = uint32_t(chunk.ImageSize() - payload);
+        const bool ok = kind == SPRITE_KIND_SWF ? LoadSWFData(data, size, xorigin, yorigin, true, &error)
+                                                : LoadSVGData(data, size, xorigin, yorigin, true, &error);
+        if (!ok) return chunk.Fail("sprite at %u: %s", recordOffset, error.c_str());
     } else if (kind == SPRITE_KIND_SKELETON) {
         if (!chunk.FileRange(payload, 4, "sprite atlas pages")) return false;
         const uint32_t pages = uint32_t(word(payload));

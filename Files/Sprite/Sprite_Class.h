@@ -4,6 +4,7 @@
 // draw it, build and read its masks and test it pixel by pixel against other
 // shapes. The table of sprites lives in Sprite_Main.h.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Files/Code/ObjectContainer.h"
@@ -15,6 +16,10 @@ class ChunkReader;
 class CSequence;
 class CSprite;
 struct TPE;
+struct VectorData;
+struct VectorShape;
+struct SWFFrameObject;
+struct SWFItem;
 
 // Sprite kinds.
 constexpr int32_t SPRITE_KIND_BITMAP = 0;
@@ -183,10 +188,8 @@ public:
     SkeletonRecord* skeleton = nullptr;
     const uint8_t* fileMasks = nullptr;
     const char* name = nullptr;  // the table's string
-    // Kinds 1 and 3: the vector payload in the loaded file, read by the
-    // vector shapes when they come.
-    const uint8_t* vectorPayload = nullptr;
-    uint32_t vectorPayloadSize = 0;
+    // Kinds 1 and 3: the items, timeline or shape read from the payload.
+    VectorData* vector = nullptr;
     int32_t vectorFormat = 0;
     // Per-frame timing and messages read from the record's frame-sequence
     // block; a collector root while the collector runs, else owned here.
@@ -255,6 +258,32 @@ public:
     bool LoadFromFileAsync(const char* fileName, int32_t frames, int32_t xorig, int32_t yorig, bool prefetch,
                            bool fromBundle);
     bool LoadSWFFile(const char* fileName, int32_t xorig, int32_t yorig);
+
+    // ---- Vector sprites. The loaders check every count, length and index
+    // against the payload and its tables; false (with the reason in `error`
+    // when given) for a bad payload, the sprite then holding no vector data.
+    // A payload from a sprite record keeps the record's box and origin.
+    bool LoadSWFData(const uint8_t* data, uint32_t size, int32_t xorig, int32_t yorig, bool fromRecord,
+                     std::string* error = nullptr);
+    bool LoadSVGData(const uint8_t* data, uint32_t size, int32_t xorig, int32_t yorig, bool fromRecord,
+                     std::string* error = nullptr);
+    // Frees the items, timeline or shape and the textures they made.
+    void FreeVectorData();
+    void FreeVectorDataV2() { FreeVectorData(); }
+    void DrawSWF(int32_t frame, float xorig, float yorig, float x, float y, float xscale, float yscale, float angle,
+                 uint32_t colour, float alpha);
+    void DrawSVG(int32_t frame, float xorig, float yorig, float x, float y, float xscale, float yscale, float angle,
+                 uint32_t colour, float alpha);
+    void DrawSWFObject(const SWFFrameObject& object, const float frameMatrix[16], const float gradientSpace[16],
+                       const uint8_t draw[4], const uint8_t drawClear[4], bool antialias);
+    // Makes a bitmap item's texture from its bytes (formats 0 to 9); the item
+    // keeps no texture when the format is unknown or the bytes do not decode.
+    void DecodeSWFBitmap(SWFItem& item, int32_t format, int32_t width, int32_t height, const uint32_t lengths[3],
+                         const uint8_t* const parts[3], const uint8_t* tables, uint32_t tablesLength);
+    // The culling radius: the farthest corner of the box from the origin.
+    void ComputeVectorCullRadius();
+    void DrawSVGShape(const float frameMatrix[16], const float gradientSpace[16], const uint8_t draw[4],
+                      const uint8_t drawClear[4], bool antialias);
 
     // ---- Composition.
     void AddFrameFromBitmap(TBitmap& bitmap, bool removeBackground, bool smoothEdges, bool keepSource);
@@ -349,6 +378,12 @@ private:
                          float alpha, const char* entryMessage, const char* textureMessage);
     void DrawPlainFrame(int32_t frame, float x, float y, const char* entryMessage, const char* textureMessage);
     bool RefuseNineSlice() const;
+    // Draws a vector sprite (kinds 1 and 3) as the dispatch of Draw does.
+    void DrawVectorTiled(int32_t frame, float x, float y, float xscale, float yscale, bool tileAcross, bool tileDown,
+                         float regionX, float regionY, float regionWidth, float regionHeight, uint32_t colour,
+                         float alpha);
+    void DrawVector(int32_t frame, float xorig, float yorig, float x, float y, float xscale, float yscale,
+                    float angle, uint32_t colour, float alpha);
     // A frame's owned mask from the sprite's current box.
     OwnedMask NewMask() const;
 };

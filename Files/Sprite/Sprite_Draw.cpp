@@ -1,8 +1,8 @@
 // Sprite drawing: the frame from a real image index, culling against the
 // view, and the bitmap frames as textured quads through the page entry and
 // texture primitives, or by slices when the sprite's nine-slice settings are
-// enabled. Vector and skeleton sprites draw nothing until their own drawing
-// exists.
+// enabled, and vector sprites through their own drawing. Skeleton sprites
+// draw nothing until skeletal animation exists.
 #include <algorithm>
 #include <cmath>
 
@@ -28,6 +28,14 @@ float Radians(float degrees) { return degrees * kPi / 180.0f; }
 bool Culled(const CSprite* sprite, float x, float y, float radius)
 {
     return g_SpriteCullOff == 0 && sprite->kind != SPRITE_KIND_SKELETON && !Sprite_InView(x, y, radius);
+}
+
+bool IsVector(const CSprite* sprite) { return sprite->kind == SPRITE_KIND_SWF || sprite->kind == SPRITE_KIND_SVG; }
+
+int32_t TruncFrame(float imageIndex)
+{
+    const float t = std::trunc(imageIndex);
+    return t == t ? int32_t(std::clamp(t, -2147483520.0f, 2147483520.0f)) : 0;
 }
 
 bool DrawsBitmaps(const CSprite* sprite)
@@ -108,6 +116,10 @@ void CSprite::Draw(float imageIndex, float x, float y, float xscale, float yscal
     if (frameCount < 1 || (HasFrameSequence() && imageIndex < 0.0f)) return;
     const int32_t frame = FrameOf(imageIndex);
     if (Culled(this, x, y, float(cullRadius) * std::max(std::fabs(xscale), std::fabs(yscale)))) return;
+    if (IsVector(this)) {
+        DrawVector(frame, float(xorigin), float(yorigin), x, y, xscale, yscale, angle, colour, alpha);
+        return;
+    }
     if (!DrawsBitmaps(this)) return;
     if (UsesNineSlice()) {
         nineSlice->Draw(x, y, float(width) * xscale, float(height) * yscale, angle, colour, alpha, frame, this, false);
@@ -131,6 +143,11 @@ void CSprite::DrawInstance(CInstance* instance)
         instance->imageWrap = 0.0f;
         return;
     }
+    if (IsVector(this)) {
+        DrawVector(frame, float(xorigin), float(yorigin), x, y, xs, ys, instance->i_imageangle,
+                   instance->i_imageblend, instance->i_imagealpha);
+        return;
+    }
     if (!DrawsBitmaps(this)) return;
     if (UsesNineSlice()) {
         nineSlice->Draw(x, y, float(width) * xs, float(height) * ys, instance->i_imageangle, instance->i_imageblend,
@@ -148,6 +165,10 @@ void CSprite::DrawPlain(float imageIndex, float x, float y)
     if (frameCount < 1 || (HasFrameSequence() && imageIndex < 0.0f)) return;
     const int32_t frame = kind == SPRITE_KIND_SKELETON ? 0 : FrameOf(imageIndex);
     if (Culled(this, x, y, float(cullRadius))) return;
+    if (IsVector(this)) {
+        DrawVector(frame, float(xorigin), float(yorigin), x, y, 1.0f, 1.0f, 0.0f, 0xFFFFFFu, 1.0f);
+        return;
+    }
     if (!DrawsBitmaps(this)) return;
     if (UsesNineSlice()) {
         nineSlice->Draw(x, y, float(width), float(height), 0.0f, 0xFFFFFFFFu, 1.0f, frame, this, false);
@@ -170,6 +191,10 @@ void CSprite::DrawInstancePlain(CInstance* instance)
     const int32_t frame = std::min(int32_t(r), frameCount - 1);
     if (kind == SPRITE_KIND_SKELETON) {
         instance->imageWrap = 0.0f;
+        return;
+    }
+    if (IsVector(this)) {
+        DrawVector(frame, float(xorigin), float(yorigin), x, y, 1.0f, 1.0f, 0.0f, 0xFFFFFFu, 1.0f);
         return;
     }
     if (!DrawsBitmaps(this)) return;
@@ -239,13 +264,17 @@ void CSprite::DrawStretched(float imageIndex, float x, float y, float w, float h
 {
     if (frameCount < 1 || w <= 0.0f || h <= 0.0f || width <= 0 || height <= 0) return;
     if (HasFrameSequence() && imageIndex < 0.0f) return;
+    const float sx = w / float(width), sy = h / float(height);
+    if (IsVector(this)) {
+        DrawVector(TruncFrame(imageIndex), 0.0f, 0.0f, x, y, sx, sy, 0.0f, colour, alpha);
+        return;
+    }
     if (!DrawsBitmaps(this)) return;
     const int32_t frame = FrameOf(imageIndex);
     if (UsesNineSlice()) {
         nineSlice->Draw(x, y, w, h, 0.0f, colour, alpha, frame, this, true);
         return;
     }
-    const float sx = w / float(width), sy = h / float(height);
     if (!pageEntries.empty()) {
         TPE* entry = size_t(frame) < pageEntries.size() ? pageEntries[size_t(frame)] : nullptr;
         if (entry == nullptr) Report(kNotLoaded, this);
@@ -263,6 +292,11 @@ void CSprite::DrawTiled(float imageIndex, float x, float y, float xscale, float 
                         uint32_t colour, float alpha)
 {
     if (frameCount < 1 || (HasFrameSequence() && imageIndex < 0.0f)) return;
+    if (IsVector(this)) {
+        DrawVectorTiled(TruncFrame(imageIndex), x, y, xscale, yscale, tileAcross, tileDown, regionX, regionY,
+                        regionWidth, regionHeight, colour, alpha);
+        return;
+    }
     if (!DrawsBitmaps(this)) return;
     const int32_t frame = FrameOf(imageIndex);
     if (RefuseNineSlice()) return;
@@ -279,4 +313,27 @@ void CSprite::DrawTiled(float imageIndex, float x, float y, float xscale, float 
     if (!Texture_DrawTiled(id, ox, oy, x, y, xscale, yscale, tileAcross, tileDown, regionX, regionY, regionWidth,
                            regionHeight, colour, alpha))
         Report("Error attempting to draw sprite (17) %s\n", this);
+}
+
+void CSprite::DrawVectorTiled(int32_t frame, float x, float y, float xscale, float yscale, bool tileAcross,
+                              bool tileDown, float regionX, float regionY, float regionWidth, float regionHeight,
+                              uint32_t colour, float alpha)
+{
+    if (xscale == 0.0f || yscale == 0.0f) return;
+    const float tw = std::fabs(xscale) * float(width), th = std::fabs(yscale) * float(height);
+    const float ox = float(xorigin) * xscale + (xscale < 0.0f ? tw : 0.0f);
+    const float oy = float(yorigin) * yscale + (yscale < 0.0f ? th : 0.0f);
+    const float rx = tileAcross ? regionX : 0.0f, ry = tileDown ? regionY : 0.0f;
+    float cx = x - rx - ox, cy = y - ry - oy;
+    if (tw > 0.0f && (cx < 0.0f || cx > tw)) cx = FloatWrap(cx, tw);
+    if (th > 0.0f && (cy < 0.0f || cy > th)) cy = FloatWrap(cy, th);
+    const float sx = ox + rx + (cx > 0.0f ? cx - tw : cx), sy = oy + ry + (cy > 0.0f ? cy - th : cy);
+    // A tile too small to count would ask for more draws than any view holds.
+    const double columns = tileAcross ? std::ceil(double(regionWidth) / double(tw)) + 1.0 : 1.0;
+    const double rows = tileDown ? std::ceil(double(regionHeight) / double(th)) + 1.0 : 1.0;
+    if (!(columns >= 1.0 && rows >= 1.0 && columns * rows <= 1048576.0)) return;
+    for (int32_t i = 0; i < int32_t(rows); ++i)
+        for (int32_t j = 0; j < int32_t(columns); ++j)
+            DrawVector(frame, float(xorigin), float(yorigin), sx + float(j) * tw, sy + float(i) * th, xscale, yscale,
+                       0.0f, colour, alpha);
 }

@@ -168,8 +168,19 @@ bool CSprite::LoadFromFileAsync(const char* fileName, int32_t frames, int32_t xo
     return true;
 }
 
-// The vector reader of ".vqs" files does not exist yet: no such file loads.
-bool CSprite::LoadSWFFile(const char* /*fileName*/, int32_t /*xorig*/, int32_t /*yorig*/) { return false; }
+bool CSprite::LoadSWFFile(const char* fileName, int32_t xorig, int32_t yorig)
+{
+    if (fileName == nullptr) return false;
+    int32_t size = 0;
+    char* bytes = ReadFromAreas(fileName, &size);
+    if (bytes == nullptr) return false;
+    std::string error;
+    const bool ok =
+        size >= 0 && LoadSWFData(reinterpret_cast<const uint8_t*>(bytes), uint32_t(size), xorig, yorig, false, &error);
+    MemoryManager_Free(bytes);
+    if (!ok) DebugConsole().Output("Unable to load vector sprite %s: %s\n", fileName, error.c_str());
+    return ok;
+}
 
 int32_t Sprite_FirstTexture(int32_t spriteIndex)
 {

@@ -35,6 +35,7 @@
 #include "tools/datafile/FontChunkWriter.h"
 #include "tools/datafile/SequenceChunkWriter.h"
 #include "tools/datafile/TextureChunkWriter.h"
+#include "tools/datafile/VectorPayloadWriter.h"
 
 namespace {
 
@@ -334,6 +335,84 @@ bool VertexSeeds(const std::string& folder)
     return ok;
 }
 
+// Vector sprite data behind the byte that picks its reader: SWF with every
+// fill kind, own bitmaps, lines, fringes and masks; SWF of the plain header;
+// SVG with a gradient.
+bool VectorSeeds(const std::string& folder)
+{
+    VectorSubShapeDescription tri;
+    tri.vertices = {0, 0, 200, 0, 0, 200};
+    tri.colours = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u};
+    tri.triangles = {0, 1, 2};
+    tri.edges = {0, 1, 1, 2};
+    tri.lineColour = 0;
+    tri.lineVertices = {0, 0, 10, 0, 0, 10};
+    tri.lineTriangles = {0, 1, 2};
+    tri.fillAAEdges = {0, 1};
+    tri.fillAAPoints = {0, -1, 0, -1, -1, 0};
+    tri.lineAAEdges = {1, 2};
+    tri.lineAAPoints = {0, 1, 1, 0, 1, 1};
+    VectorStyleGroupDescription group;
+    VectorFillDescription solid, gradient, bitmapFill;
+    gradient.type = 2;
+    gradient.gradientKind = 1;
+    gradient.stops = {{0, 0xFF000000u}, {255, 0xFFFFFFFFu}};
+    bitmapFill.type = 3;
+    bitmapFill.bitmapId = 7;
+    group.fills = {solid, gradient, bitmapFill};
+    group.lineColours = {0xFF00FFFFu};
+    for (int32_t f = 0; f < 3; ++f) {
+        group.subshapes.push_back(tri);
+        group.subshapes.back().fillStyle = f;
+    }
+    SWFDescription swf;
+    swf.formatVersion = 7;
+    SWFItemDescription pixels;
+    pixels.type = 2, pixels.id = 7, pixels.format = 6, pixels.width = 2, pixels.height = 1;
+    pixels.image = {1, 2, 3, 255, 4, 5, 6, 255};
+    SWFItemDescription mapped;
+    mapped.type = 2, mapped.id = 8, mapped.format = 5, mapped.width = 2, mapped.height = 2;
+    mapped.image = {0, 1, 0, 0, 1, 0, 0, 0};
+    mapped.palette = {255, 0, 0, 255, 0, 255, 0, 128};
+    SWFItemDescription shape;
+    shape.id = 1;
+    shape.shape.groups = {group};
+    swf.items = {pixels, mapped, shape};
+    swf.bounds[1] = swf.bounds[3] = 200;
+    swf.frames.resize(2);
+    SWFObjectDescription mask, inside;
+    mask.item = 2, mask.depth = 1, mask.clipDepth = 3;
+    inside.item = 2, inside.depth = 2;
+    swf.frames[0].objects = {mask, inside};
+    swf.frames[1].objects = {inside};
+    swf.width = swf.height = 10;
+    swf.masks = {{0x85, 0x02, 0x83}, {0x90}};
+    std::vector<uint8_t> bytes = VectorPayload_BuildSWF(swf);
+    bytes.insert(bytes.begin(), uint8_t(0));
+    bool ok = SaveBytes(folder + "swf-every-fill", bytes.data(), bytes.size());
+
+    SWFDescription plain;
+    plain.formatVersion = 4;
+    plain.items = {shape};
+    plain.items[0].shape.groups[0].subshapes.resize(1);
+    plain.frames.resize(1);
+    plain.frames[0].objects = {inside};
+    plain.frames[0].objects[0].item = 0;
+    bytes = VectorPayload_BuildSWF(plain);
+    bytes.insert(bytes.begin(), uint8_t(0));
+    ok &= SaveBytes(folder + "swf-plain-header", bytes.data(), bytes.size());
+
+    SVGDescription svg;
+    svg.shape.bounds[1] = svg.shape.bounds[3] = 10;
+    svg.shape.groups = {group};
+    svg.width = svg.height = 10;
+    svg.masks = {{0x89}};
+    bytes = VectorPayload_BuildSVG(svg);
+    bytes.insert(bytes.begin(), uint8_t(1));
+    ok &= SaveBytes(folder + "svg-gradient", bytes.data(), bytes.size());
+    return ok;
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -460,6 +539,7 @@ int main(int argc, char** argv)
     ok &= SaveBytes(root + "extension/packages", extensions.data(), extensions.size());
     const std::vector<uint8_t> particles = ParticleSeed();
     ok &= SaveBytes(root + "particles/assets", particles.data(), particles.size());
+    ok &= VectorSeeds(root + "vector/");
     // Videos: frames alone, frames with sound, and sound alone.
     ok &= video_fixture::Write(root + "video/frames.mkv", 2, false);
     ok &= video_fixture::Write(root + "video/frames-and-sound.mkv", 2, true);

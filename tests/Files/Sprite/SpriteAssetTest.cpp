@@ -9,6 +9,7 @@
 #include "Files/Sequence/SequenceTracks.h"
 #include "Platform/Hash.h"
 #include "tests/Files/Sprite/SpriteTestSupport.h"
+#include "tools/datafile/VectorPayloadWriter.h"
 
 namespace {
 
@@ -214,11 +215,14 @@ TEST_F(SpriteAssetTest, OtherKindsKeepTheirPayloads)
     swf.kind = 1;
     swf.vectorFormat = 8;
     swf.pages = {0};
-    swf.payload = {9, 8, 7};
+    SWFDescription swfData;
+    swfData.items.resize(1);
+    swfData.frames.resize(2);
+    swf.payload = VectorPayload_BuildSWF(swfData);
     SpriteDescription svg = Square("svg", 0);
     svg.kind = 3;
     svg.vectorFormat = 0;
-    svg.payload = {5};
+    svg.payload = VectorPayload_BuildSVG(SVGDescription{});
     SpriteDescription skeleton = Square("skeleton", 0);
     skeleton.kind = 2;
     skeleton.pages = {1, 2};
@@ -230,13 +234,13 @@ TEST_F(SpriteAssetTest, OtherKindsKeepTheirPayloads)
     Load(chunk);
     const CSprite* a = Sprite_Get(0);
     EXPECT_EQ(a->kind, SPRITE_KIND_SWF);
-    EXPECT_EQ(a->frameCount, 0);
+    EXPECT_EQ(a->frameCount, 2);
     EXPECT_EQ(a->pageEntries.size(), 1u);
-    ASSERT_NE(a->vectorPayload, nullptr);
-    EXPECT_EQ(a->vectorPayload[0], 9);
+    EXPECT_NE(a->vector, nullptr);
     EXPECT_EQ(a->GetTexture(0), -1);
     EXPECT_TRUE(Sprite_Get(1)->pageEntries.empty());
-    EXPECT_EQ(Sprite_Get(1)->vectorPayload[0], 5);
+    EXPECT_NE(Sprite_Get(1)->vector, nullptr);
+    EXPECT_EQ(Sprite_Get(1)->frameCount, 1);
     const CSprite* k = Sprite_Get(2);
     EXPECT_EQ(k->frameCount, SPRITE_SKELETON_FRAMES);
     ASSERT_NE(k->skeleton, nullptr);
