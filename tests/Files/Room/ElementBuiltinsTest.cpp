@@ -18,7 +18,7 @@
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "support/ConsoleCapture.h"
-#include "tests/Files/Room/LayerTestSupport.h"
+#include "tests/Files/Room/LayerBuiltinSupport.h"
 
 namespace {
 
@@ -32,17 +32,11 @@ struct Arg {
     const char* text = nullptr;
 };
 
-class ElementBuiltinsTest : public LayerTest {
+class ElementBuiltinsTest : public LayerBuiltinTest {
 protected:
     void SetUp() override
     {
-        LayerTest::SetUp();
-        Function_FreeTable();
-        Layer_RegisterBuiltins();
-        ScriptError_ResetForTests();
-        m_room = NewRoom();
-        RoomTable_SetCurrent(m_room);
-        Layer_SetTargetRoomIndex(-1);
+        LayerBuiltinTest::SetUp();
         m_layer = CRoom_CreateLayer(m_room, 0, "stars", LAYER_TYPE_ROOM);
         m_other = CRoom_CreateLayer(m_room, 10, "Other", LAYER_TYPE_ROOM);
         m_sprite = Sprite_AddEmpty();
@@ -50,12 +44,8 @@ protected:
     }
     void TearDown() override
     {
-        Layer_SetTargetRoomIndex(-1);
-        RoomTable_SetCurrent(nullptr);
         Sprite_FreeAll();
-        Function_FreeTable();
-        ScriptError_ResetForTests();
-        LayerTest::TearDown();
+        LayerBuiltinTest::TearDown();
     }
 
     // Calls a built-in; m_error holds the runtime error it raised ("" none).
@@ -79,12 +69,10 @@ protected:
         return RValue_Kind(&r.v) == VALUE_REAL ? r.v.real : std::nan("");
     }
 
-    CRoom* m_room = nullptr;
     CLayer* m_layer = nullptr;
     CLayer* m_other = nullptr;
     int32_t m_sprite = -1;
     std::string m_error;
-    ConsoleCapture m_console;
 };
 
 TEST_F(ElementBuiltinsTest, FamiliesRegisterInTableOrderWithTheirCounts)

@@ -87,7 +87,9 @@ TEST_F(SequenceBuiltinsTest, TypeTablesOfTracksKeyframesAndKeyframeData)
         const bool keyed = (type >= 1 && type <= 7) || (type >= 13 && type <= 18);
         auto* t = static_cast<CSequenceBaseTrack*>(Object("sequence_track_new", {Num(type)}));
         EXPECT_EQ(t != nullptr, track) << type;
-        if (t != nullptr) EXPECT_EQ(t->type, type);
+        if (t != nullptr) {
+            EXPECT_EQ(t->type, type);
+        }
         EXPECT_EQ(error, track ? "" : "Unsupported track type") << type;
 
         auto* k = static_cast<KeyframeBase*>(Object("sequence_keyframe_new", {Num(type)}));
@@ -102,7 +104,9 @@ TEST_F(SequenceBuiltinsTest, TypeTablesOfTracksKeyframesAndKeyframeData)
         }
         auto* d = static_cast<CTrackKeyBase*>(Object("sequence_keyframedata_new", {Num(type)}));
         EXPECT_EQ(d != nullptr, keyed) << type;
-        if (d != nullptr) EXPECT_EQ(d->m_kind, OBJECT_KIND_TRACK_KEY);
+        if (d != nullptr) {
+            EXPECT_EQ(d->m_kind, OBJECT_KIND_TRACK_KEY);
+        }
     }
     // 19 is an audio-effect track; 15 a message event keyframe.
     EXPECT_NE(dynamic_cast<CSequenceAudioEffectTrack*>(Object("sequence_track_new", {Num(19)})), nullptr);
