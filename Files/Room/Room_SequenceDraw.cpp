@@ -11,10 +11,12 @@
 #include <cmath>
 #include <cstdint>
 
+#include "Files/Font/Font_Class.h"
 #include "Files/Graphics/Graphics_Support/Matrix.h"
 #include "Files/Graphics_API/DirectX11/Graphics_DX11.h"
 #include "Files/Object/Instance.h"
 #include "Files/Particle/Particle_Main.h"
+#include "Files/Room/Room_ElementBuiltins.h"
 #include "Files/Room/Room_Frame.h"
 #include "Files/Room/Room_Layers.h"
 #include "Files/Run/FrameTimer.h"
@@ -307,6 +309,55 @@ void DrawParticleTrack(const DrawContext& c, TrackEvalNode* n, CSequenceBaseTrac
     ParticleSystem_Draw(slot->system, colour, alpha);
 }
 
+// A node value taken only when its parameter was set this walk; anything not
+// finite reads as the default, so no NaN reaches a conversion.
+float NodeValue(const TrackEvalNode* n, int32_t kind, float value, float otherwise)
+{
+    return n->Has(kind) && std::isfinite(value) ? value : otherwise;
+}
+
+void DrawTextTrack(const DrawContext& c, TrackEvalNode* n, CSequenceBaseTrack* t, float head, CSequence* sequence)
+{
+    IKeyframeStore* store = nullptr;
+    const int32_t k = ActiveKeyframe(t, head, sequence->length, &store);
+    if (k < 0) return;
+    const auto* key = static_cast<const CTextTrackKey*>(store->At(k)->FirstKey());
+    if (key == nullptr || key->text == nullptr) return;
+    uint32_t colour = 0;
+    float alpha = 0.0f;
+    NodeColour(c.element, n, &colour, &alpha);
+    // The sequence keeps its text effects in its own record; the text drawing
+    // takes the font's.
+    FontEffects effects;
+    if (const TextEffectSettings* e = n->textEffects) {
+        effects.enabled = e->effectsEnabled ? 1 : 0;
+        effects.thickness = e->thickness;
+        effects.coreColour = e->coreColour;
+        effects.coreAlpha = e->coreAlpha;
+        effects.glowEnable = e->glowEnabled ? 1 : 0;
+        effects.glowStart = e->glowStart;
+        effects.glowEnd = e->glowEnd;
+        effects.glowColour = e->glowColour;
+        effects.glowAlpha = e->glowAlpha;
+        effects.outlineEnable = e->outlineEnabled ? 1 : 0;
+        effects.outlineDistance = e->outlineDist;
+        effects.outlineColour = e->outlineColour;
+        effects.outlineAlpha = e->outlineAlpha;
+        effects.dropShadowEnable = e->dropShadowEnabled ? 1 : 0;
+        effects.dropShadowSoftness = e->shadowSoftness;
+        effects.dropShadowOffsetX = e->shadowOffsetX;
+        effects.dropShadowOffsetY = e->shadowOffsetY;
+        effects.dropShadowColour = e->shadowColour;
+        effects.dropShadowAlpha = e->shadowAlpha;
+    }
+    const float frameWidth = std::clamp(NodeValue(n, 20, n->frameSizeX, -1.0f), -1.0f, 1e9f);
+    const float frameHeight = NodeValue(n, 20, n->frameSizeY, -1.0f);
+    DrawTextItem(key->text, key->fontIndex, colour, alpha, int32_t(frameWidth), frameHeight,
+                 int32_t(key->alignment), key->wrap, NodeValue(n, 21, n->characterSpacing, 0.0f),
+                 NodeValue(n, 22, n->lineSpacing, 0.0f), NodeValue(n, 23, n->paragraphSpacing, 0.0f),
+                 n->textEffects != nullptr ? &effects : nullptr, true);
+}
+
 void DrawTracks(const DrawContext& c, TrackEvalNode* node, float head, float previousHead, float direction,
                 CSequenceBaseTrack* first, CSequence* sequence)
 {
@@ -327,7 +378,8 @@ void DrawTracks(const DrawContext& c, TrackEvalNode* node, float head, float pre
             case TrackType_ClipMask: DrawClipMaskTrack(c, n, t, head, previousHead, direction, sequence); break;
             case TrackType_Instance: DrawInstanceTrack(c, t, head, sequence); break;
             case TrackType_Particle: DrawParticleTrack(c, n, t); break;
-            default: break;  // text tracks draw with the text items; groups only hold sub-tracks
+            case TrackType_Text: DrawTextTrack(c, n, t, head, sequence); break;
+            default: break;  // groups only hold sub-tracks
         }
         DrawTracks(c, n->firstChild, head, previousHead, direction, t->subTracks, sequence);
     }

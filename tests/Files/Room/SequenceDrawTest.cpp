@@ -1,13 +1,16 @@
 // Sequence elements drawn on the recording backing: where the origins put a
 // sprite, clip masks by nesting level, and instances of instance tracks.
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cstring>
 #include <vector>
 
+#include "Files/Font/Font_Main.h"
 #include "Files/Graphics/DrawTestSupport.h"
 #include "Files/Graphics/Graphics_Support/Matrix.h"
 #include "Files/Object/Instance.h"
+#include "Files/Room/Room_ElementBuiltins.h"
 #include "Files/Room/Room_Frame.h"
 #include "Files/Run/FrameTimer.h"
 #include "Files/Run/MainThread.h"
@@ -154,6 +157,65 @@ TEST_F(SequenceDrawTest, OriginsPlaceTheSpriteAboutTheTopLevelOriginOnly)
     m_element.x = m_element.y = 0.0f;
     Evaluate(outer);
     EXPECT_EQ(Box(), (std::array<float, 4>{-26, -21, 6, 11}));
+}
+
+// The node of a track in the evaluated tree.
+TrackEvalNode* NodeOf(TrackEvalNode* n, const CSequenceBaseTrack* t)
+{
+    for (; n != nullptr; n = n->next) {
+        if (n->track == t) return n;
+        if (TrackEvalNode* found = NodeOf(n->firstChild, t)) return found;
+    }
+    return nullptr;
+}
+
+TEST_F(SequenceDrawTest, TextTracksDrawTheirKeysTextWithinTheNodesFrame)
+{
+    Font_SetCurrent(-1);
+    CSequence* s = NewSequence(0.0f, 0.0f);
+    auto* t = static_cast<CSequenceTextTrack*>(SequenceTrack_Create(TrackType_Text));
+    CTextTrackKey* key = nullptr;
+    AddKey(t->keyframes, 0.0f, 100.0f, false, [&](CTextTrackKey* k) {
+        k->text = Sequence_CopyText("word word");
+        k->fontIndex = 77;  // names no font: the default font draws
+        key = k;
+    });
+    s->PushTrack(t);
+    CSequenceInstance* i = Evaluate(s);
+    auto isFrameQuad = [](const Drawn& d) {
+        return d.topology == d3d11::PrimitiveTopology::TRIANGLESTRIP && d.v24.size() == 4;
+    };
+    // Not wrapped, no frame set on the node: the text draws as laid out.
+    std::vector<Drawn> d = Draw();
+    ASSERT_FALSE(d.empty());
+    for (const Drawn& one : d) EXPECT_FALSE(isFrameQuad(one));
+
+    // Wrapped in a frame far smaller than the text, set on the node: clipped
+    // to it.
+    key->wrap = true;
+    TrackEvalNode* n = NodeOf(i->evalRoot, t);
+    ASSERT_NE(n, nullptr);
+    n->frameSizeX = 3.0f;
+    n->frameSizeY = 3.0f;
+    n->setKinds |= uint64_t(1) << 20;
+    d = Draw();
+    ASSERT_GE(d.size(), 3u);
+    EXPECT_TRUE(isFrameQuad(d.front()));
+    EXPECT_TRUE(isFrameQuad(d.back()));
+    EXPECT_EQ(TextClip_Depth(), 0);
+
+    // Frame sizes that are not numbers read as no frame (and convert to
+    // nothing undefined).
+    n->frameSizeX = std::nanf("");
+    n->frameSizeY = std::nanf("");
+    key->wrap = false;
+    d = Draw();
+    ASSERT_FALSE(d.empty());
+    for (const Drawn& one : d) EXPECT_FALSE(isFrameQuad(one));
+
+    // A key without text draws nothing.
+    Sequence_FreeText(key->text);
+    EXPECT_TRUE(Draw().empty());
 }
 
 TEST_F(SequenceDrawTest, ClipMasksStencilByNestingLevelAndRestoreTheStates)
