@@ -124,10 +124,36 @@ void CDS_Grid::SetSize(int32_t width, int32_t height)
     m_width = width;
     m_height = height;
     m_cells = AllocateCells(width, height);
+    m_rowCapacity = m_cells != nullptr ? height : 0;
 }
 
 void CDS_Grid::Resize(int32_t width, int32_t height)
 {
+    // Rows are contiguous, so a change of height alone keeps every cell in
+    // place. A reader growing a grid a row at a time would otherwise move the
+    // whole grid on every row; spare rows make that growth linear.
+    if (m_cells != nullptr && width == m_width && height > 0) {
+        if (height <= m_height) {
+            const int64_t first = int64_t(width) * height, end = int64_t(width) * m_height;
+            for (int64_t i = first; i < end; ++i) DS_ReleaseSlot(&m_cells[i]);
+            std::memset(static_cast<void*>(&m_cells[first]), 0, size_t(end - first) * sizeof(RValue));
+            m_height = height;
+            return;
+        }
+        if (height <= m_rowCapacity) {
+            m_height = height;
+            return;
+        }
+        const int64_t rows = std::max<int64_t>(height, std::min<int64_t>(INT32_MAX, int64_t(m_height) + m_height / 2));
+        RValue* grown = AllocateCells(width, int32_t(rows));
+        if (grown == nullptr) return;  // refused by the memory manager
+        std::memcpy(static_cast<void*>(grown), m_cells, size_t(int64_t(width) * m_height) * sizeof(RValue));
+        MemoryManager_Free(m_cells);
+        m_cells = grown;
+        m_height = height;
+        m_rowCapacity = int32_t(rows);
+        return;
+    }
     RValue* cells = AllocateCells(width, height);
     if (cells == nullptr && width > 0 && height > 0) return;  // refused by the memory manager
     if (m_cells != nullptr) {
@@ -144,6 +170,7 @@ void CDS_Grid::Resize(int32_t width, int32_t height)
     m_cells = cells;
     m_width = width;
     m_height = height;
+    m_rowCapacity = cells != nullptr ? height : 0;
 }
 
 void CDS_Grid::Copy(const CDS_Grid* source)

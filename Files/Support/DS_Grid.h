@@ -102,6 +102,9 @@ public:
     RValue* m_cells = nullptr;
     int32_t m_width = 0;
     int32_t m_height = 0;
+    // Rows the storage holds at the current width (at least m_height); the
+    // rows past m_height are all bits zero, the real 0.
+    int32_t m_rowCapacity = 0;
     DS_GCProxy* m_proxy = nullptr;
 
 private:

@@ -306,6 +306,38 @@ TEST_F(DsGridTest, CopyResizeAndClear)
     EXPECT_EQ(empty.Width(), -1);
 }
 
+TEST_F(DsGridTest, HeightChangesKeepCellsAndDropOnlyTheRowsCut)
+{
+    // A row at a time, as a reader grows a grid: earlier rows keep their
+    // values and every new row starts at 0.
+    CDS_Grid grid(2, 1);
+    TestString text("t");
+    grid.SetCell(1, 0, &text.v);
+    for (int32_t rows = 2; rows <= 40; ++rows) {
+        grid.Resize(2, rows);
+        RValue v = Real(rows);
+        EXPECT_EQ(grid.Cell(0, rows - 1)->real, 0) << rows;
+        grid.SetCell(0, rows - 1, &v);
+    }
+    EXPECT_EQ(grid.Height(), 40);
+    EXPECT_STREQ(RValue_StringText(grid.Cell(1, 0)), "t");
+    EXPECT_EQ(grid.Cell(0, 39)->real, 40);
+    EXPECT_EQ(text.v.str->m_refCount, 2);
+
+    // Cut rows release their values; grown back, they read 0 again.
+    TestString other("u");
+    grid.SetCell(1, 30, &other.v);
+    grid.Resize(2, 3);
+    EXPECT_EQ(other.v.str->m_refCount, 1);
+    grid.Resize(2, 35);
+    EXPECT_EQ(RValue_Kind(grid.Cell(1, 30)), VALUE_REAL);
+    EXPECT_EQ(grid.Cell(1, 30)->real, 0);
+    EXPECT_EQ(grid.Cell(0, 2)->real, 3);
+    grid.Resize(2, 0);
+    EXPECT_EQ(text.v.str->m_refCount, 1);
+    EXPECT_EQ(grid.Cell(0, 0), nullptr);
+}
+
 TEST_F(DsGridTest, ShuffleDrawsFourNumbersPerIteration)
 {
     CDS_Grid grid(2, 1);
