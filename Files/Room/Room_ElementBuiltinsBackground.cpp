@@ -4,6 +4,7 @@
 #include "Files/Code/Function.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Room/Room_ElementBuiltins.h"
+#include "Files/Room/Room_LayerBuiltins.h"
 #include "Files/Room/Room_Frame.h"
 #include "Files/Sprite/Sprite_Class.h"
 
@@ -182,11 +183,7 @@ BG_BUILTIN(BackgroundGetSpeed)
 
 void Layer_RegisterBackgroundBuiltins()
 {
-    static const struct {
-        const char* name;
-        BuiltinFunction function;
-        int32_t count;
-    } kTable[] = {
+    static const LayerBuiltinEntry kTable[] = {
         {"layer_background_get_id", BackgroundGetId, 1},
         {"layer_background_exists", BackgroundExists, 2},
         {"layer_background_create", BackgroundCreate, 2},
@@ -215,5 +212,5 @@ void Layer_RegisterBackgroundBuiltins()
         {"layer_background_get_index", BackgroundGetIndex, 1},
         {"layer_background_get_speed", BackgroundGetSpeed, 1},
     };
-    for (const auto& entry : kTable) Function_Register(entry.name, entry.function, entry.count);
+    Layer_RegisterTable(kTable);
 }

@@ -3,6 +3,7 @@
 #include "Files/Code/Function.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Room/Room_ElementBuiltins.h"
+#include "Files/Room/Room_LayerBuiltins.h"
 #include "Files/Sequence/KeyframeStore.h"
 #include "Files/Sequence/SequenceTracks.h"
 #include "Files/Sequence/Sequence_Main.h"
@@ -187,11 +188,7 @@ SPRITE_BUILTIN(SpriteGetY)
 
 void Layer_RegisterSpriteBuiltins()
 {
-    static const struct {
-        const char* name;
-        BuiltinFunction function;
-        int32_t count;
-    } kTable[] = {
+    static const LayerBuiltinEntry kTable[] = {
         {"layer_sprite_get_id", SpriteGetId, 2},
         {"layer_sprite_exists", SpriteExists, 2},
         {"layer_sprite_create", SpriteCreate, 4},
@@ -217,5 +214,5 @@ void Layer_RegisterSpriteBuiltins()
         {"layer_sprite_get_x", SpriteGetX, 1},
         {"layer_sprite_get_y", SpriteGetY, 1},
     };
-    for (const auto& entry : kTable) Function_Register(entry.name, entry.function, entry.count);
+    Layer_RegisterTable(kTable);
 }

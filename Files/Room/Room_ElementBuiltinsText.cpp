@@ -8,6 +8,7 @@
 #include "Files/Font/Font_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_ElementBuiltins.h"
+#include "Files/Room/Room_LayerBuiltins.h"
 #include "Files/Sequence/ScriptViewSupport.h"
 #include "Files/Variable/BuiltinVariableHelpers.h"
 #include "Platform/MemoryManager.h"
@@ -189,11 +190,7 @@ TEXT_BUILTIN(TextGetValign)
 
 void Layer_RegisterTextBuiltins()
 {
-    static const struct {
-        const char* name;
-        BuiltinFunction function;
-        int32_t count;
-    } kTable[] = {
+    static const LayerBuiltinEntry kTable[] = {
         {"layer_text_get_id", TextGetId, 2},
         {"layer_text_exists", TextExists, 2},
         {"layer_text_create", TextCreate, 5},
@@ -235,5 +232,5 @@ void Layer_RegisterTextBuiltins()
         {"layer_text_get_frameh", TextGetFrameh, 1},
         {"layer_text_get_wrap", TextGetWrap, 1},
     };
-    for (const auto& entry : kTable) Function_Register(entry.name, entry.function, entry.count);
+    Layer_RegisterTable(kTable);
 }

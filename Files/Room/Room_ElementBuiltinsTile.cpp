@@ -9,6 +9,7 @@
 #include "Files/Debug/DebugConsole.h"
 #include "Files/Function/Function_Graphics.h"
 #include "Files/Room/Room_ElementBuiltins.h"
+#include "Files/Room/Room_LayerBuiltins.h"
 
 namespace {
 
@@ -184,11 +185,7 @@ TILE_BUILTIN(TileGetRegion)
 
 void Layer_RegisterTileElementBuiltins()
 {
-    static const struct {
-        const char* name;
-        BuiltinFunction function;
-        int32_t count;
-    } kTable[] = {
+    static const LayerBuiltinEntry kTable[] = {
         {"layer_tile_exists", TileExists, 2},
         {"layer_tile_create", TileCreate, 8},
         {"layer_tile_destroy", TileDestroy, 1},
@@ -211,5 +208,5 @@ void Layer_RegisterTileElementBuiltins()
         {"layer_tile_get_region", TileGetRegion, 1},
         {"layer_tile_get_visible", TileGetVisible, 1},
     };
-    for (const auto& entry : kTable) Function_Register(entry.name, entry.function, entry.count);
+    Layer_RegisterTable(kTable);
 }

@@ -157,6 +157,31 @@ int32_t RegionMode(const CNineSliceData& d, int32_t row, int32_t column)
     return uint32_t(mode) > uint32_t(NINESLICE_HIDE) ? int32_t(NINESLICE_ONCE) : mode;
 }
 
+// Where one tile of a repeated region lies along one axis: tile `index` of
+// `size` from `start`, showing the window [v0, v1) of its source, which
+// begins at `source`; odd tiles mirrored when asked; a tile running past
+// `end` is cut there with its source span cut in proportion. False when the
+// tile starts at or past `end`.
+struct TileSpan {
+    float p0, p1;  // target
+    float s0, s1;  // source
+};
+bool PlaceTile(int32_t index, bool mirror, float start, float size, float v0, float v1, float source, float end,
+               TileSpan* out)
+{
+    const bool flip = mirror && (index & 1) != 0;
+    const float origin = start + float(index) * size;
+    float p0 = origin + (flip ? size - v1 : v0), p1 = origin + (flip ? size - v0 : v1);
+    float s0 = flip ? source + v1 : source + v0, s1 = flip ? source + v0 : source + v1;
+    if (p0 >= end) return false;
+    if (p1 > end) {
+        s1 = s0 + (s1 - s0) * (end - p0) / (p1 - p0);
+        p1 = end;
+    }
+    *out = {p0, p1, s0, s1};
+    return true;
+}
+
 }  // namespace
 
 void CNineSliceData::Draw(float x, float y, float width, float height, float angle, uint32_t colour, float alpha,
@@ -304,26 +329,12 @@ void CNineSliceData::BuildTileCache(float width, float height, int32_t frame, CS
             if (!(w1 > w0) || !(h1 > h0)) continue;
             const bool mirror = mode == NINESLICE_MIRROR;
             for (int32_t j = 0; j < int32_t(m); ++j) {
-                const bool flipV = mirror && (j & 1) != 0;
-                const float top0 = y0 + float(j) * tileH;
-                float ty0 = top0 + (flipV ? tileH - h1 : h0), ty1 = top0 + (flipV ? tileH - h0 : h1);
-                float sv0 = flipV ? t0 + h1 : t0 + h0, sv1 = flipV ? t0 + h0 : t0 + h1;
-                if (ty0 >= y1) continue;
-                if (ty1 > y1) {
-                    sv1 = sv0 + (sv1 - sv0) * (y1 - ty0) / (ty1 - ty0);
-                    ty1 = y1;
-                }
+                TileSpan v;
+                if (!PlaceTile(j, mirror, y0, tileH, h0, h1, t0, y1, &v)) continue;
                 for (int32_t i = 0; i < int32_t(n); ++i) {
-                    const bool flipH = mirror && (i & 1) != 0;
-                    const float left0 = x0 + float(i) * tileW;
-                    float tx0 = left0 + (flipH ? tileW - w1 : w0), tx1 = left0 + (flipH ? tileW - w0 : w1);
-                    float su0 = flipH ? s0 + w1 : s0 + w0, su1 = flipH ? s0 + w0 : s0 + w1;
-                    if (tx0 >= x1) continue;
-                    if (tx1 > x1) {
-                        su1 = su0 + (su1 - su0) * (x1 - tx0) / (tx1 - tx0);
-                        tx1 = x1;
-                    }
-                    quad(tx0, ty0, tx1, ty1, su0, sv0, su1, sv1);
+                    TileSpan h;
+                    if (!PlaceTile(i, mirror, x0, tileW, w0, w1, s0, x1, &h)) continue;
+                    quad(h.p0, v.p0, h.p1, v.p1, h.s0, v.s0, h.s1, v.s1);
                 }
             }
         }

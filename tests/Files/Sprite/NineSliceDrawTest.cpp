@@ -10,6 +10,7 @@
 #include "Files/Object/Instance.h"
 #include "Files/Run/RunnerState.h"
 #include "support/PinGLDriver.h"
+#include "tests/Files/Sprite/SpriteFrameFixture.h"
 #include "tests/Files/Sprite/SpriteTestSupport.h"
 
 namespace {
@@ -302,16 +303,8 @@ TEST_F(NineSliceDrawTest, NothingIsDrawnWithoutAFrameOrForOtherKinds)
     EXPECT_EQ(Vertices().size(), 54u);
 }
 
-class NineSliceFrameTest : public rendertest::RendererGLFixture {
+class NineSliceFrameTest : public spritetest::SpriteFrameFixture {
 protected:
-    void TearDown() override
-    {
-        g_DrawState = DrawStateRecord{};
-        g_SpriteCullOff = 0;
-        Sprite_FreeAll();
-        RendererGLFixture::TearDown();
-    }
-
     // Draws the sprite through `draw` onto a white 64 x 64 frame and reads it back.
     template <typename F>
     std::vector<uint32_t> Render(F draw)

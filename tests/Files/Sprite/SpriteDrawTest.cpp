@@ -13,6 +13,7 @@
 #include "Files/Sequence/SequenceTracks.h"
 #include "support/ConsoleCapture.h"
 #include "support/PinGLDriver.h"
+#include "tests/Files/Sprite/SpriteFrameFixture.h"
 #include "tests/Files/Sprite/SpriteTestSupport.h"
 
 namespace {
@@ -173,16 +174,7 @@ TEST_F(SpriteDrawTest, SpriteGetTextureWrapsTheFrame)
     S()->kind = SPRITE_KIND_BITMAP;
 }
 
-class SpriteFrameTest : public rendertest::RendererGLFixture {
-protected:
-    void TearDown() override
-    {
-        g_DrawState = DrawStateRecord{};
-        g_SpriteCullOff = 0;
-        Sprite_FreeAll();
-        RendererGLFixture::TearDown();
-    }
-};
+class SpriteFrameTest : public spritetest::SpriteFrameFixture {};
 
 TEST_F(SpriteFrameTest, DrawSpriteExtScalesTurnsAndBlendsTheSecondFrame)
 {

@@ -11,6 +11,7 @@
 #include "Files/Support/FileTestSandbox.h"
 #include "support/ConsoleCapture.h"
 #include "support/PinGLDriver.h"
+#include "tests/Files/Sprite/SpriteFrameFixture.h"
 #include "tests/Files/Sprite/SpriteTestSupport.h"
 #include "tools/datafile/VectorPayloadWriter.h"
 
@@ -426,16 +427,7 @@ TEST_F(VectorSpriteTest, OwnBitmapsDecodeAndBitmapFillsSampleThem)
 }
 
 
-class VectorFrameTest : public rendertest::RendererGLFixture {
-protected:
-    void TearDown() override
-    {
-        g_DrawState = DrawStateRecord{};
-        g_SpriteCullOff = 0;
-        Sprite_FreeAll();
-        RendererGLFixture::TearDown();
-    }
-};
+class VectorFrameTest : public spritetest::SpriteFrameFixture {};
 
 // A square of `size` twentieths at the origin, two triangles.
 VectorSubShapeDescription Square(float size)
