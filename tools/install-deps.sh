@@ -23,6 +23,8 @@ PACKAGES=(
   libpng-dev libjpeg62-turbo-dev libgif-dev libbz2-dev
   # run-time fonts, and the built-in images' glyph sheet rendered at build time
   libfreetype-dev
+  # drawing the game's generated sprite art at build time
+  libcairo2-dev
   # the game's interface fonts, copied beside the runner under the names it loads
   fonts-noto-cjk fonts-roboto-unhinted
   # video playback: demuxing, decoding, pixel conversion and sound resampling
