@@ -495,6 +495,7 @@ int32_t GetRenderTargetLevel();
 GPUTexture* GetRenderTargetSlot(int32_t level, int32_t slot);  // slots 0..3 colour, 4 depth
 void CreateWhiteTexture();
 void CreateFrameTarget();
+void FreeFrameTarget();  // the frame target and its depth-stencil
 void FreeDefaultTextures();
 void RecreateDefaultTextures();
 void RecreateFrameTarget();

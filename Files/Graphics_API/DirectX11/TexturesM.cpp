@@ -47,6 +47,7 @@ struct TextureState {
     GPUTexture* stages[8] = {};
     GPUTexture* white = nullptr;
     GPUTexture* frameTarget = nullptr;
+    GPUTexture* frameDepth = nullptr;  // the frame target's depth-stencil
     RenderTargetLevel levels[8];
     int32_t level = 0;
     uint32_t swaps = 0;
@@ -633,6 +634,7 @@ void Graphics::FreeTexture(GPUTexture* t)
     if (t->pixelBlock) MemoryManager_Free(t->pixelBlock);
     if (t == g_tx.white) g_tx.white = nullptr;
     if (t == g_tx.frameTarget) g_tx.frameTarget = nullptr;
+    if (t == g_tx.frameDepth) g_tx.frameDepth = nullptr;
     Unlink(t);
     delete t;
 }
@@ -723,7 +725,8 @@ bool Graphics::SetRenderTarget(int32_t slot, GPUTexture* texture, GPUTexture* de
     if (slot < 0 || slot > 3) return false;
     RenderTargetLevel& lv = g_tx.levels[g_tx.level];
     lv.slots[slot] = texture;
-    if (slot == 0) lv.slots[4] = depthTexture ? depthTexture : texture;
+    // The frame target draws with its own depth-stencil, as a surface with depth does.
+    if (slot == 0) lv.slots[4] = depthTexture ? depthTexture : texture == g_tx.frameTarget ? g_tx.frameDepth : texture;
     ApplyRenderTargets();
     return true;
 }
@@ -764,14 +767,25 @@ void Graphics::CreateWhiteTexture()
 
 void Graphics::CreateFrameTarget()
 {
-    g_tx.frameTarget = CreateTexture(std::max(1, g_Display.swapWidth), std::max(1, g_Display.swapHeight), 0, 0x46, 6);
+    const int32_t w = std::max(1, g_Display.swapWidth), h = std::max(1, g_Display.swapHeight);
+    g_tx.frameTarget = CreateTexture(w, h, 0, 0x46, 6);
     EnsureTexture(g_tx.frameTarget, false, -1, nullptr, 0, 0);
+    // Stencil-clipped drawing (vector sprite masks, text clipped to its frame)
+    // needs a stencil on the window's frame as much as on a surface.
+    g_tx.frameDepth = CreateTexture(w, h, 0, 0x44, 8);
+    EnsureTexture(g_tx.frameDepth, false, -1, nullptr, 0, 0);
+}
+
+void Graphics::FreeFrameTarget()
+{
+    if (g_tx.frameTarget) FreeTexture(g_tx.frameTarget);
+    if (g_tx.frameDepth) FreeTexture(g_tx.frameDepth);
 }
 
 void Graphics::FreeDefaultTextures()
 {
     if (g_tx.white) FreeTexture(g_tx.white);
-    if (g_tx.frameTarget) FreeTexture(g_tx.frameTarget);
+    FreeFrameTarget();
 }
 
 void Graphics::RecreateDefaultTextures()
@@ -783,6 +797,6 @@ void Graphics::RecreateDefaultTextures()
 
 void Graphics::RecreateFrameTarget()
 {
-    if (g_tx.frameTarget) FreeTexture(g_tx.frameTarget);
+    FreeFrameTarget();
     CreateFrameTarget();
 }
