@@ -458,6 +458,18 @@ void VQObjectBase::Free(bool keepMap)
 
 void VQObjectBase::FreeDeferred(bool keepMap, GCDeferralList* deferrals) { FreeSlots(keepMap, deferrals); }
 
+void VQSelfDeletingObject::Free(bool keepMap)
+{
+    VQObjectBase::Free(keepMap);
+    delete this;
+}
+
+void VQSelfDeletingObject::FreeDeferred(bool keepMap, GCDeferralList* deferrals)
+{
+    VQObjectBase::FreeDeferred(keepMap, deferrals);
+    delete this;
+}
+
 void VQObjectBase::FreeSlots(bool keepMap, GCDeferralList* deferrals)
 {
     if (m_denseSlots != nullptr) {

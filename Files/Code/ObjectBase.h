@@ -186,6 +186,17 @@ private:
     RValue* StoreSlot(RValue* slot, uint32_t propertyFlags);
 };
 
+// A collectable class of its own that is not pooled: when the collector
+// disposes of it, its members are freed as for any object (weak references
+// let go, slots released, or left to the deferral list on the collector
+// thread) and the object deletes itself.
+class VQSelfDeletingObject : public VQObjectBase {
+public:
+    using VQObjectBase::VQObjectBase;
+    void Free(bool keepMap) override;
+    void FreeDeferred(bool keepMap, GCDeferralList* deferrals) override;
+};
+
 // A plain object (struct, "Locals", accessor, prototype) taken from its kind's
 // pool or made new, registered and extensible. The dense flag asks for a dense
 // slot array; the runtime always passes 0 and the unset default kind.

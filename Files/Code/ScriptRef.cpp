@@ -4,7 +4,7 @@
 #include "Files/Code/Method.h"
 #include "Files/Run/RunnerState.h"
 
-CScriptRef::CScriptRef(int32_t slotCount, int32_t defaultSlotKind) : VQObjectBase(slotCount, defaultSlotKind)
+CScriptRef::CScriptRef(int32_t slotCount, int32_t defaultSlotKind) : VQSelfDeletingObject(slotCount, defaultSlotKind)
 {
     RValue_InitUnset(&m_extra);
     m_extra.flags = 0;
@@ -22,15 +22,3 @@ CScriptRef::~CScriptRef()
     RValue_ReleaseIfRef(&m_boundSelf);
 }
 
-void CScriptRef::Free(bool keepMap)
-{
-    PreFree();
-    FreeSlots(keepMap, nullptr);
-    delete this;
-}
-
-void CScriptRef::FreeDeferred(bool keepMap, GCDeferralList* deferrals)
-{
-    FreeSlots(keepMap, deferrals);
-    delete this;
-}

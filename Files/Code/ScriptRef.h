@@ -10,14 +10,10 @@ class CScript;
 using FunctionHasInstanceHook = int32_t (*)(VQObjectBase* function, const RValue* value);
 using FunctionConstructHook = void (*)(RValue* out);
 
-class CScriptRef : public VQObjectBase {
+class CScriptRef : public VQSelfDeletingObject {
 public:
     CScriptRef(int32_t slotCount, int32_t defaultSlotKind);
     ~CScriptRef() override;
-
-    // Frees the members and deletes the method value.
-    void Free(bool keepMap) override;
-    void FreeDeferred(bool keepMap, GCDeferralList* deferrals) override;
 
     CScript* m_script = nullptr;              // an interpreted function's script record
     BuiltinFunction m_nativeEntry = nullptr;  // called with the caller's self on the context stack

@@ -38,7 +38,7 @@ RValue* ReadTarget(CInstance* self, CInstance* other, RValue* result, int32_t ar
 
 }  // namespace
 
-CWeakRef::CWeakRef() : VQObjectBase(g_DefaultStructSlotCapacity, OBJECT_DEFAULT_SLOT_KIND)
+CWeakRef::CWeakRef() : VQSelfDeletingObject(g_DefaultStructSlotCapacity, OBJECT_DEFAULT_SLOT_KIND)
 {
     Register();
     m_kind = OBJECT_KIND_WEAKREF;
@@ -82,19 +82,6 @@ void CWeakRef::PreFree()
 {
     DetachFromTarget();
     VQObjectBase::PreFree();
-}
-
-void CWeakRef::Free(bool keepMap)
-{
-    PreFree();
-    FreeSlots(keepMap, nullptr);
-    delete this;
-}
-
-void CWeakRef::FreeDeferred(bool keepMap, GCDeferralList* deferrals)
-{
-    FreeSlots(keepMap, deferrals);
-    delete this;
 }
 
 void WeakRef_Point(CWeakRef* weakRef, VQObjectBase* target)

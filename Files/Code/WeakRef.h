@@ -3,14 +3,11 @@
 // undefined once the target has been freed. It does not keep the target alive.
 #include "Files/Code/ObjectBase.h"
 
-class CWeakRef : public VQObjectBase {
+class CWeakRef : public VQSelfDeletingObject {
 public:
     CWeakRef();
     ~CWeakRef() override;
 
-    // Leaves its target's list, then deletes itself.
-    void Free(bool keepMap) override;
-    void FreeDeferred(bool keepMap, GCDeferralList* deferrals) override;
     // Leaves its target's list and forgets the target, then clears its own list.
     void PreFree() override;
 

@@ -169,19 +169,6 @@ CInstance::~CInstance()
     delete pPath;
 }
 
-void CInstance::Free(bool keepMap)
-{
-    PreFree();
-    FreeSlots(keepMap, nullptr);
-    delete this;
-}
-
-void CInstance::FreeDeferred(bool keepMap, GCDeferralList* deferrals)
-{
-    FreeSlots(keepMap, deferrals);
-    delete this;
-}
-
 bool CInstance::Mark(uint32_t* bitmap, int32_t bitCount)
 {
     bool marked = VQObjectBase::Mark(bitmap, bitCount);

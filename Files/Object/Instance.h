@@ -67,13 +67,11 @@ struct InstanceLink {
     void* list;
 };
 
-class CInstance : public VQObjectBase {
+class CInstance : public VQSelfDeletingObject {
 public:
     CInstance(float x, float y, int32_t id, int32_t objectIndex, bool addToObjectLists);
     ~CInstance() override;
 
-    void Free(bool keepMap) override;
-    void FreeDeferred(bool keepMap, GCDeferralList* deferrals) override;
     void PreFree() override;
     bool Mark(uint32_t* bitmap, int32_t bitCount) override;
 

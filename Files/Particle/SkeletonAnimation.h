@@ -23,23 +23,13 @@ inline void* SkeletonAnimation_Clone(const void* /*animation*/) { return nullptr
 inline void* SkeletonAnimation_InitForSprite(int /*spriteIndex*/) { return nullptr; }
 
 // A skin made at run time, held by scripts and by the animations using it.
-class CSkeletonSkin : public VQObjectBase {
+// The collector's frees delete the wrapper (the skin itself is the glue's).
+class CSkeletonSkin : public VQSelfDeletingObject {
 public:
-    explicit CSkeletonSkin(void* skin) : VQObjectBase(0, OBJECT_DEFAULT_SLOT_KIND), m_skin(skin)
+    explicit CSkeletonSkin(void* skin) : VQSelfDeletingObject(0, OBJECT_DEFAULT_SLOT_KIND), m_skin(skin)
     {
         Register();
         m_kind = OBJECT_KIND_SKELETON_SKIN;
-    }
-    // The collector's frees delete the wrapper (the skin itself is the glue's).
-    void Free(bool keepMap) override
-    {
-        FreeSlots(keepMap, nullptr);
-        delete this;
-    }
-    void FreeDeferred(bool keepMap, GCDeferralList* deferrals) override
-    {
-        FreeSlots(keepMap, deferrals);
-        delete this;
     }
     void* m_skin;
 };

@@ -13,7 +13,7 @@ int32_t g_changeCounter = 1;
 int32_t SequenceChangeCounter_Current() { return g_changeCounter; }
 int32_t SequenceChangeCounter_Next() { return g_changeCounter++; }
 
-CSequenceBaseClass::CSequenceBaseClass() : VQObjectBase(0, OBJECT_DEFAULT_SLOT_KIND)
+CSequenceBaseClass::CSequenceBaseClass() : VQSelfDeletingObject(0, OBJECT_DEFAULT_SLOT_KIND)
 {
     Register();
     changeStamp = checkedStamp = SequenceChangeCounter_Next();
@@ -29,18 +29,6 @@ CSequenceBaseClass::~CSequenceBaseClass()
         g_GCObjectTable.Recycle(m_tableIndex);
         m_tableIndex = -1;
     }
-}
-
-void CSequenceBaseClass::Free(bool keepMap)
-{
-    FreeSlots(keepMap, nullptr);
-    delete this;
-}
-
-void CSequenceBaseClass::FreeDeferred(bool keepMap, GCDeferralList* deferrals)
-{
-    FreeSlots(keepMap, deferrals);
-    delete this;
 }
 
 bool CSequenceBaseClass::HasChangedSince(int32_t stamp)

@@ -15,14 +15,11 @@ int32_t SequenceChangeCounter_Current();
 // The current value, then the counter moves on by one.
 int32_t SequenceChangeCounter_Next();
 
-class CSequenceBaseClass : public VQObjectBase {
+class CSequenceBaseClass : public VQSelfDeletingObject {
 public:
     // Registered in the object table, both stamps from one counter step.
     CSequenceBaseClass();
     ~CSequenceBaseClass() override;
-
-    void Free(bool keepMap) override;
-    void FreeDeferred(bool keepMap, GCDeferralList* deferrals) override;
 
     // Raises `changeStamp` from the objects this one depends on.
     virtual void RefreshChangeStamp() {}

@@ -214,7 +214,7 @@ EffectInstance* EffectValueInstance(const RValue* value)
 
 // ---------------------------------------------------------------- EffectScriptObject
 
-EffectScriptObject::EffectScriptObject() : VQObjectBase(0, OBJECT_DEFAULT_SLOT_KIND) { Register(); }
+EffectScriptObject::EffectScriptObject() : VQSelfDeletingObject(0, OBJECT_DEFAULT_SLOT_KIND) { Register(); }
 
 EffectScriptObject::~EffectScriptObject()
 {
@@ -223,18 +223,6 @@ EffectScriptObject::~EffectScriptObject()
         g_GCObjectTable.Recycle(m_tableIndex);
         m_tableIndex = -1;
     }
-}
-
-void EffectScriptObject::Free(bool keepMap)
-{
-    VQObjectBase::Free(keepMap);
-    delete this;
-}
-
-void EffectScriptObject::FreeDeferred(bool keepMap, GCDeferralList* deferrals)
-{
-    VQObjectBase::FreeDeferred(keepMap, deferrals);
-    delete this;
 }
 
 // ---------------------------------------------------------------- FilterHost

@@ -30,12 +30,10 @@ constexpr const char* kSingleLayerMember = "bxAffectsSingleLayerOnly";
 
 // What both kinds share: registered at birth, out of the object table when
 // destroyed, and deleted (not pooled) when freed.
-class EffectScriptObject : public VQObjectBase {
+class EffectScriptObject : public VQSelfDeletingObject {
 public:
     EffectScriptObject();
     ~EffectScriptObject() override;
-    void Free(bool keepMap) override;
-    void FreeDeferred(bool keepMap, GCDeferralList* deferrals) override;
 };
 
 class FilterHost : public EffectScriptObject {

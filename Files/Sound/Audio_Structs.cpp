@@ -273,7 +273,7 @@ VQObjectBase* StructMember(VQObjectBase* init, const char* name)
 
 // ---- AudioScriptStruct
 
-AudioScriptStruct::AudioScriptStruct() : VQObjectBase(0, OBJECT_DEFAULT_SLOT_KIND) { Register(); }
+AudioScriptStruct::AudioScriptStruct() : VQSelfDeletingObject(0, OBJECT_DEFAULT_SLOT_KIND) { Register(); }
 
 AudioScriptStruct::~AudioScriptStruct()
 {
@@ -282,18 +282,6 @@ AudioScriptStruct::~AudioScriptStruct()
         g_GCObjectTable.Recycle(m_tableIndex);
         m_tableIndex = -1;
     }
-}
-
-void AudioScriptStruct::Free(bool keepMap)
-{
-    FreeSlots(keepMap, nullptr);
-    delete this;
-}
-
-void AudioScriptStruct::FreeDeferred(bool keepMap, GCDeferralList* deferrals)
-{
-    FreeSlots(keepMap, deferrals);
-    delete this;
 }
 
 // ---- AudioBusStruct

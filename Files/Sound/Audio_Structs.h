@@ -22,12 +22,10 @@ struct AudioParamDesc {
 
 // What buses and effects share: registered at birth, deleted (not pooled)
 // when freed, and out of the object table when deleted by an owner.
-class AudioScriptStruct : public VQObjectBase {
+class AudioScriptStruct : public VQSelfDeletingObject {
 public:
     AudioScriptStruct();
     ~AudioScriptStruct() override;
-    void Free(bool keepMap) override;
-    void FreeDeferred(bool keepMap, GCDeferralList* deferrals) override;
 };
 
 class AudioBusStruct : public AudioScriptStruct {

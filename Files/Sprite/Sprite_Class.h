@@ -51,14 +51,12 @@ enum NineSliceTileMode : int32_t {
     NINESLICE_HIDE = 4,
 };
 
-class CNineSliceData : public VQObjectBase {
+class CNineSliceData : public VQSelfDeletingObject {
 public:
     // Registered, kind 20, with the "NineSlice" prototype; the cache is dirty.
     CNineSliceData();
     // Frees the tile cache arrays too.
     ~CNineSliceData() override;
-    void Free(bool keepMap) override;
-    void FreeDeferred(bool keepMap, GCDeferralList* deferrals) override;
 
     // The borders, the switch and the five modes of `from`; the cache goes dirty.
     void CopySettings(const CNineSliceData& from);

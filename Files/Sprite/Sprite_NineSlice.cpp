@@ -141,7 +141,7 @@ const PropertyAccessorEntry kNineSliceProperties[] = {
 
 }  // namespace
 
-CNineSliceData::CNineSliceData() : VQObjectBase(0, OBJECT_DEFAULT_SLOT_KIND)
+CNineSliceData::CNineSliceData() : VQSelfDeletingObject(0, OBJECT_DEFAULT_SLOT_KIND)
 {
     Register();
     m_kind = OBJECT_KIND_NINE_SLICE;
@@ -161,18 +161,6 @@ CNineSliceData::~CNineSliceData()
         g_GCObjectTable.Recycle(m_tableIndex);
         m_tableIndex = -1;
     }
-}
-
-void CNineSliceData::Free(bool keepMap)
-{
-    FreeSlots(keepMap, nullptr);
-    delete this;
-}
-
-void CNineSliceData::FreeDeferred(bool keepMap, GCDeferralList* deferrals)
-{
-    FreeSlots(keepMap, deferrals);
-    delete this;
 }
 
 void CNineSliceData::CopySettings(const CNineSliceData& from)

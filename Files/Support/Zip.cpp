@@ -494,7 +494,7 @@ void FreeEntries(ZipEntry* entries, int32_t count)
 
 // ---- VQZipFile
 
-VQZipFile::VQZipFile(int32_t zipLevel) : VQObjectBase(0, OBJECT_DEFAULT_SLOT_KIND), level(zipLevel)
+VQZipFile::VQZipFile(int32_t zipLevel) : VQSelfDeletingObject(0, OBJECT_DEFAULT_SLOT_KIND), level(zipLevel)
 {
     Register();
     m_kind = OBJECT_KIND_ZIP_FILE;
@@ -514,18 +514,6 @@ VQZipFile::~VQZipFile()
         g_GCObjectTable.Recycle(m_tableIndex);
         m_tableIndex = -1;
     }
-}
-
-void VQZipFile::Free(bool keepMap)
-{
-    FreeSlots(keepMap, nullptr);
-    delete this;
-}
-
-void VQZipFile::FreeDeferred(bool keepMap, GCDeferralList* deferrals)
-{
-    FreeSlots(keepMap, deferrals);
-    delete this;
 }
 
 void VQZipFile::AddEntry(const char* name, const char* source, int32_t extra)

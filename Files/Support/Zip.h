@@ -31,12 +31,10 @@ struct ZipEntry {
 
 // The archive a script builds: zip_create, zip_add_file, zip_save. Kept alive
 // by the collector's root container while it saves.
-class VQZipFile : public VQObjectBase {
+class VQZipFile : public VQSelfDeletingObject {
 public:
     explicit VQZipFile(int32_t level);
     ~VQZipFile() override;
-    void Free(bool keepMap) override;
-    void FreeDeferred(bool keepMap, GCDeferralList* deferrals) override;
 
     void AddEntry(const char* name, const char* source, int32_t extra);
     bool IsSaving() const { return saving.load(); }
