@@ -205,8 +205,5 @@ void Buffer_FreeAll()
 
 void Buffer_InitRef(RValue* out, int32_t index)
 {
-    RValue_ReleaseIfRef(out);
-    out->bits = (uint64_t(REFTYPE_TAG_BUFFER) << 32) | uint32_t(index);
-    out->flags = 0;
-    out->kind = VALUE_REF;
+    RValue_SetRef(out, REFTYPE_TAG_BUFFER, index);
 }

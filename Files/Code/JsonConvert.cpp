@@ -496,9 +496,7 @@ void JSON_ParseRefText(RValue* out, const char* text)
     } else {
         return;
     }
-    out->flags = 0;
-    out->kind = VALUE_REF;
-    out->bits = (uint64_t(tag) << 32) | uint32_t(index);
+    RValue_InitRef(out, tag, index);
 }
 
 // ---- Map JSON text helpers.

@@ -257,9 +257,7 @@ RValue* VQObjectBase::SetSlotRef(int32_t slotId, int64_t ref, uint32_t propertyF
 {
     if (!IsExtensible()) return nullptr;
     RValue* slot = GetOrCreateSlot(slotId);
-    RValue_ReleaseIfRef(slot);
-    slot->v64 = ref;
-    slot->kind = VALUE_REF;
+    RValue_SetRefPayload(slot, uint64_t(ref));
     return StoreSlot(slot, propertyFlags);
 }
 

@@ -13,8 +13,7 @@ void RValue_InitAssetRef(RValue* value, int32_t assetConstant)
     uint32_t constant = uint32_t(assetConstant);
     uint32_t assetType = constant >> 24;
     uint32_t tag = assetType == ASSET_TYPE_INSTANCE ? REFTYPE_TAG_INSTANCE : (REFTAG_ASSET_GROUP | assetType);
-    value->bits = (uint64_t(tag) << 32) | (constant & 0xFFFFFFu);
-    value->kind = VALUE_REF;
+    RValue_InitRef(value, tag, int32_t(constant & 0xFFFFFFu));
 }
 
 const char* RValue_KindName(const RValue* value)

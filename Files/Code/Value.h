@@ -115,6 +115,18 @@ inline void RValue_InitObject(RValue* value, VQObjectBase* object)
     value->obj = object;
     value->kind = VALUE_OBJECT;
 }
+// A ref value: the handle's type tag in the high word of the payload, its
+// index in the low word (negative indices such as noone keep their bits).
+inline void RValue_InitRefPayload(RValue* value, uint64_t payload)
+{
+    value->bits = payload;
+    value->flags = 0;
+    value->kind = VALUE_REF;
+}
+inline void RValue_InitRef(RValue* value, uint32_t tag, int32_t index)
+{
+    RValue_InitRefPayload(value, (uint64_t(tag) << 32) | uint64_t(uint32_t(index)));
+}
 // A ref value from an asset constant of compiled code: asset type number in the
 // top byte, index in the low 24 bits; type 14 names an instance.
 void RValue_InitAssetRef(RValue* value, int32_t assetConstant);
@@ -202,6 +214,16 @@ inline void RValue_SetObject(RValue* value, VQObjectBase* object)
 {
     RValue_ReleaseIfRef(value);
     RValue_InitObject(value, object);
+}
+inline void RValue_SetRefPayload(RValue* value, uint64_t payload)
+{
+    RValue_ReleaseIfRef(value);
+    RValue_InitRefPayload(value, payload);
+}
+inline void RValue_SetRef(RValue* value, uint32_t tag, int32_t index)
+{
+    RValue_ReleaseIfRef(value);
+    RValue_InitRef(value, tag, index);
 }
 
 // ---- Copy

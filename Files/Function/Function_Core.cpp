@@ -126,10 +126,7 @@ void F_MethodGetIndex(RValue& result, CInstance*, CInstance*, int32_t argc, RVal
 {
     if (argc < 1 || MethodObject(&args[0]) == nullptr) return;
     const int32_t index = Method_GetFunctionIndex(&args[0]);
-    RValue_ReleaseIfRef(&result);
-    result.flags = 0;
-    result.kind = VALUE_REF;
-    result.bits = (uint64_t(REFTYPE_TAG_SCRIPT) << 32) | uint32_t(index);
+    RValue_SetRef(&result, REFTYPE_TAG_SCRIPT, index);
 }
 
 void F_MethodGetSelf(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -140,12 +137,10 @@ void F_MethodGetSelf(RValue& result, CInstance*, CInstance*, int32_t argc, RValu
     if (bound == nullptr) return;
     RValue_ReleaseIfRef(&result);
     result.flags = 0;
-    if (bound->m_kind == OBJECT_KIND_INSTANCE) {
-        result.kind = VALUE_REF;
-        result.bits = (uint64_t(REFTYPE_TAG_INSTANCE) << 32) | uint32_t(AsInstance(bound)->id);
-        return;
-    }
-    RValue_InitObject(&result, bound);
+    if (bound->m_kind == OBJECT_KIND_INSTANCE)
+        RValue_InitRef(&result, REFTYPE_TAG_INSTANCE, AsInstance(bound)->id);
+    else
+        RValue_InitObject(&result, bound);
 }
 
 CWeakRef* WeakRefOf(const RValue* value)

@@ -40,10 +40,7 @@ bool IsDbgRef(const RValue* v) { return RValue_Kind(v) == VALUE_REF && RefTag(v)
 void SetDbgRef(RValue& result, int32_t index)
 {
     if (index < 0) return;
-    RValue_ReleaseIfRef(&result);
-    result.bits = (uint64_t(REFTYPE_TAG_DBGREF) << 32) | uint64_t(uint32_t(index));
-    result.flags = 0;
-    result.kind = VALUE_REF;
+    RValue_SetRef(&result, REFTYPE_TAG_DBGREF, index);
 }
 
 void SetPointer(RValue& result, void* pointer)

@@ -56,10 +56,7 @@ GFX(DrawGetAlphaB) { RValue_SetReal(&result, double(DrawGetAlpha())); }
 GFX(DrawSetFontB) { Font_SetCurrent(int32_t(uint32_t(ArgAsRef(a, 0, uint32_t(kFontRefTag), true)))); }
 GFX(DrawGetFontB)
 {
-    RValue_ReleaseIfRef(&result);
-    result.bits = (kFontRefTag << 32) | uint32_t(Font_GetCurrent());
-    result.flags = 0;
-    result.kind = VALUE_REF;
+    RValue_SetRef(&result, uint32_t(kFontRefTag), Font_GetCurrent());
 }
 GFX(DrawSetHalign) { Text_SetHAlign(ArgAsInt32(a, 0)); }
 GFX(DrawSetValign) { Text_SetVAlign(ArgAsInt32(a, 0)); }

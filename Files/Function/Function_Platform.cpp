@@ -160,10 +160,7 @@ PFN(OsGetInfo)
         map->AddKeyValue("udid", 0, udid.substr(0, 2047).c_str());
         map->AddKeyValue("is64bit", 1.0, nullptr);
     }
-    RValue_ReleaseIfRef(&result);
-    result.bits = (uint64_t(REFTYPE_TAG_DS_MAP) << 32) | uint64_t(uint32_t(index));
-    result.flags = 0;
-    result.kind = VALUE_REF;
+    RValue_SetRef(&result, REFTYPE_TAG_DS_MAP, index);
 }
 
 PFN(OsGetLanguage) { RValue_AssignString(&result, Platform_GetLanguage().c_str()); }

@@ -145,9 +145,7 @@ int32_t Asset_FindByName(const char* name, int32_t* kind)
 
 void AssetRef_Make(RValue* result, int32_t kind, int32_t index)
 {
-    result->bits = (uint64_t(ASSET_REF_TAG | uint32_t(kind)) << 32) | uint32_t(index);
-    result->flags = 0;
-    result->kind = VALUE_REF;
+    RValue_InitRef(result, ASSET_REF_TAG | uint32_t(kind), index);
 }
 
 bool AssetRef_FromName(const char* name, RValue* result)

@@ -164,10 +164,7 @@ BUILTIN(RoomInstanceAdd)
     const float x = ArgAsFloat(a, 1), y = ArgAsFloat(a, 2);
     const int32_t object = ArgAsInt32(a, 3);
     const int32_t id = room != nullptr ? room->AddPlacement(x, y, object) : -1;
-    RValue_ReleaseIfRef(&result);
-    result.bits = uint64_t(Ref(kInstanceRefTag, id));
-    result.flags = 0;
-    result.kind = VALUE_REF;
+    RValue_SetRefPayload(&result, uint64_t(Ref(kInstanceRefTag, id)));
 }
 
 BUILTIN(RoomInstanceClear)

@@ -57,9 +57,7 @@ SHD(F_ShaderCurrent)
         RValue_InitReal(&result, -1.0);
         return;
     }
-    result.bits = (uint64_t(kShaderRefTag) << 32) | uint32_t(s->index);
-    result.flags = 0;
-    result.kind = VALUE_REF;
+    RValue_InitRef(&result, kShaderRefTag, s->index);
 }
 
 SHD(F_ShaderGetName)

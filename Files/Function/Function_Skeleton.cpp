@@ -94,9 +94,8 @@ void AppendSlotMaps(CDS_List* list, const std::vector<SkeletonSlotInfo>& slots)
         map->AddKeyValue("name", 0.0, slot.name.c_str());
         map->AddKeyValue("bone", 0.0, slot.bone.c_str());
         map->AddKeyValue("attachment", 0.0, slot.attachment.c_str());
-        RValue ref{};
-        ref.bits = (uint64_t(DS_TAG_MAP) << 32) | uint32_t(index);
-        ref.kind = VALUE_REF;
+        RValue ref;
+        RValue_InitRef(&ref, DS_TAG_MAP, index);
         list->Add(&ref);
     }
 }

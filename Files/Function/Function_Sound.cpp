@@ -34,14 +34,6 @@ void SetInt32(RValue& result, int32_t value)
     result.kind = VALUE_INT32;
 }
 
-void SetRef(RValue& result, uint32_t tag, int32_t index)
-{
-    RValue_ReleaseIfRef(&result);
-    result.bits = (uint64_t(tag) << 32) | uint64_t(uint32_t(index));
-    result.flags = 0;
-    result.kind = VALUE_REF;
-}
-
 void SetUndefined(RValue& result)
 {
     RValue_ReleaseIfRef(&result);
@@ -248,7 +240,7 @@ BUILTIN(F_AudioSoundGetAsset)
     if (sound == -1)
         SetUndefined(result);
     else
-        SetRef(result, kSoundTag, sound);
+        RValue_SetRef(&result, kSoundTag, sound);
 }
 BUILTIN(F_AudioSoundGetAudioGroup) { SetInt32(result, Audio_SoundGetGroupId(ArgAsInt32(args, 0))); }
 BUILTIN(F_AudioSoundGain) { Audio_SoundSetGain(ArgAsInt32(args, 0), ArgAsFloat(args, 1), ArgAsInt32(args, 2)); }
@@ -393,7 +385,7 @@ BUILTIN(F_AudioGroupGetAssets) { SetIntArray(result, Audio_GroupGetAssetIds(ArgA
 
 BUILTIN(F_AudioCreateBufferSound)
 {
-    SetRef(result, kSoundTag,
+    RValue_SetRef(&result, kSoundTag,
            Audio_BufferSoundCreate(ArgAsInt32(args, 0), ArgAsInt32(args, 1), ArgAsInt32(args, 2), ArgAsInt32(args, 3),
                                    ArgAsInt32(args, 4), ArgAsInt32(args, 5)));
 }
@@ -419,7 +411,7 @@ BUILTIN(F_AudioGetRecorderCount) { SetInt32(result, g_RunOptions.wallpaper ? 0 :
 BUILTIN(F_AudioGetRecorderInfo)
 {
     RefusedInWallpaper("audio_get_recorder_info");
-    SetRef(result, REFTYPE_TAG_DS_MAP, Audio_InputGetInfo(ArgAsInt32(args, 0)));
+    RValue_SetRef(&result, REFTYPE_TAG_DS_MAP, Audio_InputGetInfo(ArgAsInt32(args, 0)));
 }
 BUILTIN(F_AudioStartRecording)
 {
@@ -439,7 +431,7 @@ BUILTIN(F_AudioSyncGroupGetTrackPos)
     RValue_SetReal(&result, Audio_SyncGroupGetPlaybackPosition(ArgAsInt32(args, 0)));
 }
 BUILTIN(F_AudioSyncGroupDebug) {}
-BUILTIN(F_AudioCreateStream) { SetRef(result, kSoundTag, Audio_StreamCreate(ArgAsString(args, 0))); }
+BUILTIN(F_AudioCreateStream) { RValue_SetRef(&result, kSoundTag, Audio_StreamCreate(ArgAsString(args, 0))); }
 BUILTIN(F_AudioDestroyStream) { RValue_SetReal(&result, Audio_StreamFree(ArgAsInt32(args, 0))); }
 
 // ---- buses and effects

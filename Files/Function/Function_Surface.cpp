@@ -42,10 +42,7 @@ float DrawAlpha() { return DrawGetAlpha(); }
 
 void SetSurfaceRef(RValue& result, int32_t id)
 {
-    RValue_ReleaseIfRef(&result);
-    result.bits = (uint64_t(REFTYPE_TAG_SURFACE) << 32) | uint64_t(uint32_t(id));
-    result.flags = 0;
-    result.kind = VALUE_REF;
+    RValue_SetRef(&result, REFTYPE_TAG_SURFACE, id);
 }
 
 bool Present(const RValue* a, int32_t argc, int32_t i) { return i < argc && RValue_Kind(&a[i]) != VALUE_UNDEFINED; }

@@ -24,10 +24,7 @@ int32_t SourceArg(const RValue* args, int32_t index, bool quiet = false)
 
 void SetSourceRef(RValue& result, int32_t id)
 {
-    RValue_ReleaseIfRef(&result);
-    result.bits = (uint64_t(TAG_TIME_SOURCE) << 32) | uint64_t(uint32_t(id));
-    result.flags = 0;
-    result.kind = VALUE_REF;
+    RValue_SetRef(&result, TAG_TIME_SOURCE, id);
 }
 
 // A getter's outcome: -1 stays undefined, anything else is a real.

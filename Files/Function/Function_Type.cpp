@@ -208,10 +208,7 @@ void F_HandleParse(RValue& result, CInstance*, CInstance*, int32_t, RValue* args
         index = Asset_FindByName(indexText.c_str(), &kind);
     }
     if (!HandleIsValid(uint32_t(tag), index)) index = uint32_t(tag) == REFTYPE_TAG_INSTANCE ? -4 : -1;
-    RValue_ReleaseIfRef(&result);
-    result.flags = 0;
-    result.kind = VALUE_REF;
-    result.bits = (uint64_t(uint32_t(tag)) << 32) | uint32_t(index);
+    RValue_SetRef(&result, uint32_t(tag), index);
 }
 
 // The UTF-8 form of a code point; bits above 21 are dropped.

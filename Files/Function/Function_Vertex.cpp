@@ -638,18 +638,12 @@ VTX(F_VertexUpdateBufferFromVertex)
 
 void VertexBuffer_InitRef(RValue* out, int32_t id)
 {
-    RValue_ReleaseIfRef(out);
-    out->bits = (uint64_t(REFTYPE_TAG_VERTEX_BUFFER) << 32) | uint32_t(id);
-    out->flags = 0;
-    out->kind = VALUE_REF;
+    RValue_SetRef(out, REFTYPE_TAG_VERTEX_BUFFER, id);
 }
 
 void VertexFormat_InitRef(RValue* out, int32_t id)
 {
-    RValue_ReleaseIfRef(out);
-    out->bits = (uint64_t(REFTYPE_TAG_VERTEX_FORMAT) << 32) | uint32_t(id);
-    out->flags = 0;
-    out->kind = VALUE_REF;
+    RValue_SetRef(out, REFTYPE_TAG_VERTEX_FORMAT, id);
 }
 
 void VertexFormat_RegisterBuiltins()

@@ -80,9 +80,7 @@ PFN(VideoGetVolume) { RValue_SetReal(&result, VideoPlayer_GetVolume()); }
 
 void SetSurfaceRef(RValue* value, int32_t id)
 {
-    value->bits = (uint64_t(REFTYPE_TAG_SURFACE) << 32) | uint64_t(uint32_t(id));
-    value->flags = 0;
-    value->kind = VALUE_REF;
+    RValue_InitRef(value, REFTYPE_TAG_SURFACE, id);
 }
 
 void Answer(RValue& result, int32_t check, int32_t surface)

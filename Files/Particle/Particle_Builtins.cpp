@@ -24,14 +24,6 @@ float F(Args a, int32_t i) { return ArgAsFloat(a, i); }
 int32_t I(Args a, int32_t i) { return ArgAsInt32(a, i); }
 bool B(Args a, int32_t i) { return ArgAsBool(a, i); }
 
-void SetRef(RValue& result, uint32_t tag, int32_t index)
-{
-    RValue_ReleaseIfRef(&result);
-    result.bits = (uint64_t(tag) << 32) | uint64_t(uint32_t(index));
-    result.flags = 0;
-    result.kind = VALUE_REF;
-}
-
 void Report(int32_t i, uint32_t tag, int32_t index, int32_t count)
 {
     RuntimeError("%s argument %d invalid reference to (%s) - requested %d max is %d", Builtin_CurrentName(), i + 1,
@@ -106,7 +98,7 @@ PART(TypeCreate)
 {
     (void)argc;
     (void)a;
-    SetRef(result, kTagType, ParticleType_Create());
+    RValue_SetRef(&result, kTagType, ParticleType_Create());
 }
 
 PART(TypeDestroy)
@@ -279,17 +271,17 @@ PART(TypeBlend)
 PART(SystemCreate)
 {
     if (argc < 1) {
-        SetRef(result, kTagSystem, ParticleSystem_Create(-1, true));
+        RValue_SetRef(&result, kTagSystem, ParticleSystem_Create(-1, true));
         return;
     }
     int32_t asked = -1;
     const int32_t asset = AssetArg(a, 0, &asked);
     if (asset == -1) {
         RuntimeError("%s particle system resource %d does not exist", Builtin_CurrentName(), asked);
-        SetRef(result, kTagSystem, -1);
+        RValue_SetRef(&result, kTagSystem, -1);
         return;
     }
-    SetRef(result, kTagSystem,
+    RValue_SetRef(&result, kTagSystem,
            ParticleSystemAsset::CreateInstance(ParticleSystemAsset_Get(asset), -1, true, nullptr));
 }
 
@@ -297,22 +289,22 @@ PART(SystemCreateLayer)
 {
     const int32_t layer = LayerArg(a, 0);
     if (layer == -1) {
-        SetRef(result, kTagSystem, -1);
+        RValue_SetRef(&result, kTagSystem, -1);
         return;
     }
     const bool persistent = argc > 1 && B(a, 1);
     if (argc < 3) {
-        SetRef(result, kTagSystem, ParticleSystem_Create(layer, persistent));
+        RValue_SetRef(&result, kTagSystem, ParticleSystem_Create(layer, persistent));
         return;
     }
     int32_t asked = -1;
     const int32_t asset = AssetArg(a, 2, &asked);
     if (asset == -1) {
         RuntimeError("%s particle system resource %d does not exist", Builtin_CurrentName(), asked);
-        SetRef(result, kTagSystem, -1);
+        RValue_SetRef(&result, kTagSystem, -1);
         return;
     }
-    SetRef(result, kTagSystem,
+    RValue_SetRef(&result, kTagSystem,
            ParticleSystemAsset::CreateInstance(ParticleSystemAsset_Get(asset), layer, persistent, nullptr));
 }
 
@@ -450,7 +442,7 @@ PART(ParticleExists)
 PART(EmitterCreate)
 {
     (void)argc;
-    SetRef(result, kTagEmitter, ParticleEmitter_Create(SystemArg(a, 0)));
+    RValue_SetRef(&result, kTagEmitter, ParticleEmitter_Create(SystemArg(a, 0)));
 }
 
 PART(EmitterDestroy)

@@ -166,7 +166,7 @@ TEXT_REAL_GETTER(TextGetWrap, "layer_text_get_wrap", 0, (e->wrap ? 1 : 0))
 TEXT_BUILTIN(TextGetFont)
 {
     Get(result, argc, a, "layer_text_get_font", 0, 0,
-        [](RValue& r, E* e) { builtin_variables::SetRef(&r, kFontTag, e->font_index); });
+        [](RValue& r, E* e) { RValue_SetRef(&r, kFontTag, e->font_index); });
 }
 TEXT_BUILTIN(TextGetText)
 {

@@ -30,8 +30,6 @@
 
 namespace {
 
-using builtin_variables::SetRef;
-
 constexpr uint32_t kLayerTag = 0x8000006;
 constexpr uint32_t kShaderTag = 0x1000008;
 constexpr uint32_t kScriptTag = 0x1000005;
@@ -71,21 +69,21 @@ void ReturnLayerArray(RValue& result, CRoom* room, Pick pick, bool minusOneWhenE
     RValue_ReleaseIfRef(&result);
     RValue_InitNewArray(&result, placeholder ? 1 : count);
     if (placeholder) {
-        SetRef(ArrayRef_ItemAt(result.arr, 0), kLayerTag, -1);
+        RValue_SetRef(ArrayRef_ItemAt(result.arr, 0), kLayerTag, -1);
         return;
     }
     int32_t i = 0;
     for (CLayer* l = room != nullptr ? room->layers.head : nullptr; l != nullptr; l = l->next)
-        if (pick(l)) SetRef(ArrayRef_ItemAt(result.arr, i++), kLayerTag, l->id);
+        if (pick(l)) RValue_SetRef(ArrayRef_ItemAt(result.arr, i++), kLayerTag, l->id);
 }
 
 LAYER_BUILTIN(LayerGetId)
 {
-    SetRef(&result, kLayerTag, -1);
+    RValue_SetRef(&result, kLayerTag, -1);
     CRoom* room = Layer_GetTargetRoom();
     if (room == nullptr) return;
     if (!CountIs(argc, 1, "layer_get_id() - takes a single argument")) return;
-    if (CLayer* layer = CRoom_FindLayerByName(room, ArgAsString(a, 0))) SetRef(&result, kLayerTag, layer->id);
+    if (CLayer* layer = CRoom_FindLayerByName(room, ArgAsString(a, 0))) RValue_SetRef(&result, kLayerTag, layer->id);
 }
 
 LAYER_BUILTIN(LayerGetIdAtDepth)
@@ -213,7 +211,7 @@ void SetScript(RValue& result, int32_t argc, const RValue* a, const char* name, 
 
 void GetScript(RValue& result, int32_t argc, const RValue* a, const char* name, bool end)
 {
-    SetRef(&result, kScriptTag, -1);
+    RValue_SetRef(&result, kScriptTag, -1);
     if (argc != 1) {
         RuntimeError("%s() - wrong number of arguments", name);
         return;
@@ -235,9 +233,9 @@ LAYER_BUILTIN(LayerShader)
 
 LAYER_BUILTIN(LayerGetShader)
 {
-    SetRef(&result, kShaderTag, -1);
+    RValue_SetRef(&result, kShaderTag, -1);
     if (!CountIs(argc, 1, "layer_get_shader() - wrong number of arguments")) return;
-    if (CLayer* layer = TargetLayer(a, 0)) SetRef(&result, kShaderTag, layer->shaderID);
+    if (CLayer* layer = TargetLayer(a, 0)) RValue_SetRef(&result, kShaderTag, layer->shaderID);
 }
 
 LAYER_BUILTIN(LayerGetTargetRoom)
@@ -328,7 +326,7 @@ LAYER_BUILTIN(LayerGetForcedDepth)
 
 LAYER_BUILTIN(LayerCreate)
 {
-    SetRef(&result, kLayerTag, -1);
+    RValue_SetRef(&result, kLayerTag, -1);
     if (argc < 1) {
         RuntimeError("layer_create() - must have at least 1 argument");
         return;
@@ -351,7 +349,7 @@ LAYER_BUILTIN(LayerCreate)
         layer->layerType = LAYER_TYPE_GUI_UI;
     else if (std::strstr(layer->name, "gui_layer") != nullptr)
         layer->layerType = LAYER_TYPE_VIEW_UI;
-    SetRef(&result, kLayerTag, layer->id);
+    RValue_SetRef(&result, kLayerTag, layer->id);
 }
 
 LAYER_BUILTIN(LayerDestroy)
@@ -544,11 +542,11 @@ LAYER_BUILTIN(InstanceDeactivateLayer)
 
 LAYER_BUILTIN(LayerInstanceGetInstance)
 {
-    SetRef(&result, kInstanceTag, kNoone);
+    RValue_SetRef(&result, kInstanceTag, kNoone);
     if (!CountIs(argc, 1, "layer_instance_get_instance() - wrong number of arguments")) return;
     CLayerElement* e = CRoom_FindLayerElement(Layer_GetTargetRoom(), ArgAsInt32(a, 0));
     if (e != nullptr && e->type == LAYER_ELEMENT_INSTANCE)
-        SetRef(&result, kInstanceTag, static_cast<CLayerInstanceElement*>(e)->inst_id);
+        RValue_SetRef(&result, kInstanceTag, static_cast<CLayerInstanceElement*>(e)->inst_id);
 }
 
 // ---- Elements.

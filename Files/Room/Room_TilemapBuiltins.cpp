@@ -33,10 +33,7 @@ using Args = RValue*;
 
 void SetTilemapRef(RValue& result, int32_t id)
 {
-    RValue_ReleaseIfRef(&result);
-    result.bits = (kTilemapRefTag << 32) | uint32_t(id);
-    result.flags = 0;
-    result.kind = VALUE_REF;
+    RValue_SetRef(&result, uint32_t(kTilemapRefTag), id);
 }
 
 bool CountIs(int32_t argc, int32_t wanted, const char* name) { return Layer_CountIs(argc, wanted, name); }

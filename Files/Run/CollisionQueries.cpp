@@ -35,19 +35,13 @@ int32_t IndexOf(const RValue* value) { return int32_t(uint32_t(value->bits)); }
 
 void SetInstanceRef(RValue& result, int32_t id)
 {
-    RValue_ReleaseIfRef(&result);
-    result.bits = (uint64_t(REFTYPE_TAG_INSTANCE) << 32) | uint64_t(uint32_t(id));
-    result.flags = 0;
-    result.kind = VALUE_REF;
+    RValue_SetRef(&result, REFTYPE_TAG_INSTANCE, id);
 }
 
 void SetPayload(RValue& result, int64_t payload)
 {
     if (payload == -1) return SetInstanceRef(result, kNoone);
-    RValue_ReleaseIfRef(&result);
-    result.bits = uint64_t(payload);
-    result.flags = 0;
-    result.kind = VALUE_REF;
+    RValue_SetRefPayload(&result, uint64_t(payload));
 }
 
 void SetTruth(RValue& result, bool truth) { RValue_SetReal(&result, truth ? 1.0 : 0.0); }

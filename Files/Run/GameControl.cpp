@@ -34,9 +34,7 @@ bool GameIsEnding() { return PendingRoom == PENDING_ROOM_STOP || PendingRoom == 
 
 void SetRoomRef(RValue& result, int32_t index)
 {
-    RValue_ReleaseIfRef(&result);
-    result.bits = (uint64_t(TAG_ROOM) << 32) | uint64_t(uint32_t(index));
-    result.kind = VALUE_REF;
+    RValue_SetRef(&result, TAG_ROOM, index);
 }
 
 // A room argument: a room reference or a number within the room table. An

@@ -24,9 +24,7 @@ constexpr int32_t kNoone = -4;
 
 void SetInstanceRef(RValue& result, int32_t id)
 {
-    RValue_ReleaseIfRef(&result);
-    result.bits = (uint64_t(REFTYPE_TAG_INSTANCE) << 32) | uint64_t(uint32_t(id));
-    result.kind = VALUE_REF;
+    RValue_SetRef(&result, REFTYPE_TAG_INSTANCE, id);
 }
 
 void SetInstanceOrNoone(RValue& result, const CInstance* instance)

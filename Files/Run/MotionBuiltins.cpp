@@ -43,14 +43,6 @@ bool RequireInstance(const CInstance* self)
 
 bool Gone(const CInstance* instance) { return (instance->m_Instflags & INSTANCE_GONE) != 0; }
 
-void SetRef(RValue* value, uint64_t payload)
-{
-    RValue_ReleaseIfRef(value);
-    value->bits = payload;
-    value->flags = 0;
-    value->kind = VALUE_REF;
-}
-
 // ---- Setting and adding motion.
 
 void F_MotionSet(RValue&, CInstance* self, CInstance*, int32_t, RValue* args)
@@ -317,7 +309,7 @@ void F_MoveAndCollide(RValue& result, CInstance* self, CInstance* other, int32_t
     }
 
     RValueArray_Resize(result.arr, int32_t(move.met.size()));
-    for (size_t i = 0; i < move.met.size(); ++i) SetRef(ArrayRef_ItemAt(result.arr, int32_t(i)), move.met[i]);
+    for (size_t i = 0; i < move.met.size(); ++i) RValue_SetRefPayload(ArrayRef_ItemAt(result.arr, int32_t(i)), move.met[i]);
 }
 
 }  // namespace

@@ -109,9 +109,7 @@ bool Hit(CDS_List* hits, int32_t elementId)
 {
     if (hits != nullptr) {
         RValue reference;
-        RValue_InitUndefined(&reference);
-        reference.bits = (uint64_t(REFTYPE_TAG_TILEMAP) << 32) | uint64_t(uint32_t(elementId));
-        reference.kind = VALUE_REF;
+        RValue_InitRef(&reference, REFTYPE_TAG_TILEMAP, elementId);
         hits->Add(&reference);
     }
     return true;

@@ -510,7 +510,7 @@ RValue* NodeGetInstance(CInstance* self, CInstance*, RValue* result, int32_t, RV
 {
     if (RefuseIndex(IndexOf(args[0]))) return result;
     auto* n = Self<TrackEvalNode>(self);
-    builtin_variables::SetRef(result, REFTYPE_TAG_INSTANCE, IsKind(n, TrackType_Instance) ? n->instanceID : -4);
+    RValue_SetRef(result, REFTYPE_TAG_INSTANCE, IsKind(n, TrackType_Instance) ? n->instanceID : -4);
     return result;
 }
 RValue* NodeGetSequence(CInstance* self, CInstance*, RValue* result, int32_t, RValue** args)

@@ -112,9 +112,7 @@ void DS_SetPrecision(double precision) { DsPrecision = std::fabs(precision); }
 
 void DS_InitHandle(RValue* out, uint32_t tag, int32_t index)
 {
-    out->bits = (uint64_t(tag) << 32) | uint32_t(index);
-    out->flags = 0;
-    out->kind = VALUE_REF;
+    RValue_InitRef(out, tag, index);
 }
 
 // ---- Lookups.

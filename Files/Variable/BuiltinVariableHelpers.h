@@ -18,13 +18,6 @@ constexpr uint32_t TAG_DS_MAP = REFTYPE_TAG_DS_MAP;
 constexpr uint32_t TAG_SURFACE = REFTYPE_TAG_SURFACE;
 constexpr uint32_t TAG_LAYER = REFTYPE_TAG_LAYER;
 
-inline void SetRef(RValue* out, uint32_t tag, int32_t index)
-{
-    RValue_ReleaseIfRef(out);
-    out->bits = (uint64_t(tag) << 32) | uint64_t(uint32_t(index));
-    out->kind = VALUE_REF;
-}
-
 inline void SetFlag(RValue* out, bool set) { RValue_SetReal(out, set ? 1.0 : 0.0); }
 
 inline void SetUndefined(RValue* out)

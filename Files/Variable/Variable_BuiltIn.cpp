@@ -141,7 +141,7 @@ void PutFlag(CInstance* i, uint32_t bit, bool set)
 bool GetObjectIndex(CInstance* self, int32_t, RValue* out)
 {
     INSTANCE_OR_FAIL(i);
-    SetRef(out, TAG_OBJECT, i->i_objectindex);
+    RValue_SetRef(out, TAG_OBJECT, i->i_objectindex);
     return true;
 }
 
@@ -152,7 +152,7 @@ bool GetId(CInstance* self, int32_t, RValue* out)
         RValue_SetReal(out, -1.0);
         return true;
     }
-    SetRef(out, TAG_INSTANCE, self->id);
+    RValue_SetRef(out, TAG_INSTANCE, self->id);
     return true;
 }
 
@@ -239,7 +239,7 @@ int32_t SpriteArgument(RValue* value)
 bool GetSpriteIndex(CInstance* self, int32_t, RValue* out)
 {
     INSTANCE_OR_FAIL(i);
-    SetRef(out, TAG_SPRITE, i->i_spriteindex);
+    RValue_SetRef(out, TAG_SPRITE, i->i_spriteindex);
     return true;
 }
 bool SetSpriteIndex(CInstance* self, int32_t, RValue* value)
@@ -354,7 +354,7 @@ bool SetImageBlend(CInstance* self, int32_t, RValue* value)
 bool GetMaskIndex(CInstance* self, int32_t, RValue* out)
 {
     INSTANCE_OR_FAIL(i);
-    SetRef(out, TAG_SPRITE, i->i_maskindex);
+    RValue_SetRef(out, TAG_SPRITE, i->i_maskindex);
     return true;
 }
 bool SetMaskIndex(CInstance* self, int32_t, RValue* value)
@@ -383,7 +383,7 @@ const InstanceMotionState& PathOrDefaults(CInstance* i)
 bool GetPathIndex(CInstance* self, int32_t, RValue* out)
 {
     INSTANCE_OR_FAIL(i);
-    SetRef(out, TAG_PATH, PathOrDefaults(i).i_pathindex);
+    RValue_SetRef(out, TAG_PATH, PathOrDefaults(i).i_pathindex);
     return true;
 }
 
@@ -457,17 +457,17 @@ bool SetTimelineLoop(CInstance* self, int32_t, RValue* value)
 
 bool GetAsyncLoad(CInstance*, int32_t, RValue* out)
 {
-    SetRef(out, TAG_DS_MAP, g_AsyncLoadMapIndex);
+    RValue_SetRef(out, TAG_DS_MAP, g_AsyncLoadMapIndex);
     return true;
 }
 bool GetEventData(CInstance*, int32_t, RValue* out)
 {
-    SetRef(out, TAG_DS_MAP, g_AsyncEventMaps.eventData);
+    RValue_SetRef(out, TAG_DS_MAP, g_AsyncEventMaps.eventData);
     return true;
 }
 bool GetIapData(CInstance*, int32_t, RValue* out)
 {
-    SetRef(out, TAG_DS_MAP, g_AsyncEventMaps.iapData);
+    RValue_SetRef(out, TAG_DS_MAP, g_AsyncEventMaps.iapData);
     return true;
 }
 
@@ -498,7 +498,7 @@ bool GetLayer(CInstance* self, int32_t, RValue* out)
 {
     INSTANCE_OR_FAIL(i);
     bool shown = OnRoomLayer(i) && !RoomVariables_LayerIsForDepth(i->layerId);
-    SetRef(out, TAG_LAYER, shown ? i->layerId : -1);
+    RValue_SetRef(out, TAG_LAYER, shown ? i->layerId : -1);
     return true;
 }
 bool SetLayer(CInstance* self, int32_t, RValue* value)

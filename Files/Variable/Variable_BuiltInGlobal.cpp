@@ -161,18 +161,18 @@ bool GetInfinity(CInstance*, int32_t, RValue* out)
 
 bool GetRoom(CInstance*, int32_t, RValue* out)
 {
-    SetRef(out, TAG_ROOM, RoomVariables_CurrentRoom());
+    RValue_SetRef(out, TAG_ROOM, RoomVariables_CurrentRoom());
     return true;
 }
 bool SetRoom(CInstance*, int32_t, RValue* value) { return RoomVariables_GotoRoom(ArgAsInt32(value, 0)); }
 bool GetRoomFirst(CInstance*, int32_t, RValue* out)
 {
-    SetRef(out, TAG_ROOM, RoomVariables_FirstRoom());
+    RValue_SetRef(out, TAG_ROOM, RoomVariables_FirstRoom());
     return true;
 }
 bool GetRoomLast(CInstance*, int32_t, RValue* out)
 {
-    SetRef(out, TAG_ROOM, RoomVariables_LastRoom());
+    RValue_SetRef(out, TAG_ROOM, RoomVariables_LastRoom());
     return true;
 }
 
@@ -289,7 +289,7 @@ bool GetInstanceId(CInstance*, int32_t arrayIndex, RValue* out)
 {
     CInstance* instance = nullptr;
     if (arrayIndex >= 0 && arrayIndex < RoomVariables_InstanceCount()) instance = RoomVariables_InstanceAt(arrayIndex);
-    SetRef(out, TAG_INSTANCE, instance != nullptr ? instance->id : -4);
+    RValue_SetRef(out, TAG_INSTANCE, instance != nullptr ? instance->id : -4);
     return true;
 }
 
@@ -444,7 +444,7 @@ VIEW_INT(GetViewObject, SetViewObject, object)
 bool GetViewSurfaceId(CInstance*, int32_t arrayIndex, RValue* out)
 {
     RoomView* view = ViewOf(arrayIndex);
-    SetRef(out, TAG_SURFACE, view == nullptr ? -1 : view->surface_id);
+    RValue_SetRef(out, TAG_SURFACE, view == nullptr ? -1 : view->surface_id);
     return true;
 }
 bool SetViewSurfaceId(CInstance*, int32_t arrayIndex, RValue* value)
@@ -640,7 +640,7 @@ bool GetEventNumber(CInstance*, int32_t, RValue* out)
 }
 bool GetEventObject(CInstance*, int32_t, RValue* out)
 {
-    SetRef(out, TAG_OBJECT, g_EventObject);
+    RValue_SetRef(out, TAG_OBJECT, g_EventObject);
     return true;
 }
 bool GetEventAction(CInstance*, int32_t, RValue* out)
@@ -678,7 +678,7 @@ bool SetErrorLast(CInstance*, int32_t, RValue* value)
 
 bool GetApplicationSurface(CInstance*, int32_t, RValue* out)
 {
-    SetRef(out, TAG_SURFACE, Graphics_ApplicationSurfaceId());
+    RValue_SetRef(out, TAG_SURFACE, Graphics_ApplicationSurfaceId());
     return true;
 }
 bool GetFontTexturePageSize(CInstance*, int32_t, RValue* out)

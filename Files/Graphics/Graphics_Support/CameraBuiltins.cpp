@@ -19,8 +19,6 @@
 
 namespace {
 
-using builtin_variables::SetRef;
-
 #define CAMERA_BUILTIN(fn) void fn(RValue& result, CInstance* self, CInstance* other, int32_t argc, RValue* a)
 
 bool CountIs(int32_t argc, int32_t wanted, const char* name)
@@ -307,7 +305,7 @@ CAMERA_BUILTIN(CameraGetViewTarget)
     if (camera->target < 0)
         RValue_SetRealFromInt(&result, camera->target);
     else
-        SetRef(&result, REFTYPE_TAG_INSTANCE, camera->target);
+        RValue_SetRef(&result, REFTYPE_TAG_INSTANCE, camera->target);
 }
 
 // ---- Views of the current room, through the view built-in variables (which
