@@ -5,6 +5,7 @@
 #include "Files/Debug/DebugConsole.h"
 #include "Files/Function/FunctionDSShared.h"
 #include "Files/Function/Function_DS.h"
+#include "Files/Motion/MotionGrid.h"
 #include "Files/Support/DS_Grid.h"
 #include "Files/Support/DS_Handles.h"
 
@@ -279,13 +280,18 @@ void F_GridSort(RValue&, CInstance*, CInstance*, int32_t, RValue* arguments)
     grid->Sort(column, ArgAsBool(arguments, 2) ? 1 : -1);
 }
 
-// Least form until motion grids land: no motion grid exists to fill.
+// The ds grid comes first, the motion grid second; the motion grid reports
+// bad handles and a size mismatch itself.
 void F_GridToMpGrid(RValue&, CInstance* self, CInstance* other, int32_t argc, RValue* arguments)
 {
-    (void)ArgAsReal(arguments, 0);
-    (void)ArgAsReal(arguments, 1);
-    if (argc >= 3 && ArgAsCallable(arguments, 2, self, other) == nullptr) return;
-    RuntimeError("ds_grid_to_mp_grid :: Invalid source or destination grid");
+    const int32_t dsGrid = int32_t(ArgAsReal(arguments, 0));
+    const int32_t motionGrid = int32_t(ArgAsReal(arguments, 1));
+    const RValue* method = nullptr;
+    if (argc >= 3) {
+        method = ArgAsCallable(arguments, 2, self, other);
+        if (method == nullptr) return;
+    }
+    MotionGrid_FromDsGrid(motionGrid, dsGrid, method);
 }
 
 void F_LoadCsv(RValue& result, CInstance*, CInstance*, int32_t, RValue* arguments)

@@ -119,11 +119,15 @@ GFX(DrawHealthbarB)
     DrawHealthbar(F(a, 0), F(a, 1), F(a, 2), F(a, 3), F(a, 4), U(a, 5), minColour,
                   Colour_Merge(minColour, maxColour, 0.5f), maxColour, ArgAsInt32(a, 8), B(a, 9), B(a, 10));
 }
-// A path draws itself as one line strip; least form until path drawing is
-// built: an existing path draws nothing.
+// A path draws itself as one line strip, at its own coordinates when absolute.
 GFX(DrawPathB)
 {
-    if (Path_Find(ArgAsInt32(a, 0)) == nullptr) DebugConsole().Output("Trying to drawn non-existing path.\n");
+    const CPath* path = Path_Find(ArgAsInt32(a, 0));
+    if (path == nullptr) {
+        DebugConsole().Output("Trying to drawn non-existing path.\n");
+        return;
+    }
+    path->Draw(F(a, 1), F(a, 2), B(a, 3));
 }
 
 // ---- user primitives

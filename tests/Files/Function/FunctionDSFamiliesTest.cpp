@@ -6,6 +6,7 @@
 
 #include "DsBuiltinFixture.h"
 #include "Files/Code/Method.h"
+#include "Files/Motion/MotionGrid.h"
 #include "Files/Support/DS_Grid.h"
 #include "Files/Support/DS_List.h"
 #include "Files/Support/DS_Map.h"
@@ -307,6 +308,14 @@ TEST_F(DsFamilyTest, GridBuiltins)
 
     EXPECT_EQ(FirstError([&] { Call("ds_grid_to_mp_grid", &m_scratch.v, {Real(1), Real(0)}); }),
               "ds_grid_to_mp_grid :: Invalid source or destination grid");
+    // The ds grid first, the motion grid second: a non-zero cell forbids its
+    // motion cell (column 2 of the grid is 0, the others are not).
+    const int32_t motion = MotionGrid_Create(0, 0, 3, 3, 1, 1);
+    ASSERT_GE(motion, 0);
+    EXPECT_EQ(FirstError([&] { Call("ds_grid_to_mp_grid", &m_scratch.v, {grid, Real(motion)}); }), "");
+    for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < 3; ++x) EXPECT_EQ(MotionGrid_GetCell(motion, x, y), x == 2 ? 0 : -1) << x << "," << y;
+    MotionGrid_Destroy(motion);
     Call("ds_grid_destroy", &m_scratch.v, {grid});
     EXPECT_EQ(FirstError([&] { Call("ds_grid_destroy", &m_scratch.v, {grid}); }),
               "ds_grid_destroy argument 1 invalid reference to (ds_grid) - requested 1 max is 3");

@@ -1,8 +1,10 @@
 // Paths and motion-planning grids drawn through the shape drawing, on the
 // recording backing.
 #include "Files/Graphics/DrawTestSupport.h"
+#include "Files/Function/Function_Graphics.h"
 #include "Files/Motion/MotionGrid.h"
 #include "Files/Path/Path.h"
+#include "support/ConsoleCapture.h"
 
 namespace {
 
@@ -40,6 +42,31 @@ TEST_F(PathGridDrawTest, APathIsOneLineStripInTheDrawColour)
     tiny.AddPoint(1, 0, 100);
     tiny.Draw(0, 0, true);
     EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(PathGridDrawTest, DrawPathDrawsTheAssetWhereAskedAndReportsAMissingOne)
+{
+    const int32_t id = Path_Add();
+    CPath* path = Path_Find(id);
+    ASSERT_NE(path, nullptr);
+    for (auto [x, y] : {std::pair{0, 0}, {40, 0}, {40, 40}}) path->AddPoint(float(x), float(y), 100);
+    for (const bool absolute : {false, true}) {
+        SCOPED_TRACE(absolute ? "absolute" : "relative");
+        LocalValue r;
+        Call(r.v, "draw_path", {double(id), 10, 20, absolute ? 1.0 : 0.0});
+        const std::vector<PathPoint> expected = path->DrawVertices(10, 20, absolute);
+        const std::vector<Drawn> d = Take();
+        ASSERT_EQ(d.size(), 1u);
+        ASSERT_EQ(d[0].v16.size(), expected.size());
+        EXPECT_FLOAT_EQ(d[0].v16[0].x, absolute ? 0.0f : 10.0f);
+        EXPECT_FLOAT_EQ(d[0].v16[0].y, absolute ? 0.0f : 20.0f);
+    }
+    ConsoleCapture console;
+    LocalValue r;
+    Call(r.v, "draw_path", {double(id + 1), 0, 0, 0});
+    EXPECT_TRUE(Take().empty());
+    EXPECT_EQ(console.text(), "Trying to drawn non-existing path.\n");
+    Path_FreeAll();
 }
 
 TEST_F(PathGridDrawTest, ALongPathGoesOutInJoinedPieces)
