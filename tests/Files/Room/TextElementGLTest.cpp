@@ -40,11 +40,15 @@ protected:
     // cleared to white (stencil 0).
     void Draw(bool intoSurface)
     {
-        if (intoSurface) ASSERT_TRUE(SurfaceSetTarget(m_surface, -1));
+        if (intoSurface) {
+            ASSERT_TRUE(SurfaceSetTarget(m_surface, -1));
+        }
         Graphics::Clear(kWhite, 1.0f, 0, 7);
         Layer_DrawText(m_cull, nullptr, &m_text);
         Graphics::Flush();
-        if (intoSurface) ASSERT_TRUE(Surface_PopTarget());
+        if (intoSurface) {
+            ASSERT_TRUE(Surface_PopTarget());
+        }
     }
     // Dark pixels inside and outside the frame (0..w + 1 by 0..h + 1).
     void CountDark(bool fromSurface, int32_t* inside, int32_t* outside)
