@@ -119,7 +119,8 @@ GFX(DrawHealthbarB)
     DrawHealthbar(F(a, 0), F(a, 1), F(a, 2), F(a, 3), F(a, 4), U(a, 5), minColour,
                   Colour_Merge(minColour, maxColour, 0.5f), maxColour, ArgAsInt32(a, 8), B(a, 9), B(a, 10));
 }
-// A path draws itself as one line strip, at its own coordinates when absolute.
+// A path draws itself as one line strip: at its own coordinates when absolute
+// (x and y are not used then), else moved so that its start lies at (x, y).
 GFX(DrawPathB)
 {
     const CPath* path = Path_Find(ArgAsInt32(a, 0));
@@ -127,7 +128,8 @@ GFX(DrawPathB)
         DebugConsole().Output("Trying to drawn non-existing path.\n");
         return;
     }
-    path->Draw(F(a, 1), F(a, 2), B(a, 3));
+    const bool absolute = B(a, 3);
+    path->Draw(absolute ? 0.0f : F(a, 1), absolute ? 0.0f : F(a, 2), absolute);
 }
 
 // ---- user primitives
