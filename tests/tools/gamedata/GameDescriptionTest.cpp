@@ -23,20 +23,13 @@
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "game/AssetIds.h"
-#include "tests/Files/Run/GameDataTestSupport.h"
+#include "tests/tools/gamedata/GameDescriptionTestSupport.h"
 #include "tools/gamedata/GameDescription.h"
 
 namespace {
 
 using namespace gamedata;
-
-Description ReadGame()
-{
-    Description d;
-    std::string error;
-    EXPECT_TRUE(ReadDescription(PKX_GAME_ASSETS_DIR, d, error)) << error;
-    return d;
-}
+using gamedatatest::ReadGame;
 
 const ObjectDesc* Find(const Description& d, const std::string& name)
 {
@@ -301,21 +294,7 @@ TEST(GameDescriptionTest, RunnerLoadsTheBuiltDataFile)
         EXPECT_EQ(text.find(bad), std::string::npos) << bad << "\n" << text;
 }
 
-class GameDescriptionRoomTest : public GameDataTest {
-protected:
-    void SetUp() override
-    {
-        MainThread_Register();
-        GameDataTest::SetUp();
-    }
-    void TearDown() override
-    {
-        Room_FreeAll();
-        Sprite_FreeAll();
-        Texture_FreeAll();
-        GameDataTest::TearDown();
-    }
-};
+using GameDescriptionRoomTest = gamedatatest::GameDataLoadTest;
 
 TEST_F(GameDescriptionRoomTest, RoomsRoundTripThroughTheLoader)
 {

@@ -13,39 +13,28 @@
 #include <string>
 #include <vector>
 
+#include "Files/Font/Font_Class.h"
+#include "Files/Font/Font_Main.h"
 #include "Files/Function/Function_Shader.h"
+#include "Files/Graphics/Graphics_Text.h"
 #include "Files/Graphics_API/DirectX11/Graphics_DX11.h"
 #include "Files/Graphics_API/DirectX11/ShaderM.h"
 #include "Files/Graphics_API/RendererTestSupport.h"
-#include "Files/Room/Room_Main.h"
-#include "Files/Sequence/AnimCurve.h"
-#include "Files/Run/MainThread.h"
 #include "Files/Runner/ChunkReader.h"
+#include "Files/Sequence/AnimCurve.h"
 #include "Files/Sequence/KeyframeStore.h"
 #include "Files/Sequence/SequenceKeys.h"
 #include "Files/Sequence/SequenceManager.h"
 #include "Files/Sequence/SequenceTracks.h"
-#include "Files/Sprite/Sprite_Main.h"
-#include "Files/Graphics/TexturePage.h"
-#include "Files/Font/Font_Class.h"
-#include "Files/Font/Font_Main.h"
-#include "Files/Graphics/Graphics_Text.h"
 #include "Files/Support/FileAreas.h"
 #include "tests/Files/Graphics/GameWindowGLSupport.h"
-#include "tests/Files/Run/GameDataTestSupport.h"
+#include "tests/tools/gamedata/GameDescriptionTestSupport.h"
 #include "tools/gamedata/GameDescription.h"
 
 namespace {
 
 using namespace gamedata;
-
-Description ReadGame()
-{
-    Description d;
-    std::string error;
-    EXPECT_TRUE(ReadDescription(PKX_GAME_ASSETS_DIR, d, error)) << error;
-    return d;
-}
+using gamedatatest::ReadGame;
 
 const IncludedFileDesc* Included(const Description& d, const std::string& path)
 {
@@ -340,21 +329,7 @@ TEST_F(GameSdfFontGLTest, TitleFontsDrawThroughTheSdfPrograms)
 
 // ---- The ending sequence and its glow curve.
 
-class GameEndingTest : public GameDataTest {
-protected:
-    void SetUp() override
-    {
-        MainThread_Register();
-        GameDataTest::SetUp();
-    }
-    void TearDown() override
-    {
-        Room_FreeAll();
-        Sprite_FreeAll();
-        Texture_FreeAll();
-        GameDataTest::TearDown();
-    }
-};
+using GameEndingTest = gamedatatest::GameDataLoadTest;
 
 TEST_F(GameEndingTest, TheEndingsMomentsReadBackInTheirOrder)
 {
