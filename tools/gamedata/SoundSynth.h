@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/gamedata/VorbisEncode.h"
+
 namespace gamedata {
 
 struct SoundDesc;
@@ -38,12 +40,6 @@ std::vector<int16_t> SynthesiseSound(const SoundDesc& sound);
 
 // A RIFF WAVE image of mono 16-bit PCM.
 std::vector<uint8_t> WaveImage(const std::vector<int16_t>& pcm, int32_t rate);
-
-// Ogg Vorbis bytes of interleaved 16-bit PCM, variable bit rate at `quality`
-// (-0.1 .. 1), in one logical stream with the given serial number. Empty
-// when the encoder refuses the layout.
-std::vector<uint8_t> EncodeVorbis(const std::vector<int16_t>& pcm, int32_t channels, int32_t rate, float quality,
-                                  int32_t serial);
 
 // The file a streamed music track is read from, beside the data file.
 std::string MusicFileName(const SoundDesc& sound);
