@@ -16,6 +16,7 @@
 #include "Files/Runner/GameData.h"
 #include "Files/Support/FileAreas.h"
 #include "tests/Files/Sound/AudioTestSupport.h"
+#include "tests/tools/gamedata/GameDescriptionTestSupport.h"
 #include "tools/gamedata/GameDescription.h"
 #include "tools/gamedata/SoundSynth.h"
 
@@ -29,8 +30,7 @@ protected:
     {
         AudioRunnerTest::SetUp();
         VQAL_Quit();  // empty sound and group tables
-        std::string error;
-        ASSERT_TRUE(ReadDescription(PKX_GAME_ASSETS_DIR, description, error)) << error;
+        description = gamedatatest::ReadGame();
         // The files the build wrote: the data file, the group files and the music beside it.
         std::ifstream in(PKX_GAME_DATA_PATH, std::ios::binary);
         image.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
