@@ -176,26 +176,23 @@ TEST(GameSoundRecipes, EffectsHaveTheirShape)
         for (size_t i = from; i < to; ++i) e += double(pcm[i]) * pcm[i];
         return e;
     };
-    SoundDesc pickup;
-    pickup.index = 309;
-    pickup.recipe = "sweep";
-    pickup.frequency = 600;
-    pickup.frequencyEnd = 1600;
-    pickup.length = 0.22;
+    // As the description gives them.
+    Description d;
+    std::string error;
+    ASSERT_TRUE(ReadDescriptionText(R"({"sounds":[
+        {"index":309,"recipe":"sweep","frequency":600,"frequency_end":1600,"length":0.22},
+        {"index":116,"recipe":"noise","frequency":2000,"frequency_end":120,"length":0.9,"attack":0.004,"decay":0.85}]})",
+                                    "shapes.json", d, error))
+        << error;
+    ASSERT_EQ(d.sounds.size(), 2u);
+    const SoundDesc& pickup = d.sounds[0];
+    const SoundDesc& blast = d.sounds[1];
     std::vector<int16_t> pcm = SynthesiseSound(pickup);
     ASSERT_EQ(pcm.size(), size_t(SoundFrames(pickup)));
     const size_t q = pcm.size() / 4;
     EXPECT_GT(crossings(pcm, 3 * q, 4 * q), 2 * crossings(pcm, 0, q));
     EXPECT_EQ(pcm.back(), 0);
 
-    SoundDesc blast;
-    blast.index = 116;
-    blast.recipe = "noise";
-    blast.frequency = 2000;
-    blast.frequencyEnd = 120;
-    blast.length = 0.9;
-    blast.attack = 0.004;
-    blast.decay = 0.85;
     pcm = SynthesiseSound(blast);
     const size_t t = pcm.size() / 3;
     EXPECT_GT(energy(pcm, 0, t), 4 * energy(pcm, t, 2 * t));
