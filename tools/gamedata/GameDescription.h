@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tools/datafile/DataFileWriter.h"
+#include "tools/datafile/ShaderChunkWriter.h"
 
 namespace gamedata {
 
@@ -63,26 +64,49 @@ struct SpriteDesc {
     std::vector<int32_t> nineSlice;  // left, top, right, bottom; empty: none
 };
 
-// A sound slot. Its samples come later: each holds a silent WAVE image.
+// A sound slot and the recipe its samples are made from (SoundSynth.h).
+// Effects: "tone" (a steady pitch), "sweep" (a glide from `frequency` to
+// `frequencyEnd`), "noise" (noise whose brightness glides between the two)
+// and "pulse" (a tone switched on and off `rate` times a second). Music:
+// "music", a loop in the key of `frequency` at `tempo`, streamed as Ogg Vorbis.
 struct SoundDesc {
     std::string name;  // "sound<index>" when the game gives none
     int32_t index = -1;
     std::string role;
     std::string kind = "sfx";  // "sfx" or "music"
-    double length = 0.0;       // seconds; 0: not given
+    double length = 0.0;       // seconds; 0: not given (a short default)
     int32_t group = 0;         // audio group
+    std::string recipe = "tone";
+    double frequency = 440.0;  // Hz
+    double frequencyEnd = 0.0; // Hz; 0: as `frequency`
+    double volume = 0.7;       // peak, 0 .. 1
+    double noise = 0.0;        // share of noise mixed into a tone, 0 .. 1
+    double attack = 0.002;     // seconds of rise
+    double decay = 0.05;       // seconds of fall at the end
+    double rate = 0.0;         // Hz of the pulse or tremolo; 0: none
+    double tempo = 120.0;      // music: beats per minute
 };
 
 // Shaders, sequences and animation curves: named slots whose content (shader
 // programs, tracks, curve shapes) the description gives where it can.
+// A shader's programs are GLSL 3.30 texts kept in source files of the
+// description's folder ("vertex", "pixel"); its "uniforms" are the pixel
+// program's float constants, in register order. Without programs the shader
+// keeps an error and the game falls back.
 struct ShaderDesc {
     std::string name;
     int32_t index = -1;
+    std::string vertexSource, pixelSource;  // paths in the description's folder
+    std::string vertexGlsl, pixelGlsl;      // their text, once read
+    std::vector<std::string> uniforms;
 };
 
 struct MomentDesc {
     double frame = 0.0;
     std::string function;
+    // The function is part of the game's contract but its code has not landed
+    // yet: the runner skips a key whose function it cannot find.
+    bool awaitsCode = false;
 };
 
 struct SequenceDesc {
@@ -119,9 +143,12 @@ struct AudioGroupDesc {
     int32_t index = -1;
 };
 
-// A file shipped beside the data file ("custom_skins/custom_skins.csv").
+// A file shipped beside the data file ("custom_skins/custom_skins.csv"):
+// its "content" given in the description or read from its "source" file in
+// the description's folder.
 struct IncludedFileDesc {
     std::string path;
+    std::string source;
     std::string content;
 };
 
@@ -165,9 +192,15 @@ struct Description {
     std::optional<GameDesc> game;
 };
 
-// Reads every *.json file of `folder`. False with a message naming the file
-// (and the asset) when one cannot be read or does not follow the format.
+// Reads every *.json file of `folder`, then the source files its shaders and
+// included files name. False with a message naming the file (and the asset)
+// when one cannot be read or does not follow the format.
 bool ReadDescription(const std::string& folder, Description& out, std::string& error);
+// Reads the source files the shaders and included files of `out` name, from
+// `folder`. False with a message naming the asset and the file.
+bool ReadSources(const std::string& folder, Description& out, std::string& error);
+// The shader chunk of the description's shaders (with their programs).
+ShaderChunk MakeShaderChunk(const Description& description);
 // Reads one JSON text as if it were a file called `fileName`.
 bool ReadDescriptionText(const std::string& text, const std::string& fileName, Description& out, std::string& error);
 
