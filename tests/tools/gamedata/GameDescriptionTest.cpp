@@ -146,7 +146,7 @@ TEST(GameDescriptionTest, MediaSlots)
     EXPECT_EQ(a::animcurve::EndingGlowCurve, 0);
     EXPECT_EQ(a::audiogroup::audiogroup2, 2);
     EXPECT_EQ(a::texturegroup::Default, 0);
-    EXPECT_EQ(d.sprites.size(), 643u);
+    EXPECT_EQ(d.sprites.size(), 646u);
     EXPECT_EQ(d.sounds.size(), 357u);
     for (const SoundDesc& s : d.sounds) {
         EXPECT_GE(s.index, 10) << s.name;
