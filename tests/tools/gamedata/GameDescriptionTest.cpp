@@ -345,4 +345,47 @@ TEST_F(GameDescriptionRoomTest, RoomsRoundTripThroughTheLoader)
     EXPECT_EQ(Room_Get(game::assets::room::rmArena)->Placement(1)->objectIndex, game::assets::object::oPowers);
 }
 
+// The sprites whose size, frame count or origin the game's code relies on, as
+// the runner reads them back from the data file. 0 marks what is free.
+TEST_F(GameDescriptionRoomTest, SpritesKeepTheMeasuresTheGameUses)
+{
+    struct Case {
+        int32_t index, width, height, frames;
+        bool centred;
+        const char* why;
+    };
+    const Case cases[] = {
+        {1261, 1200, 116, 1, false, "the plate is cut at 100 and 1100, 116 high"},
+        {765, 0, 0, 3, true, "one frame per rarity"},
+        {786, 0, 0, 3, true, "one frame per rarity"},
+        {874, 0, 0, 2, true, "frame 1 is drawn"},
+        {124, 0, 0, 4, false, "the node's roll picks frame 0 to 3"},
+        {728, 0, 0, 5, false, "a link shows frame 4 first, then 0 to 3"},
+        {732, 0, 0, 5, false, "a link shows frame 4 first, then 0 to 3"},
+        {127, 0, 0, 2, false, "a check box shows its value as the frame"},
+        {788, 0, 0, 5, true, "large nebulae pick frame 0 to 4"},
+        {789, 0, 0, 4, true, "small nebulae pick frame 0 to 3"},
+        {790, 0, 0, 5, true, "large nebulae pick frame 0 to 4"},
+        {791, 0, 0, 4, true, "small nebulae pick frame 0 to 3"},
+        {792, 0, 0, 5, true, "large nebulae pick frame 0 to 4"},
+        {793, 0, 0, 4, true, "small nebulae pick frame 0 to 3"},
+        {223, 0, 0, 1, true, "circles are drawn about their centre"},
+    };
+    const Description d = ReadGame();
+    ASSERT_TRUE(ScanAndLoad(MakeDataFile(d, {}).Build())) << log;
+    for (const Case& c : cases) {
+        const CSprite* s = Sprite_Get(c.index);
+        ASSERT_NE(s, nullptr) << c.index;
+        if (c.width) EXPECT_EQ(s->width, c.width) << c.index << ": " << c.why;
+        if (c.height) EXPECT_EQ(s->height, c.height) << c.index << ": " << c.why;
+        EXPECT_EQ(Sprite_GetFrameCount(c.index), c.frames) << c.index << ": " << c.why;
+        if (c.centred) {
+            EXPECT_EQ(s->xorigin, s->width / 2) << c.index << ": " << c.why;
+            EXPECT_EQ(s->yorigin, s->height / 2) << c.index << ": " << c.why;
+        }
+    }
+    // The turret's mod variants are sprites of their own.
+    for (int32_t turret : {1247, 1255, 1257, 1259}) EXPECT_NE(Sprite_Get(turret), nullptr) << turret;
+}
+
 }  // namespace
