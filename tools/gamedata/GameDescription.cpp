@@ -179,8 +179,29 @@ struct Reader {
             !Ints(o, "nine_slice", d.nineSlice, w))
             return false;
         if (d.width <= 0 || d.height <= 0) return Fail(w, "has no size");
+        if (d.width > 16384 || d.height > 16384) return Fail(w, "is larger than 16384 pixels");
         if (d.frames < 1) return Fail(w, "has no frame");
+        if (d.frames > 1024) return Fail(w, "has more than 1024 frames");
         if (!d.nineSlice.empty() && d.nineSlice.size() != 4) return Fail(w, "\"nine_slice\" is not left, top, right, bottom");
+        std::string colour;
+        if (!Str(o, "style", d.style, w) || !Str(o, "colour", colour, w) || !Str(o, "texture_group", d.textureGroup, w) ||
+            !Str(o, "mask", d.mask, w) || !Int(o, "variant", d.variant, w) || !Str(o, "label", d.label, w))
+            return false;
+        const std::vector<std::string>& styles = SpriteStyles();
+        if (std::find(styles.begin(), styles.end(), d.style) == styles.end())
+            return Fail(w, "\"style\" " + d.style + " is no sprite style");
+        if (json_object_object_get_ex(o, "colour", nullptr)) {
+            const bool hex = colour.size() == 7 && colour[0] == '#' &&
+                             std::all_of(colour.begin() + 1, colour.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+            if (!hex) return Fail(w, "\"colour\" " + colour + " is not #rrggbb");
+            d.colour = uint32_t(std::stoul(colour.substr(1), nullptr, 16));
+        }
+        if (d.textureGroup.empty()) return Fail(w, "\"texture_group\" is empty");
+        if (!d.mask.empty() && d.mask != "precise" && d.mask != "box")
+            return Fail(w, "\"mask\" " + d.mask + " is neither \"precise\" nor \"box\"");
+        if (d.variant < 0) return Fail(w, "\"variant\" is negative");
+        const auto characters = std::count_if(d.label.begin(), d.label.end(), [](char c) { return (uint8_t(c) & 0xC0) != 0x80; });
+        if (characters > 4) return Fail(w, "\"label\" " + d.label + " is longer than 4 characters");
         return true;
     }
 
@@ -300,6 +321,27 @@ struct Reader {
 };
 
 }  // namespace
+
+const std::vector<std::string>& SpriteStyles()
+{
+    static const std::vector<std::string> styles = {
+        "block",    "hull",     "enemy", "boss", "projectile", "beam",  "glow",   "burst",
+        "ring",     "debris",   "asteroid", "particle", "star", "backdrop", "shield", "pickup",
+        "icon",     "panel",    "bar",   "button", "cursor", "logo",  "wordmark"};
+    return styles;
+}
+
+bool StyleHasPreciseMask(const std::string& style)
+{
+    for (const char* s : {"hull", "enemy", "boss", "projectile", "asteroid", "debris"})
+        if (style == s) return true;
+    return false;
+}
+
+bool SpriteHasPreciseMask(const SpriteDesc& sprite)
+{
+    return sprite.mask.empty() ? StyleHasPreciseMask(sprite.style) : sprite.mask == "precise";
+}
 
 bool ReadDescriptionText(const std::string& text, const std::string& fileName, Description& out, std::string& error)
 {
@@ -477,9 +519,15 @@ void CheckMedia(const Description& d, const std::set<std::string>& code, bool wi
     for (const SoundDesc& s : d.sounds)
         if (!groups.count(s.group)) faults.push_back("sound " + s.name + ": unknown audio group " + std::to_string(s.group));
     if (!d.sounds.empty() && !groups.count(0)) faults.push_back("audio group 0: the default group is missing");
-    for (const SpriteDesc& s : d.sprites)
+    std::set<std::string> textureGroups;
+    for (const TextureGroupDesc& g : d.textureGroups) textureGroups.insert(g.name);
+    for (const SpriteDesc& s : d.sprites) {
         if (!s.nineSlice.empty() && (s.nineSlice[0] + s.nineSlice[2] > s.width || s.nineSlice[1] + s.nineSlice[3] > s.height))
             faults.push_back("sprite " + s.name + ": the nine-slice borders exceed its size");
+        // "Default" is the home of every sprite when the description lists no group.
+        if (!textureGroups.count(s.textureGroup) && !(textureGroups.empty() && s.textureGroup == "Default"))
+            faults.push_back("sprite " + s.name + ": unknown texture group " + s.textureGroup);
+    }
     for (const ObjectDesc& o : d.objects)
         for (int32_t sprite : {o.sprite, o.mask})
             if (sprite >= 0 && std::none_of(d.sprites.begin(), d.sprites.end(), [&](const SpriteDesc& s) { return s.index == sprite; }))
