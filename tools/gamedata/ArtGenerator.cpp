@@ -122,10 +122,17 @@ const char* GlyphRows(char c)
 // A character the font lacks draws as a hollow box.
 void TextAt(cairo_t* cr, const std::string& text, double x, double y, double scale)
 {
+    // Accented Latin letters (U+00C0 to U+00FF) draw as their plain letter.
+    static const char kLatin[] = "AAAAAAACEEEEIIIIDNOOOOOxOUUUUYTsaaaaaaaceeeeiiiidnooooo/ouuuuyty";
     for (size_t i = 0; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if ((c & 0xC0) == 0x80) continue;  // the rest of a multi-byte character
-        const char* rows = c < 0x80 ? GlyphRows(char(c)) : nullptr;
+        char plain = char(c);
+        if (c >= 0x80) {
+            const unsigned char next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+            plain = (c == 0xC3 && (next & 0xC0) == 0x80) ? kLatin[next & 0x3F] : '\0';
+        }
+        const char* rows = plain != '\0' ? GlyphRows(plain) : nullptr;
         if (rows) {
             for (int r = 0; r < 7; ++r)
                 for (int k = 0; k < 5; ++k)
