@@ -22,6 +22,7 @@
 #include "tools/datafile/SequenceChunkWriter.h"
 #include "tools/datafile/SpriteChunkWriter.h"
 #include "tools/datafile/TextureChunkWriter.h"
+#include "tools/gamedata/ArtGenerator.h"
 
 namespace gamedata {
 
@@ -669,45 +670,33 @@ int32_t SlotCount(const std::vector<T>& slots)
     return n;
 }
 
-// Sprites share one plain page entry until their art lands; the default
-// texture group holds the page and every sprite.
+// The sprites' generated art: texture pages per texture group, a page entry
+// per frame, and the boxes and masks of the drawn pixels.
 void AddSprites(const Description& d, DataFileWriter& w)
 {
-    TextureChunks textures;
-    textures.pages.push_back({0, 0, 1, 1, 0, RawImage(1, 1, {0xFFFFFFFFu})});
-    TextureEntryDescription entry;
-    entry.width = entry.height = entry.croppedWidth = entry.croppedHeight = entry.frameWidth = entry.frameHeight = 1;
-    textures.entries.push_back(entry);
-    // The page the runner falls back on for a texture it cannot load.
-    textures.embedded.push_back({"fallbacktexture", 0});
-    textures.groups.resize(d.textureGroups.size());
-    for (const TextureGroupDesc& g : d.textureGroups) textures.groups[size_t(g.index)].name = g.name;
-    if (!textures.groups.empty()) {
-        auto isDefault = [](const TextureGroupDescription& g) { return g.name == "Default"; };
-        auto home = std::find_if(textures.groups.begin(), textures.groups.end(), isDefault);
-        if (home == textures.groups.end()) home = textures.groups.begin();
-        home->pages.push_back(0);
-        std::vector<int32_t> sprites;
-        for (const SpriteDesc& s : d.sprites) sprites.push_back(s.index);
-        std::sort(sprites.begin(), sprites.end());
-        home->sprites.assign(sprites.begin(), sprites.end());
-    }
-    textures.AddTo(w);
+    GeneratedArt art = GenerateArt(d);
+    art.textures.AddTo(w);
 
     SpriteChunk chunk;
     chunk.sprites.resize(size_t(SlotCount(d.sprites)));
-    for (const SpriteDesc& s : d.sprites) {
+    for (size_t i = 0; i < d.sprites.size(); ++i) {
+        const SpriteDesc& s = d.sprites[i];
+        SpriteArt& a = art.sprites[i];
         SpriteDescription sd;
         sd.name = s.name;
         sd.width = s.width;
         sd.height = s.height;
-        sd.bboxRight = s.width - 1;
-        sd.bboxBottom = s.height - 1;
+        sd.bboxLeft = a.bboxLeft;
+        sd.bboxTop = a.bboxTop;
+        sd.bboxRight = a.bboxRight;
+        sd.bboxBottom = a.bboxBottom;
+        sd.collisionKind = a.precise ? 1 : 0;  // precise from the masks, else the box
         sd.xorigin = s.xorigin;
         sd.yorigin = s.yorigin;
         sd.playbackSpeed = 1.0f;
         sd.playbackSpeedType = 1;  // frames per game step
-        sd.frames.assign(size_t(s.frames), 0);
+        sd.frames = std::move(a.frames);
+        sd.masks = std::move(a.masks);
         if (!s.nineSlice.empty()) {
             sd.nineSlice.emplace();
             sd.nineSlice->left = s.nineSlice[0];
