@@ -1,6 +1,8 @@
 // Language choice from the override and the system locale, the localisation
 // tables turned into global texts, and what switching languages sets.
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -151,6 +153,31 @@ TEST_F(LanguageScriptsTest, MasterTextAndSwitches)
     EXPECT_EQ(pkx::Value(pkx::builtin[game::font_texture_page_size]).toReal(), 2048);
     EXPECT_EQ(Global("fontTitle_base_size").toReal(), 120);
     EXPECT_EQ(Global("fontTitleName").toString(), "Ailerons-Typeface.otf");
+}
+
+// The tables, builds and changelog the game ships, read by the game's own
+// scripts: every row lands, the header line does not, and the labels the
+// code sets itself survive.
+TEST_F(LanguageScriptsTest, TheShippedTablesLoad)
+{
+    auto shipped = [](const std::string& name) {
+        std::ifstream in(std::string(PKX_GAME_ASSETS_DIR) + "/included/" + name, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    for (const char* name : {"localization.csv", "german.csv", "changelog.txt"}) {
+        ASSERT_FALSE(shipped(name).empty()) << name;
+        WriteSaveText(name, shipped(name));
+    }
+    Run("masterText", 11);
+    EXPECT_EQ(Global("language").toString(), "german");
+    EXPECT_EQ(Global("strModTitleEfficiency").toString(), "ModTitleEfficiency");
+    EXPECT_EQ(Global("strSettingsCustomSkinsCustom").toString(), "SettingsCustomSkinsCustom");
+    EXPECT_FALSE(Exists("strkey")) << "the English header line is skipped";
+    EXPECT_EQ(Global("strGUIConstruct1Key1").toString(), "Q");
+    EXPECT_EQ(Global("strChangelogContent").toString(), shipped("changelog.txt"));
+    EXPECT_EQ(harness.Log().find("CAUTION"), std::string::npos) << harness.Log();
 }
 
 }  // namespace

@@ -236,7 +236,8 @@ struct Reader {
         if (!(d.length > 0.0) || !(d.speed > 0.0)) return Fail(w, "\"length\" and \"speed\" must be above 0");
         for (json_object* m : moments) {
             MomentDesc md;
-            if (!Num(m, "frame", md.frame, w + " moment") || !Str(m, "function", md.function, w + " moment", true))
+            if (!Num(m, "frame", md.frame, w + " moment") || !Str(m, "function", md.function, w + " moment", true) ||
+                !Bool(m, "awaits_code", md.awaitsCode, w + " moment " + md.function))
                 return false;
             if (md.frame < 0.0 || md.frame > d.length) return Fail(w, "moment " + md.function + " lies outside the sequence");
             d.moments.push_back(md);
@@ -273,13 +274,34 @@ struct Reader {
     {
         if (!Str(o, "path", d.path, "an included file", true)) return false;
         const std::string w = "included file " + d.path;
-        if (!Str(o, "content", d.content, w)) return false;
+        if (!Str(o, "content", d.content, w) || !Str(o, "source", d.source, w)) return false;
+        if (!d.content.empty() && !d.source.empty()) return Fail(w, "has both a \"content\" and a \"source\"");
         // Written beside the data file: a relative path that stays in its folder.
-        const std::filesystem::path path(d.path);
-        if (path.is_absolute() || d.path.find('\\') != std::string::npos)
-            return Fail(w, "is not a relative path");
+        if (!InFolder(d.path)) return Fail(w, "leaves the data file's folder");
+        if (!d.source.empty() && !InFolder(d.source)) return Fail(w, "its source leaves the description's folder");
+        return true;
+    }
+
+    bool Shader(json_object* o, ShaderDesc& d)
+    {
+        if (!Named(o, "shader", d)) return false;
+        const std::string w = "shader " + d.name;
+        if (!Str(o, "vertex", d.vertexSource, w) || !Str(o, "pixel", d.pixelSource, w) ||
+            !Strs(o, "uniforms", d.uniforms, w))
+            return false;
+        if (d.vertexSource.empty() != d.pixelSource.empty()) return Fail(w, "has only one of \"vertex\" and \"pixel\"");
+        for (const std::string* source : {&d.vertexSource, &d.pixelSource})
+            if (!source->empty() && !InFolder(*source)) return Fail(w, "a program leaves the description's folder");
+        return true;
+    }
+
+    // A relative path that stays inside its folder.
+    static bool InFolder(const std::string& text)
+    {
+        const std::filesystem::path path(text);
+        if (path.is_absolute() || text.find('\\') != std::string::npos) return false;
         for (const auto& part : path)
-            if (part == "..") return Fail(w, "leaves the data file's folder");
+            if (part == "..") return false;
         return true;
     }
 
@@ -372,7 +394,7 @@ bool ReadDescriptionText(const std::string& text, const std::string& fileName, D
     list("rooms", out.rooms, [&](json_object* o, RoomDesc& d) { return r.Room(o, d); });
     list("sprites", out.sprites, [&](json_object* o, SpriteDesc& d) { return r.Sprite(o, d); });
     list("sounds", out.sounds, [&](json_object* o, SoundDesc& d) { return r.Sound(o, d); });
-    list("shaders", out.shaders, [&](json_object* o, ShaderDesc& d) { return r.Named(o, "shader", d); });
+    list("shaders", out.shaders, [&](json_object* o, ShaderDesc& d) { return r.Shader(o, d); });
     list("sequences", out.sequences, [&](json_object* o, SequenceDesc& d) { return r.Sequence(o, d); });
     list("curves", out.curves, [&](json_object* o, CurveDesc& d) { return r.Curve(o, d); });
     list("texture_groups", out.textureGroups, [&](json_object* o, TextureGroupDesc& d) { return r.Named(o, "texture group", d); });
@@ -421,6 +443,31 @@ bool ReadDescription(const std::string& folder, Description& out, std::string& e
         error = folder + ": no file describes the \"game\"";
         return false;
     }
+    return ReadSources(folder, out, error);
+}
+
+bool ReadSources(const std::string& folder, Description& out, std::string& error)
+{
+    auto read = [&](const std::string& who, const std::string& source, std::string& text) {
+        const std::filesystem::path path = std::filesystem::path(folder) / source;
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        if (!in || !std::filesystem::is_regular_file(path)) {
+            error = who + ": source " + source + " cannot be read";
+            return false;
+        }
+        text = bytes.str();
+        return true;
+    };
+    for (ShaderDesc& s : out.shaders) {
+        if (s.vertexSource.empty()) continue;
+        if (!read("shader " + s.name, s.vertexSource, s.vertexGlsl) ||
+            !read("shader " + s.name, s.pixelSource, s.pixelGlsl))
+            return false;
+    }
+    for (IncludedFileDesc& f : out.includedFiles)
+        if (!f.source.empty() && !read("included file " + f.path, f.source, f.content)) return false;
     return true;
 }
 
@@ -533,11 +580,13 @@ void CheckMedia(const Description& d, const std::set<std::string>& code, bool wi
         for (int32_t sprite : {o.sprite, o.mask})
             if (sprite >= 0 && std::none_of(d.sprites.begin(), d.sprites.end(), [&](const SpriteDesc& s) { return s.index == sprite; }))
                 faults.push_back("object " + o.name + ": unknown sprite " + std::to_string(sprite));
-    if (withCode)
-        for (const SequenceDesc& s : d.sequences)
-            for (const MomentDesc& m : s.moments)
-                if (!code.count("pkx_Script_" + m.function))
-                    faults.push_back("sequence " + s.name + ": moment function " + m.function + " has no code");
+    for (const SequenceDesc& s : d.sequences)
+        for (const MomentDesc& m : s.moments) {
+            if (!IsIdentifier(m.function))
+                faults.push_back("sequence " + s.name + ": moment function " + m.function + " is no function's name");
+            else if (withCode && !m.awaitsCode && !code.count("pkx_Script_" + m.function))
+                faults.push_back("sequence " + s.name + ": moment function " + m.function + " has no code");
+        }
     std::set<std::string> paths;
     for (const IncludedFileDesc& f : d.includedFiles)
         if (!paths.insert(f.path).second) faults.push_back("included file " + f.path + ": listed twice");
@@ -734,20 +783,9 @@ void AddSounds(const Description& d, DataFileWriter& w)
     audio.AddTo(w);
 }
 
-// Shaders without programs: the game checks whether each compiled and falls
-// back when not, until the programs land.
 void AddShaders(const Description& d, DataFileWriter& w)
 {
-    if (d.shaders.empty()) return;
-    ShaderChunk chunk;
-    chunk.shaders.resize(size_t(SlotCount(d.shaders)));
-    for (const ShaderDesc& s : d.shaders) {
-        ShaderDescription entry;
-        entry.name = s.name;
-        entry.attributes.clear();
-        chunk.shaders[size_t(s.index)] = std::move(entry);
-    }
-    chunk.AddTo(w);
+    if (!d.shaders.empty()) MakeShaderChunk(d).AddTo(w);
 }
 
 void AddSequences(const Description& d, DataFileWriter& w)
@@ -909,6 +947,53 @@ DataFileWriter MakeDataFile(const Description& d, const CodeNames& code)
     AddSequences(d, w);
     w.AddProgramScripts(code);
     return w;
+}
+
+// Each shader with programs carries its GLSL texts and, for the runner's
+// tables, the reflection of a textured program pair: the vertex program reads
+// in_Position, in_Colour and in_TextureCoord and has bx_Matrices; the pixel
+// program samples bx_BaseTexture and has the shader's float uniforms, one
+// register each. A shader without programs keeps an error, and the game
+// checks whether each compiled and falls back when not.
+ShaderChunk MakeShaderChunk(const Description& d)
+{
+    ShaderChunk chunk;
+    chunk.shaders.resize(size_t(SlotCount(d.shaders)));
+    for (const ShaderDesc& s : d.shaders) {
+        ShaderDescription entry;
+        entry.name = s.name;
+        if (s.vertexGlsl.empty()) {
+            entry.attributes.clear();
+            chunk.shaders[size_t(s.index)] = std::move(entry);
+            continue;
+        }
+        entry.vertex = MakeTexturedVertexReflection();
+        entry.pixel = MakeTexturedPixelReflection();
+        if (!s.uniforms.empty()) {
+            d3d11::ShaderConstantBuffer cb;
+            cb.name = "Constants";
+            cb.size = uint32_t(16 * s.uniforms.size());
+            for (size_t i = 0; i < s.uniforms.size(); ++i) {
+                d3d11::ShaderVariable v;
+                v.name = s.uniforms[i];
+                v.offset = uint32_t(16 * i);
+                v.size = 4;
+                cb.variables.push_back(v);
+            }
+            entry.pixel->constantBuffers.push_back(cb);
+            d3d11::ShaderBinding binding;
+            binding.name = "Constants";
+            binding.type = d3d11::InputType::CBuffer;
+            binding.dimension = 0;
+            entry.pixel->bindings.insert(entry.pixel->bindings.begin(), binding);
+        }
+        entry.vertexBytecode = d3d11::BuildShaderBytecode(*entry.vertex);
+        entry.pixelBytecode = d3d11::BuildShaderBytecode(*entry.pixel);
+        entry.vertexGlsl = s.vertexGlsl;
+        entry.pixelGlsl = s.pixelGlsl;
+        chunk.shaders[size_t(s.index)] = std::move(entry);
+    }
+    return chunk;
 }
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> MakeBundleFiles(const Description& d)

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tools/datafile/DataFileWriter.h"
+#include "tools/datafile/ShaderChunkWriter.h"
 
 namespace gamedata {
 
@@ -90,14 +91,24 @@ struct SoundDesc {
 
 // Shaders, sequences and animation curves: named slots whose content (shader
 // programs, tracks, curve shapes) the description gives where it can.
+// A shader's programs are GLSL 3.30 texts kept in source files of the
+// description's folder ("vertex", "pixel"); its "uniforms" are the pixel
+// program's float constants, in register order. Without programs the shader
+// keeps an error and the game falls back.
 struct ShaderDesc {
     std::string name;
     int32_t index = -1;
+    std::string vertexSource, pixelSource;  // paths in the description's folder
+    std::string vertexGlsl, pixelGlsl;      // their text, once read
+    std::vector<std::string> uniforms;
 };
 
 struct MomentDesc {
     double frame = 0.0;
     std::string function;
+    // The function is part of the game's contract but its code has not landed
+    // yet: the runner skips a key whose function it cannot find.
+    bool awaitsCode = false;
 };
 
 struct SequenceDesc {
@@ -134,9 +145,12 @@ struct AudioGroupDesc {
     int32_t index = -1;
 };
 
-// A file shipped beside the data file ("custom_skins/custom_skins.csv").
+// A file shipped beside the data file ("custom_skins/custom_skins.csv"):
+// its "content" given in the description or read from its "source" file in
+// the description's folder.
 struct IncludedFileDesc {
     std::string path;
+    std::string source;
     std::string content;
 };
 
@@ -180,9 +194,15 @@ struct Description {
     std::optional<GameDesc> game;
 };
 
-// Reads every *.json file of `folder`. False with a message naming the file
-// (and the asset) when one cannot be read or does not follow the format.
+// Reads every *.json file of `folder`, then the source files its shaders and
+// included files name. False with a message naming the file (and the asset)
+// when one cannot be read or does not follow the format.
 bool ReadDescription(const std::string& folder, Description& out, std::string& error);
+// Reads the source files the shaders and included files of `out` name, from
+// `folder`. False with a message naming the asset and the file.
+bool ReadSources(const std::string& folder, Description& out, std::string& error);
+// The shader chunk of the description's shaders (with their programs).
+ShaderChunk MakeShaderChunk(const Description& description);
 // Reads one JSON text as if it were a file called `fileName`.
 bool ReadDescriptionText(const std::string& text, const std::string& fileName, Description& out, std::string& error);
 

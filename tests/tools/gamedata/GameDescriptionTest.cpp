@@ -23,20 +23,13 @@
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "game/AssetIds.h"
-#include "tests/Files/Run/GameDataTestSupport.h"
+#include "tests/tools/gamedata/GameDescriptionTestSupport.h"
 #include "tools/gamedata/GameDescription.h"
 
 namespace {
 
 using namespace gamedata;
-
-Description ReadGame()
-{
-    Description d;
-    std::string error;
-    EXPECT_TRUE(ReadDescription(PKX_GAME_ASSETS_DIR, d, error)) << error;
-    return d;
-}
+using gamedatatest::ReadGame;
 
 const ObjectDesc* Find(const Description& d, const std::string& name)
 {
@@ -182,6 +175,8 @@ TEST(GameDescriptionTest, DamageFailsNamingTheAsset)
         {R"({"sprites":[{"name":"sLost","index":5000,"texture_group":"Nowhere"}]})", {}, "sprite sLost: unknown texture group Nowhere"},
         {R"({"sequences":[{"name":"seqCut","index":3,"length":10,"moments":[{"frame":2,"function":"NoSuchMoment"}]}]})", {},
          "sequence seqCut: moment function NoSuchMoment has no code"},
+        {R"({"sequences":[{"name":"seqOdd","index":3,"length":10,"moments":[{"frame":2,"function":"no such","awaits_code":true}]}]})", {},
+         "sequence seqOdd: moment function no such is no function's name"},
     };
     for (const Case& c : cases) {
         Description d = ReadGame();
@@ -201,6 +196,15 @@ TEST(GameDescriptionTest, DamageFailsNamingTheAsset)
     EXPECT_EQ(error, "bad.json: included file ../escape.txt: leaves the data file's folder");
     EXPECT_FALSE(ReadDescriptionText(R"({"sprites":[{"index":4,"frames":0}]})", "bad.json", d, error));
     EXPECT_EQ(error, "bad.json: sprite sprite4: has no frame");
+    EXPECT_FALSE(ReadDescriptionText(R"({"shaders":[{"name":"sHalf","index":9,"vertex":"shaders/textured.vsh"}]})", "bad.json", d, error));
+    EXPECT_EQ(error, "bad.json: shader sHalf: has only one of \"vertex\" and \"pixel\"");
+    EXPECT_FALSE(ReadDescriptionText(R"({"included_files":[{"path":"a.txt","source":"../../etc/passwd"}]})", "bad.json", d, error));
+    EXPECT_EQ(error, "bad.json: included file a.txt: its source leaves the description's folder");
+    // A source file that is not there fails naming the asset and the file.
+    Description sourced;
+    ASSERT_TRUE(ReadDescriptionText(R"({"included_files":[{"path":"a.txt","source":"included/none.txt"}]})", "ok.json", sourced, error));
+    EXPECT_FALSE(ReadSources(PKX_GAME_ASSETS_DIR, sourced, error));
+    EXPECT_EQ(error, "included file a.txt: source included/none.txt cannot be read");
     // Sprite art fields: each bad value names the sprite.
     const std::pair<const char*, const char*> sprites[] = {
         {R"({"sprites":[{"name":"sOdd","index":4,"style":"teapot"}]})", "bad.json: sprite sOdd: \"style\" teapot is no sprite style"},
@@ -319,21 +323,7 @@ TEST(GameDescriptionTest, RunnerLoadsTheBuiltDataFile)
         EXPECT_EQ(text.find(bad), std::string::npos) << bad << "\n" << text;
 }
 
-class GameDescriptionRoomTest : public GameDataTest {
-protected:
-    void SetUp() override
-    {
-        MainThread_Register();
-        GameDataTest::SetUp();
-    }
-    void TearDown() override
-    {
-        Room_FreeAll();
-        Sprite_FreeAll();
-        Texture_FreeAll();
-        GameDataTest::TearDown();
-    }
-};
+using GameDescriptionRoomTest = gamedatatest::GameDataLoadTest;
 
 TEST_F(GameDescriptionRoomTest, RoomsRoundTripThroughTheLoader)
 {
