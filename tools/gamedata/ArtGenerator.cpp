@@ -826,30 +826,20 @@ void DrawOn(cairo_t* cr, const SpriteDesc& s, int32_t frame)
     cairo_save(cr);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    const std::string& st = s.style;
-    if (st == "hull") Hull(f);
-    else if (st == "enemy") Enemy(f);
-    else if (st == "boss") Boss(f);
-    else if (st == "projectile") Projectile(f);
-    else if (st == "beam") Beam(f);
-    else if (st == "glow") Glow(f);
-    else if (st == "burst") Burst(f);
-    else if (st == "ring") Ring(f);
-    else if (st == "debris") Rock(f, false);
-    else if (st == "asteroid") Rock(f, true);
-    else if (st == "particle") Particle(f);
-    else if (st == "star") StarTile(f, false);
-    else if (st == "backdrop") Backdrop(f);
-    else if (st == "shield") Shield(f);
-    else if (st == "pickup") Pickup(f);
-    else if (st == "icon") Icon(f);
-    else if (st == "panel") Panel(f);
-    else if (st == "bar") Bar(f);
-    else if (st == "button") Button(f);
-    else if (st == "cursor") Cursor(f);
-    else if (st == "logo") Logo(f);
-    else if (st == "wordmark") Wordmark(f);
-    else Block(f);
+    using Drawer = void (*)(const Frame&);
+    static const std::pair<const char*, Drawer> kStyles[] = {
+        {"hull", Hull},         {"enemy", Enemy},       {"boss", Boss},
+        {"projectile", Projectile}, {"beam", Beam},     {"glow", Glow},
+        {"burst", Burst},       {"ring", Ring},         {"debris", [](const Frame& g) { Rock(g, false); }},
+        {"asteroid", [](const Frame& g) { Rock(g, true); }}, {"particle", Particle},
+        {"star", [](const Frame& g) { StarTile(g, false); }}, {"backdrop", Backdrop},
+        {"shield", Shield},     {"pickup", Pickup},     {"icon", Icon},
+        {"panel", Panel},       {"bar", Bar},           {"button", Button},
+        {"cursor", Cursor},     {"logo", Logo},         {"wordmark", Wordmark}};
+    Drawer draw = Block;
+    for (const auto& [name, drawer] : kStyles)
+        if (s.style == name) draw = drawer;
+    draw(f);
     cairo_restore(cr);
 }
 
