@@ -230,6 +230,15 @@ void GlowAt(const Frame& f, double x, double y, double r, Rgb inner, Rgb outer, 
     cairo_pattern_destroy(p);
 }
 
+// Saves the state and moves the origin to the frame's centre, stretched so
+// that a circle of the smaller side fills the frame.
+void Centre(const Frame& f)
+{
+    cairo_save(f.cr);
+    cairo_translate(f.cr, f.cx, f.cy);
+    cairo_scale(f.cr, f.w / f.m, f.h / f.m);
+}
+
 double Line(const Frame& f, double part) { return std::max(1.0, f.m * part); }
 
 // Points of a ring of `n` corners at radii from `radius(i)`, turned by `turn`.
@@ -288,7 +297,6 @@ void Enemy(const Frame& f)
     cairo_t* cr = f.cr;
     const double R = f.m * 0.46;
     const int family = f.s.variant % 6;
-    Rng shapes = f.Shapes();
     switch (family) {
         case 0: {  // spiked: a star turning
             const int n = 5 + f.s.variant / 6 % 4;
@@ -329,9 +337,7 @@ void Enemy(const Frame& f)
         case 3: {  // crab: a shell with two claws opening and closing
             const double open = 0.15 + 0.15 * (f.Animates() ? 0.5 + 0.5 * f.Wave() : 0.5);
             for (int side = -1; side <= 1; side += 2) {
-                cairo_save(cr);
-                cairo_translate(cr, f.cx, f.cy);
-                cairo_scale(cr, f.w / f.m, f.h / f.m);
+                Centre(f);
                 cairo_rotate(cr, side * open * kPi);
                 cairo_move_to(cr, 0, 0);
                 cairo_arc(cr, -R * 0.55, 0, R * 0.45, side > 0 ? kPi / 2 : kPi, side > 0 ? kPi : 3 * kPi / 2);
@@ -375,7 +381,6 @@ void Enemy(const Frame& f)
             break;
         }
     }
-    (void)shapes;
 }
 
 // A boss: layered armour round a core that pulses, with turrets.
@@ -447,9 +452,7 @@ void Beam(const Frame& f)
 
 void ScaledGlow(const Frame& f, double r, Rgb inner, double alpha)
 {
-    cairo_save(f.cr);
-    cairo_translate(f.cr, f.cx, f.cy);
-    cairo_scale(f.cr, f.w / f.m, f.h / f.m);
+    Centre(f);
     Frame unit = f;
     unit.cx = unit.cy = 0;
     GlowAt(unit, 0, 0, r, inner, f.c, alpha);
@@ -467,9 +470,7 @@ void Burst(const Frame& f)
     Rng shapes = f.Shapes();
     std::vector<double> len;
     for (int i = 0; i < 14; ++i) len.push_back(i % 2 ? shapes.Range(0.35, 0.6) : shapes.Range(0.8, 1.0));
-    cairo_save(cr);
-    cairo_translate(cr, f.cx, f.cy);
-    cairo_scale(cr, f.w / f.m, f.h / f.m);
+    Centre(f);
     Polygon(cr, Star(0, 0, 14, 0.3 * t, [&](int i) { return R * len[size_t(i)]; }));
     Colour(cr, f.c, fade);
     cairo_fill(cr);
@@ -484,9 +485,7 @@ void Ring(const Frame& f)
     const double t = f.Animates() ? f.t : 1.0;
     const double line = std::max(1.0, f.m * 0.1 * (1.2 - 0.8 * t));
     const double r = std::max(0.5, (f.m * 0.5 - line / 2) * (0.35 + 0.65 * t));
-    cairo_save(cr);
-    cairo_translate(cr, f.cx, f.cy);
-    cairo_scale(cr, f.w / f.m, f.h / f.m);
+    Centre(f);
     cairo_arc(cr, 0, 0, r, 0, 2 * kPi);
     cairo_restore(cr);
     Colour(cr, Light(f.c, 0.2), f.Animates() ? 1.0 - 0.6 * t : 1.0);
@@ -503,9 +502,7 @@ void Rock(const Frame& f, bool asteroid)
     std::vector<double> radii;
     for (int i = 0; i < n; ++i) radii.push_back(f.m * 0.48 * (asteroid ? shapes.Range(0.78, 1.0) : shapes.Range(0.45, 1.0)));
     const double turn = 2 * kPi * f.t;
-    cairo_save(cr);
-    cairo_translate(cr, f.cx, f.cy);
-    cairo_scale(cr, f.w / f.m, f.h / f.m);
+    Centre(f);
     cairo_rotate(cr, turn);
     Polygon(cr, Star(0, 0, n, 0, [&](int i) { return radii[size_t(i)]; }));
     Frame local = f;
@@ -593,9 +590,7 @@ void Backdrop(const Frame& f)
 void Shield(const Frame& f)
 {
     cairo_t* cr = f.cr;
-    cairo_save(cr);
-    cairo_translate(cr, f.cx, f.cy);
-    cairo_scale(cr, f.w / f.m, f.h / f.m);
+    Centre(f);
     const double R = f.m * 0.48;
     cairo_pattern_t* p = cairo_pattern_create_radial(0, 0, 0, 0, 0, R);
     cairo_pattern_add_color_stop_rgba(p, 0, f.c.r, f.c.g, f.c.b, 0.05);
@@ -746,9 +741,7 @@ void Cursor(const Frame& f)
         cairo_stroke(cr);
         return;
     }
-    cairo_save(cr);
-    cairo_translate(cr, f.cx, f.cy);
-    cairo_scale(cr, f.w / f.m, f.h / f.m);
+    Centre(f);
     cairo_rotate(cr, kPi / 2 * f.t);
     const double R = f.m * 0.42;
     cairo_set_line_width(cr, Line(f, 0.08));
@@ -768,9 +761,7 @@ void Cursor(const Frame& f)
 void Logo(const Frame& f)
 {
     cairo_t* cr = f.cr;
-    cairo_save(cr);
-    cairo_translate(cr, f.cx, f.cy);
-    cairo_scale(cr, f.w / f.m, f.h / f.m);
+    Centre(f);
     const double R = f.m * 0.46;
     cairo_set_line_width(cr, std::max(1.0, R * 0.1));
     Colour(cr, f.c);
@@ -787,9 +778,7 @@ void Logo(const Frame& f)
         cairo_pattern_add_color_stop_rgba(p, 0, 1, 1, 1, 0);
         cairo_pattern_add_color_stop_rgba(p, 0.5, 1, 1, 1, 0.5);
         cairo_pattern_add_color_stop_rgba(p, 1, 1, 1, 1, 0);
-        cairo_save(cr);
-        cairo_translate(cr, f.cx, f.cy);
-        cairo_scale(cr, f.w / f.m, f.h / f.m);
+        Centre(f);
         cairo_arc(cr, 0, 0, f.m * 0.46, 0, 2 * kPi);
         cairo_restore(cr);
         cairo_clip(cr);
@@ -837,30 +826,20 @@ void DrawOn(cairo_t* cr, const SpriteDesc& s, int32_t frame)
     cairo_save(cr);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    const std::string& st = s.style;
-    if (st == "hull") Hull(f);
-    else if (st == "enemy") Enemy(f);
-    else if (st == "boss") Boss(f);
-    else if (st == "projectile") Projectile(f);
-    else if (st == "beam") Beam(f);
-    else if (st == "glow") Glow(f);
-    else if (st == "burst") Burst(f);
-    else if (st == "ring") Ring(f);
-    else if (st == "debris") Rock(f, false);
-    else if (st == "asteroid") Rock(f, true);
-    else if (st == "particle") Particle(f);
-    else if (st == "star") StarTile(f, false);
-    else if (st == "backdrop") Backdrop(f);
-    else if (st == "shield") Shield(f);
-    else if (st == "pickup") Pickup(f);
-    else if (st == "icon") Icon(f);
-    else if (st == "panel") Panel(f);
-    else if (st == "bar") Bar(f);
-    else if (st == "button") Button(f);
-    else if (st == "cursor") Cursor(f);
-    else if (st == "logo") Logo(f);
-    else if (st == "wordmark") Wordmark(f);
-    else Block(f);
+    using Drawer = void (*)(const Frame&);
+    static const std::pair<const char*, Drawer> kStyles[] = {
+        {"hull", Hull},         {"enemy", Enemy},       {"boss", Boss},
+        {"projectile", Projectile}, {"beam", Beam},     {"glow", Glow},
+        {"burst", Burst},       {"ring", Ring},         {"debris", [](const Frame& g) { Rock(g, false); }},
+        {"asteroid", [](const Frame& g) { Rock(g, true); }}, {"particle", Particle},
+        {"star", [](const Frame& g) { StarTile(g, false); }}, {"backdrop", Backdrop},
+        {"shield", Shield},     {"pickup", Pickup},     {"icon", Icon},
+        {"panel", Panel},       {"bar", Bar},           {"button", Button},
+        {"cursor", Cursor},     {"logo", Logo},         {"wordmark", Wordmark}};
+    Drawer draw = Block;
+    for (const auto& [name, drawer] : kStyles)
+        if (s.style == name) draw = drawer;
+    draw(f);
     cairo_restore(cr);
 }
 

@@ -15,14 +15,10 @@
 
 #include "Files/Function/Function_Sprite.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
-#include "Files/Graphics/TexturePage.h"
-#include "Files/Room/Room_Main.h"
-#include "Files/Run/MainThread.h"
 #include "Files/Sprite/Sprite_Class.h"
-#include "Files/Sprite/Sprite_Main.h"
 #include "support/PinGLDriver.h"
 #include "tests/Files/Graphics/DrawTestSupport.h"
-#include "tests/Files/Run/GameDataTestSupport.h"
+#include "tests/tools/gamedata/GameDescriptionTestSupport.h"
 #include "tools/gamedata/ArtGenerator.h"
 #include "tools/gamedata/GameDescription.h"
 
@@ -172,12 +168,12 @@ TEST(ArtGeneratorTest, ContactSheetHasACellPerSlot)
     cairo_surface_destroy(sheet);
 }
 
-class ArtLoadTest : public GameDataTest {
+// The loader with a graphics device on the offscreen driver.
+class ArtLoadTest : public gamedatatest::GameDataLoadTest {
 protected:
     void SetUp() override
     {
-        MainThread_Register();
-        GameDataTest::SetUp();
+        GameDataLoadTest::SetUp();
         // Video stays up for the process: the drivers it loads are not
         // unloaded under the leak checker.
         PinGLDriver();
@@ -188,12 +184,9 @@ protected:
     }
     void TearDown() override
     {
-        Room_FreeAll();
-        Sprite_FreeAll();
-        Texture_FreeAll();
         Graphics::Shutdown();
         rendertest::ResetRendererGlobals();
-        GameDataTest::TearDown();
+        GameDataLoadTest::TearDown();
     }
 };
 
@@ -232,9 +225,7 @@ TEST_F(ArtLoadTest, EverySpriteOfTheBuiltDataFileDraws)
     std::ifstream in(PKX_GAME_DATA_PATH, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_TRUE(ScanAndLoad(bytes)) << log;
-    Description d;
-    std::string error;
-    ASSERT_TRUE(ReadDescription(PKX_GAME_ASSETS_DIR, d, error)) << error;
+    const Description d = gamedatatest::ReadGame();
     for (const SpriteDesc& s : d.sprites) {
         const CSprite* sprite = Sprite_Get(s.index);
         ASSERT_NE(sprite, nullptr) << s.name;

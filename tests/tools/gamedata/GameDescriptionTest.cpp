@@ -196,6 +196,15 @@ TEST(GameDescriptionTest, DamageFailsNamingTheAsset)
     EXPECT_EQ(error, "bad.json: included file ../escape.txt: leaves the data file's folder");
     EXPECT_FALSE(ReadDescriptionText(R"({"sprites":[{"index":4,"frames":0}]})", "bad.json", d, error));
     EXPECT_EQ(error, "bad.json: sprite sprite4: has no frame");
+    EXPECT_FALSE(ReadDescriptionText(R"({"shaders":[{"name":"sHalf","index":9,"vertex":"shaders/textured.vsh"}]})", "bad.json", d, error));
+    EXPECT_EQ(error, "bad.json: shader sHalf: has only one of \"vertex\" and \"pixel\"");
+    EXPECT_FALSE(ReadDescriptionText(R"({"included_files":[{"path":"a.txt","source":"../../etc/passwd"}]})", "bad.json", d, error));
+    EXPECT_EQ(error, "bad.json: included file a.txt: its source leaves the description's folder");
+    // A source file that is not there fails naming the asset and the file.
+    Description sourced;
+    ASSERT_TRUE(ReadDescriptionText(R"({"included_files":[{"path":"a.txt","source":"included/none.txt"}]})", "ok.json", sourced, error));
+    EXPECT_FALSE(ReadSources(PKX_GAME_ASSETS_DIR, sourced, error));
+    EXPECT_EQ(error, "included file a.txt: source included/none.txt cannot be read");
     // Sprite art fields: each bad value names the sprite.
     const std::pair<const char*, const char*> sprites[] = {
         {R"({"sprites":[{"name":"sOdd","index":4,"style":"teapot"}]})", "bad.json: sprite sOdd: \"style\" teapot is no sprite style"},
@@ -224,15 +233,6 @@ TEST(GameDescriptionTest, DamageFailsNamingTheAsset)
         EXPECT_FALSE(good.sprites[2].colour.has_value());
         EXPECT_FALSE(SpriteHasPreciseMask(good.sprites[2]));
     }
-    EXPECT_FALSE(ReadDescriptionText(R"({"shaders":[{"name":"sHalf","index":9,"vertex":"shaders/textured.vsh"}]})", "bad.json", d, error));
-    EXPECT_EQ(error, "bad.json: shader sHalf: has only one of \"vertex\" and \"pixel\"");
-    EXPECT_FALSE(ReadDescriptionText(R"({"included_files":[{"path":"a.txt","source":"../../etc/passwd"}]})", "bad.json", d, error));
-    EXPECT_EQ(error, "bad.json: included file a.txt: its source leaves the description's folder");
-    // A source file that is not there fails naming the asset and the file.
-    Description sourced;
-    ASSERT_TRUE(ReadDescriptionText(R"({"included_files":[{"path":"a.txt","source":"included/none.txt"}]})", "ok.json", sourced, error));
-    EXPECT_FALSE(ReadSources(PKX_GAME_ASSETS_DIR, sourced, error));
-    EXPECT_EQ(error, "included file a.txt: source included/none.txt cannot be read");
     EXPECT_FALSE(ReadDescriptionText(R"({"objects":[)", "cut.json", d, error));
     EXPECT_EQ(error.rfind("cut.json: not valid JSON", 0), 0u) << error;
 }
