@@ -1,16 +1,16 @@
 #pragma once
-// Ogg Vorbis fixtures made in memory: 16-bit PCM encoded with libvorbisenc, and
-// a plain ov_read loop over encoded bytes as the reference decode. Also used by
-// the benchmarks (no test framework here).
+// Ogg Vorbis fixtures made in memory: 16-bit PCM encoded with libvorbisenc (the
+// game data generator's encoder), and a plain ov_read loop over encoded bytes
+// as the reference decode. Also used by the benchmarks (no test framework here).
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
 
-#include <ogg/ogg.h>
-#include <vorbis/vorbisenc.h>
 #include <vorbis/vorbisfile.h>
+
+#include "tools/gamedata/VorbisEncode.h"
 
 struct OggEncodeOptions {
     float quality = 0.3f;
@@ -35,81 +35,8 @@ inline std::vector<int16_t> TonePcm(int64_t frames, int channels, int rate)
 inline std::vector<uint8_t> EncodeOgg(const std::vector<int16_t>& pcm, int channels, int rate,
                                       const OggEncodeOptions& options = {})
 {
-    vorbis_info vi;
-    vorbis_info_init(&vi);
-    if (vorbis_encode_init_vbr(&vi, channels, rate, options.quality) != 0) {
-        vorbis_info_clear(&vi);
-        throw std::runtime_error("vorbis_encode_init_vbr refused the layout");
-    }
-    vorbis_comment vc;
-    vorbis_comment_init(&vc);
-    vorbis_dsp_state vd;
-    vorbis_analysis_init(&vd, &vi);
-    vorbis_block vb;
-    vorbis_block_init(&vd, &vb);
-    ogg_stream_state os;
-    ogg_stream_init(&os, 0x5eed);
-
-    struct Page {
-        std::vector<uint8_t> header, body;
-    };
-    std::vector<Page> pages;
-    ogg_page og;
-    auto keep = [&pages](const ogg_page& page) {
-        pages.push_back({std::vector<uint8_t>(page.header, page.header + page.header_len),
-                         std::vector<uint8_t>(page.body, page.body + page.body_len)});
-    };
-
-    ogg_packet header, comments, codebooks;
-    vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);
-    ogg_stream_packetin(&os, &header);
-    ogg_stream_packetin(&os, &comments);
-    ogg_stream_packetin(&os, &codebooks);
-    while (ogg_stream_flush(&os, &og)) keep(og);
-
-    const int64_t frames = static_cast<int64_t>(pcm.size()) / channels;
-    auto drain = [&]() {
-        ogg_packet op;
-        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-            vorbis_analysis(&vb, nullptr);
-            vorbis_bitrate_addblock(&vb);
-            while (vorbis_bitrate_flushpacket(&vd, &op)) {
-                ogg_stream_packetin(&os, &op);
-                while (ogg_stream_pageout(&os, &og)) keep(og);
-            }
-        }
-    };
-    for (int64_t at = 0; at < frames; at += 1024) {
-        int n = static_cast<int>(std::min<int64_t>(1024, frames - at));
-        float** buffer = vorbis_analysis_buffer(&vd, n);
-        for (int i = 0; i < n; ++i)
-            for (int c = 0; c < channels; ++c)
-                buffer[c][i] = pcm[static_cast<size_t>((at + i) * channels + c)] / 32768.0f;
-        vorbis_analysis_wrote(&vd, n);
-        drain();
-    }
-    vorbis_analysis_wrote(&vd, 0);
-    drain();
-    while (ogg_stream_flush(&os, &og)) keep(og);
-
-    ogg_stream_clear(&os);
-    vorbis_block_clear(&vb);
-    vorbis_dsp_clear(&vd);
-    vorbis_comment_clear(&vc);
-    vorbis_info_clear(&vi);
-
-    if (options.lastGranule != -1 && !pages.empty()) {
-        Page& last = pages.back();
-        for (int i = 0; i < 8; ++i) last.header[6 + i] = static_cast<uint8_t>(options.lastGranule >> (8 * i));
-        ogg_page page{last.header.data(), static_cast<long>(last.header.size()), last.body.data(),
-                      static_cast<long>(last.body.size())};
-        ogg_page_checksum_set(&page);
-    }
-    std::vector<uint8_t> bytes;
-    for (const Page& page : pages) {
-        bytes.insert(bytes.end(), page.header.begin(), page.header.end());
-        bytes.insert(bytes.end(), page.body.begin(), page.body.end());
-    }
+    std::vector<uint8_t> bytes = gamedata::EncodeVorbis(pcm, channels, rate, options.quality, 0x5eed, options.lastGranule);
+    if (bytes.empty()) throw std::runtime_error("vorbis_encode_init_vbr refused the layout");
     return bytes;
 }
 

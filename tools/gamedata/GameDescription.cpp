@@ -3,6 +3,7 @@
 #include <json-c/json.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "Files/Compiled/CompiledAssets.h"
 #include "Files/Compiled/CompiledProgram.h"
@@ -18,6 +20,7 @@
 #include "tools/datafile/ExtensionChunkWriter.h"
 #include "tools/datafile/ShaderChunkWriter.h"
 #include "tools/datafile/AudioChunkWriter.h"
+#include "tools/gamedata/SoundSynth.h"
 #include "tools/datafile/LayerRecordWriter.h"
 #include "tools/datafile/SequenceChunkWriter.h"
 #include "tools/datafile/SpriteChunkWriter.h"
@@ -214,8 +217,14 @@ struct Reader {
             !Int(o, "group", d.group, w))
             return false;
         if (d.kind != "sfx" && d.kind != "music") return Fail(w, "\"kind\" is neither \"sfx\" nor \"music\"");
-        if (d.length < 0.0) return Fail(w, "\"length\" is negative");
-        return true;
+        if (d.kind == "music") d.recipe = "music";
+        if (!Str(o, "recipe", d.recipe, w) || !Num(o, "frequency", d.frequency, w) ||
+            !Num(o, "frequency_end", d.frequencyEnd, w) || !Num(o, "volume", d.volume, w) ||
+            !Num(o, "noise", d.noise, w) || !Num(o, "attack", d.attack, w) || !Num(o, "decay", d.decay, w) ||
+            !Num(o, "rate", d.rate, w) || !Num(o, "tempo", d.tempo, w))
+            return false;
+        const std::string fault = CheckRecipe(d);
+        return fault.empty() || Fail(w, fault);
     }
 
     // Shaders, texture groups and audio groups: a name and an index.
@@ -681,34 +690,13 @@ std::vector<std::string> Check(const Description& d, const CodeNames& code, bool
 
 namespace {
 
-// A WAVE image of two silent samples (the audio engine refuses an empty
-// one): 16-bit mono PCM at 44100 Hz.
-std::vector<uint8_t> SilentWave()
+// The sounds by index, the order their data entries are written in.
+std::vector<const SoundDesc*> SoundsByIndex(const Description& d)
 {
-    std::vector<uint8_t> out;
-    auto text = [&](const char* t) { out.insert(out.end(), t, t + 4); };
-    auto u32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
-    };
-    auto u16 = [&](uint16_t v) {
-        out.push_back(uint8_t(v));
-        out.push_back(uint8_t(v >> 8));
-    };
-    text("RIFF");
-    u32(40);
-    text("WAVE");
-    text("fmt ");
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(44100);
-    u32(88200);
-    u16(2);
-    u16(16);
-    text("data");
-    u32(4);
-    u32(0);
-    return out;
+    std::vector<const SoundDesc*> byIndex;
+    for (const SoundDesc& s : d.sounds) byIndex.push_back(&s);
+    std::sort(byIndex.begin(), byIndex.end(), [](const SoundDesc* a, const SoundDesc* b) { return a->index < b->index; });
+    return byIndex;
 }
 
 template <class T>
@@ -758,8 +746,9 @@ void AddSprites(const Description& d, DataFileWriter& w)
     chunk.AddTo(w);
 }
 
-// Each sound's data is an entry of its group: group 0's in the data file,
-// the others' in their group files.
+// Each effect's WAVE image is an entry of its group: group 0's in the data
+// file, the others' in their group files. Music is streamed from its own
+// file beside the data file (MakeBundleFiles) and has no entry.
 void AddSounds(const Description& d, DataFileWriter& w)
 {
     AudioChunks audio;
@@ -767,17 +756,20 @@ void AddSounds(const Description& d, DataFileWriter& w)
     audio.groups.resize(size_t(SlotCount(d.audioGroups)));
     for (const AudioGroupDesc& g : d.audioGroups) audio.groups[size_t(g.index)] = g.name;
     std::map<int32_t, int32_t> entries;  // group -> entries so far
-    std::vector<const SoundDesc*> byIndex;
-    for (const SoundDesc& s : d.sounds) byIndex.push_back(&s);
-    std::sort(byIndex.begin(), byIndex.end(), [](const SoundDesc* a, const SoundDesc* b) { return a->index < b->index; });
-    for (const SoundDesc* s : byIndex) {
+    for (const SoundDesc* s : SoundsByIndex(d)) {
         SoundDescription sd;
         sd.name = s->name;
-        sd.kind = 101;
         sd.group = s->group;
-        sd.dataIndex = entries[s->group]++;
-        sd.duration = float(s->length);
-        if (s->group == 0) audio.data.push_back(SilentWave());
+        sd.duration = float(SoundDuration(*s));
+        if (s->kind == "music") {
+            sd.kind = 100;
+            sd.fileName = MusicFileName(*s);
+            sd.dataIndex = -1;
+        } else {
+            sd.kind = 101;
+            sd.dataIndex = entries[s->group]++;
+            if (s->group == 0) audio.data.push_back(WaveImage(SynthesiseSound(*s), kEffectRate));
+        }
         audio.sounds[size_t(s->index)] = std::move(sd);
     }
     audio.AddTo(w);
@@ -1002,13 +994,29 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> MakeBundleFiles(const 
     std::map<int32_t, std::vector<std::optional<std::vector<uint8_t>>>> groups;
     for (const AudioGroupDesc& g : d.audioGroups)
         if (g.index > 0) groups[g.index];
-    std::vector<const SoundDesc*> byIndex;
-    for (const SoundDesc& s : d.sounds) byIndex.push_back(&s);
-    std::sort(byIndex.begin(), byIndex.end(), [](const SoundDesc* a, const SoundDesc* b) { return a->index < b->index; });
-    for (const SoundDesc* s : byIndex)
-        if (s->group > 0) groups[s->group].push_back(SilentWave());
+    std::vector<const SoundDesc*> music;
+    for (const SoundDesc* s : SoundsByIndex(d)) {
+        if (s->kind == "music")
+            music.push_back(s);
+        else if (s->group > 0)
+            groups[s->group].push_back(WaveImage(SynthesiseSound(*s), kEffectRate));
+    }
     for (const auto& [group, entries] : groups)
         files.emplace_back("audiogroup" + std::to_string(group) + ".dat", AudioGroupFile_Build(entries));
+    // Encoding is most of the generation's time: the tracks are shared out
+    // among a few threads; each track's bytes depend only on its recipe.
+    std::vector<std::vector<uint8_t>> encoded(music.size());
+    std::atomic<size_t> next{0};
+    auto work = [&]() {
+        for (size_t i; (i = next++) < music.size();)
+            encoded[i] = EncodeVorbis(SynthesiseSound(*music[i]), 1, kMusicRate, kMusicQuality, kMusicSerial);
+    };
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+    for (size_t i = 0; i < music.size(); ++i) files.emplace_back(MusicFileName(*music[i]), std::move(encoded[i]));
     for (const IncludedFileDesc& f : d.includedFiles) files.emplace_back(f.path, std::vector<uint8_t>(f.content.begin(), f.content.end()));
     return files;
 }

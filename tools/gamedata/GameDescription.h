@@ -79,14 +79,27 @@ bool StyleHasPreciseMask(const std::string& style);
 // The sprite's mask kind: its own, else its style's.
 bool SpriteHasPreciseMask(const SpriteDesc& sprite);
 
-// A sound slot. Its samples come later: each holds a silent WAVE image.
+// A sound slot and the recipe its samples are made from (SoundSynth.h).
+// Effects: "tone" (a steady pitch), "sweep" (a glide from `frequency` to
+// `frequencyEnd`), "noise" (noise whose brightness glides between the two)
+// and "pulse" (a tone switched on and off `rate` times a second). Music:
+// "music", a loop in the key of `frequency` at `tempo`, streamed as Ogg Vorbis.
 struct SoundDesc {
     std::string name;  // "sound<index>" when the game gives none
     int32_t index = -1;
     std::string role;
     std::string kind = "sfx";  // "sfx" or "music"
-    double length = 0.0;       // seconds; 0: not given
+    double length = 0.0;       // seconds; 0: not given (a short default)
     int32_t group = 0;         // audio group
+    std::string recipe = "tone";
+    double frequency = 440.0;  // Hz
+    double frequencyEnd = 0.0; // Hz; 0: as `frequency`
+    double volume = 0.7;       // peak, 0 .. 1
+    double noise = 0.0;        // share of noise mixed into a tone, 0 .. 1
+    double attack = 0.002;     // seconds of rise
+    double decay = 0.05;       // seconds of fall at the end
+    double rate = 0.0;         // Hz of the pulse or tremolo; 0: none
+    double tempo = 120.0;      // music: beats per minute
 };
 
 // Shaders, sequences and animation curves: named slots whose content (shader

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "tools/gamedata/ArtGenerator.h"
@@ -23,10 +22,12 @@ namespace {
 bool WriteIfChanged(const std::string& path, const std::string& text)
 {
     {
-        std::ifstream in(path, std::ios::binary);
-        std::string old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (in.good() || in.eof())
-            if (old == text) return true;
+        std::ifstream in(path, std::ios::binary | std::ios::ate);
+        if (in && in.tellg() == std::streamoff(text.size())) {
+            std::string old(text.size(), '\0');
+            in.seekg(0);
+            if (in.read(old.data(), std::streamsize(old.size())) && old == text) return true;
+        }
     }
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
