@@ -10,13 +10,15 @@
 // Counters: frames a collection takes, how many collections of each generation
 // completed, the slowest frame by the clock and by the main thread's own CPU
 // time (the machine may be shared, and a step that another process preempts
-// is slow by the clock without doing more work), live objects and the object
-// table's capacity.
+// is slow by the clock without doing more work), how many frames took more
+// than a millisecond by either measure, the 99th and 99.9th percentiles of the
+// frames' CPU time, live objects and the object table's capacity.
 //
 // A second benchmark times one complete collection of generation 3, which
 // ignores the budget: the whole cost of marking and sweeping the live set.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -39,6 +41,14 @@ int64_t ThreadCpuMicros()
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return int64_t(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+int64_t Percentile(std::vector<int64_t> values, double fraction)
+{
+    if (values.empty()) return 0;
+    size_t at = std::min(values.size() - 1, size_t(double(values.size()) * fraction));
+    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(at), values.end());
+    return values[at];
 }
 
 constexpr int32_t kHolders = 100;
@@ -149,6 +159,10 @@ void CollectPerFrame(benchmark::State& state)
     int64_t worst = 0;
     int64_t worstCpu = 0;
     int64_t byGeneration[GC_GENERATION_COUNT] = {};
+    std::vector<int64_t> frames;
+    std::vector<int64_t> framesCpu;
+    frames.reserve(size_t(1) << 16);
+    framesCpu.reserve(size_t(1) << 16);
     for (auto _ : state) {
         state.PauseTiming();
         world.Churn();
@@ -160,6 +174,8 @@ void CollectPerFrame(benchmark::State& state)
         GC_Collect(-1);
         int64_t took = Timing_NowMicros() - start;
         int64_t tookCpu = ThreadCpuMicros() - startCpu;
+        frames.push_back(took);
+        framesCpu.push_back(tookCpu);
         if (took > worst) worst = took;
         if (tookCpu > worstCpu) worstCpu = tookCpu;
         if (GC_CollectionCompleted()) {
@@ -170,6 +186,15 @@ void CollectPerFrame(benchmark::State& state)
     state.counters["frames_per_collection"] =
         completed > 0 ? double(state.iterations()) / double(completed) : double(state.iterations());
     state.counters["worst_frame_us"] = double(worst);
+    // A loaded machine stalls a few frames whatever they do: how many frames
+    // ran long and the percentiles tell a stall from a step that does too much.
+    auto overOneMs = [](const std::vector<int64_t>& times) {
+        return double(std::count_if(times.begin(), times.end(), [](int64_t t) { return t > 1000; }));
+    };
+    state.counters["frames_over_1ms"] = overOneMs(frames);
+    state.counters["frames_over_1ms_cpu"] = overOneMs(framesCpu);
+    state.counters["p999_frame_cpu_us"] = double(Percentile(framesCpu, 0.999));
+    state.counters["p99_frame_cpu_us"] = double(Percentile(framesCpu, 0.99));
     state.counters["worst_frame_cpu_us"] = double(worstCpu);
     for (int32_t g = 0; g < GC_GENERATION_COUNT - 1; ++g)
         state.counters["gen" + std::to_string(g)] = double(byGeneration[g]);

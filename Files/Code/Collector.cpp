@@ -65,14 +65,28 @@ int32_t g_markQueuePosition = 0;
 int32_t* g_queueSlots = nullptr;
 int32_t g_queueSlotCapacity = 0;
 
+// The remembered set a collection starts from, copied when it starts and queued
+// a chunk at a time as the marking needs work: queueing reads every member, and
+// a large set would otherwise cost its whole walk in the collection's first
+// frame. Each copy keeps the member's table index: a member freed between two
+// steps (outside the collection) has left its slot by then and is passed over.
+struct SeedEntry {
+    VQObjectBase* object;
+    int32_t index;
+};
+SeedEntry* g_seeds = nullptr;
+int32_t g_seedCount = 0;
+int32_t g_seedCapacity = 0;
+int32_t g_seedPosition = 0;
+
 GCGeneration g_generations[kGenerations];
 bool g_generationsMade = false;
 
-// What a collection in state 1 is doing: tracing, then (once the queue is empty
-// and no dispose method was called) sweeping and compacting. The sweep and the
-// compaction are incremental like the marking, so that no frame pays for the
-// whole collected range at once.
-enum class Phase : uint8_t { Mark, Sweep, Compact };
+// What a collection in state 1 is doing: tracing, then (once the queue is empty)
+// the dispose pass, then (when it called no dispose method) sweeping and
+// compacting. Every one of them is incremental like the marking, so that no
+// frame pays for the whole collected range at once.
+enum class Phase : uint8_t { Mark, Sweep, Compact, Dispose };
 
 // Array nodes swept in this collection; deleted when the sweep ends, since
 // members swept after them may still name their records.
@@ -86,6 +100,9 @@ struct SweptArrays {
 struct CollectorState {
     int32_t state = GC_STATE_IDLE;
     Phase phase = Phase::Mark;
+    // Dispose pass: the next slot to look at and whether a method was called.
+    int32_t disposeSlotNext = 0;
+    bool disposeCalled = false;
     // Sweep: the next bitmap word, objects seen and the table's object count
     // when the sweep started, what it found so far, and where swept objects go.
     int32_t sweepWord = 0;
@@ -257,6 +274,45 @@ void ForEachRemembered(const ObjectPtrMap* set, Visit visit)
     }
 }
 
+// Copies the members of a remembered set without reading them. A member
+// outside the table cannot be checked later and is queued at once.
+void CopySeeds(const ObjectPtrMap* set)
+{
+    g_seedCount = 0;
+    g_seedPosition = 0;
+    if (set->count > g_seedCapacity) {
+        MemoryManager_Free(g_seeds);
+        g_seedCapacity = set->count;
+        g_seeds = static_cast<SeedEntry*>(
+            MemoryManager_Allocate(uint64_t(g_seedCapacity) * sizeof(SeedEntry), __FILE__, __LINE__, false));
+    }
+    ForEachRemembered(set, [](VQObjectBase* object) {
+        if (object->m_tableIndex < 0 || g_seedCount == g_seedCapacity) {
+            QueueRoot(object);
+            return;
+        }
+        g_seeds[g_seedCount++] = SeedEntry{object, object->m_tableIndex};
+    });
+}
+
+// Queues up to `most` more seeds.
+void QueueSeeds(int32_t most)
+{
+    constexpr int32_t kAhead = 16;
+    int32_t end = std::min(g_seedCount, g_seedPosition + most);
+    for (; g_seedPosition < end; ++g_seedPosition) {
+        if (g_seedPosition + kAhead < g_seedCount) {
+            const SeedEntry& ahead = g_seeds[g_seedPosition + kAhead];
+            __builtin_prefetch(ahead.object, 1);
+        }
+        const SeedEntry& seed = g_seeds[g_seedPosition];
+        // Still in its slot: alive (a new object that took both the address
+        // and the slot is a harmless extra root).
+        if (g_GCObjectTable.At(seed.index) == seed.object) QueueRoot(seed.object);
+    }
+    if (g_seedPosition == g_seedCount) g_seedCount = g_seedPosition = 0;
+}
+
 void StartCollection(int32_t generation)
 {
     ++g_GCCycle;
@@ -278,7 +334,7 @@ void StartCollection(int32_t generation)
     g_gc.state = GC_STATE_MARKING;
     g_GCTouchedCount = 0;
     g_GCQueueFilterGeneration = generation;
-    ForEachRemembered(g_generations[generation].rememberedSet, QueueRoot);
+    CopySeeds(g_generations[generation].rememberedSet);
 }
 
 // Values held outside every collected object; made once and never freed,
@@ -319,33 +375,69 @@ int32_t MinimumWork()
 }
 
 // Marking waits on memory: each entry's object, then its member map, then the
-// map's buckets. They are asked for a few entries ahead, each stage reading
-// what the stage before fetched.
-constexpr int32_t kPrefetchObject = 12;
-constexpr int32_t kPrefetchMap = 6;
-constexpr int32_t kPrefetchBuckets = 3;
+// map's buckets, then the members' value cells, then the objects those name
+// (whose flags the queueing reads). They are asked for ahead of the entry being
+// marked, each stage reading only what the stage before fetched some entries
+// earlier, so that the misses of many entries overlap.
+constexpr int32_t kPrefetchObject = 20;
+constexpr int32_t kPrefetchMap = 15;
+constexpr int32_t kPrefetchBuckets = 10;
+constexpr int32_t kPrefetchCells = 6;
+constexpr int32_t kPrefetchMembers = 3;
+
+const VQObjectBase* QueuedAt(int32_t position)
+{
+    return position < g_markQueueCount ? g_markQueue[position].object : nullptr;
+}
 
 void PrefetchAhead(int32_t position)
 {
-    if (position + kPrefetchObject < g_markQueueCount) __builtin_prefetch(g_markQueue[position + kPrefetchObject].object);
-    if (position + kPrefetchMap < g_markQueueCount) {
-        if (const VQObjectBase* object = g_markQueue[position + kPrefetchMap].object) {
-            __builtin_prefetch(object->m_slotMap);
-            __builtin_prefetch(object->m_denseSlots);
-        }
+    if (const VQObjectBase* object = QueuedAt(position + kPrefetchObject)) __builtin_prefetch(object);
+    if (const VQObjectBase* object = QueuedAt(position + kPrefetchMap)) {
+        __builtin_prefetch(object->m_slotMap);
+        __builtin_prefetch(object->m_prototype);
     }
-    if (position + kPrefetchBuckets < g_markQueueCount) {
-        const VQObjectBase* object = g_markQueue[position + kPrefetchBuckets].object;
-        if (object != nullptr && object->m_slotMap != nullptr) __builtin_prefetch(object->m_slotMap->buckets);
+    if (const VQObjectBase* object = QueuedAt(position + kPrefetchBuckets); object != nullptr && object->m_slotMap) {
+        const VarSlotMap* map = object->m_slotMap;
+        // Buckets are 16 bytes: four to a cache line.
+        for (int32_t i = 0; i < map->capacity && i < 16; i += 4) __builtin_prefetch(&map->buckets[i]);
+    }
+    if (const VQObjectBase* object = QueuedAt(position + kPrefetchCells); object != nullptr && object->m_slotMap) {
+        const VarSlotMap* map = object->m_slotMap;
+        for (int32_t i = 0; i < map->capacity && i < 16; ++i)
+            if (map->buckets[i].hash != 0) __builtin_prefetch(map->buckets[i].cell);
+    }
+    if (const VQObjectBase* object = QueuedAt(position + kPrefetchMembers); object != nullptr && object->m_slotMap) {
+        const VarSlotMap* map = object->m_slotMap;
+        for (int32_t i = 0; i < map->capacity && i < 16; ++i) {
+            if (map->buckets[i].hash == 0) continue;
+            const RValue* cell = map->buckets[i].cell;
+            uint32_t kind = RValue_Kind(cell);
+            if (kind == VALUE_OBJECT || kind == VALUE_ACCESSOR) __builtin_prefetch(cell->obj, 1);
+        }
     }
 }
 
 // Processes the queue; false when the deadline passed first.
 bool ProcessQueue(bool complete, int32_t minimum, int64_t deadline)
 {
+    constexpr int32_t kSeedChunk = 64;
     int32_t bitCount = g_GCObjectTable.Capacity();
     int32_t processed = 0;
-    while (g_markQueuePosition < g_markQueueCount) {
+    for (;;) {
+        // More seeds join the queue before it runs dry, so that the fetches
+        // ahead have something to work on.
+        if (g_markQueuePosition + kPrefetchObject >= g_markQueueCount && g_seedCount > 0) {
+            int32_t queued = g_markQueueCount;
+            QueueSeeds(kSeedChunk);
+            // Seeds that were all queued or marked already add no entry whose
+            // processing would lead to a look at the clock: look now.
+            if (g_markQueueCount == queued && !complete && processed >= minimum && Now() > deadline) return false;
+        }
+        if (g_markQueuePosition >= g_markQueueCount) {
+            if (g_seedCount > 0) continue;
+            break;
+        }
         PrefetchAhead(g_markQueuePosition);
         QueueEntry entry = g_markQueue[g_markQueuePosition++];
         if (entry.object != nullptr) {
@@ -363,17 +455,37 @@ bool ProcessQueue(bool complete, int32_t minimum, int64_t deadline)
     return true;
 }
 
+// Unmarked objects the dispose pass looks at in every step before the clock is
+// read, and how often it is read after that (a power of two); marked slots,
+// passed over on their bit alone, do not count.
+constexpr int32_t kDisposeMinimumObjects = 512;
+constexpr int32_t kDisposeCheckObjects = 64;
+constexpr int32_t kDisposeAhead = 16;
+
 // Calls the dispose method of every unreachable object that has one and has
-// not had it called; true when any was called.
-bool RunDisposeMethods()
+// not had it called, from the saved slot on; false when the deadline passed
+// first. The collected range stays reserved meanwhile, so objects made between
+// steps land outside it, and nothing the marking left unmarked can be reached
+// again unless a dispose method hands it out, in which case this collection
+// sweeps nothing.
+bool DisposeStep(bool complete, int64_t deadline)
 {
-    if (GC_DisposeSlotId() < 0) return false;
-    bool called = false;
-    int32_t bitCount = g_gc.bitmapWords * 32;
-    for (int32_t i = g_GCRangeLo; i < g_GCRangeHi && i < bitCount; ++i) {
+    if (GC_DisposeSlotId() < 0) return true;
+    int32_t end = std::min(g_GCRangeHi, g_gc.bitmapWords * 32);
+    int32_t looked = 0;
+    for (int32_t i = std::max(g_gc.disposeSlotNext, g_GCRangeLo); i < end; ++i) {
+        if (i + kDisposeAhead < end && !BitSet(i + kDisposeAhead))
+            __builtin_prefetch(g_GCObjectTable.At(i + kDisposeAhead));
         if (BitSet(i)) continue;
         VQObjectBase* object = g_GCObjectTable.At(i);
-        if (object == nullptr || object->m_generation > g_gc.current) continue;
+        if (object == nullptr) continue;
+        if (!complete && looked >= kDisposeMinimumObjects && (looked & (kDisposeCheckObjects - 1)) == 0 &&
+            Now() > deadline) {
+            g_gc.disposeSlotNext = i;
+            return false;
+        }
+        ++looked;
+        if (object->m_generation > g_gc.current) continue;
         if ((object->m_flags & OBJECT_FLAG_DISPOSED) != 0) continue;
         RValue* method = object->GetDisposeMethod();
         if (method == nullptr) continue;
@@ -381,9 +493,10 @@ bool RunDisposeMethods()
         object->m_flags |= OBJECT_FLAG_DISPOSED;
         RValue callable;
         std::memcpy(&callable, method, sizeof callable);
-        if (Method_CallIfCallable(object, nullptr, &callable, 0, nullptr) == 0) called = true;
+        if (Method_CallIfCallable(object, nullptr, &callable, 0, nullptr) == 0) g_gc.disposeCalled = true;
     }
-    return called;
+    g_gc.disposeSlotNext = end;
+    return true;
 }
 
 // Releases the elements of every node, then deletes the nodes.
@@ -409,8 +522,9 @@ constexpr int32_t kSweepMinimumWords = 256;
 constexpr int32_t kSweepCheckWords = 16;
 constexpr int32_t kCompactMinimumSlots = 2048;
 constexpr int32_t kCompactCheckSlots = 256;
-constexpr int32_t kSweepAhead = 8;
+constexpr int32_t kSweepAhead = 16;
 constexpr int32_t kSweepMostWords = 1024;
+constexpr int32_t kCompactAhead = 16;
 // Tests lower the minimums so that small tables are swept and compacted over
 // several frames too.
 int32_t g_sweepMinimumWords = kSweepMinimumWords;
@@ -574,7 +688,7 @@ bool CompactStep(bool complete, int64_t deadline)
             return false;
         }
         // The objects a few slots on are read soon: start fetching them now.
-        if (src + 8 <= end) __builtin_prefetch(g_GCObjectTable.At(src + 8));
+        if (src + kCompactAhead <= end) __builtin_prefetch(g_GCObjectTable.At(src + kCompactAhead));
         VQObjectBase* object = g_GCObjectTable.At(src);
         if (object == nullptr) continue;
         if (object->m_generation < current - 1) ++object->m_generation;
@@ -865,6 +979,8 @@ void GC_ClearMarkQueue()
         if (g_markQueue[i].object != nullptr) g_markQueue[i].object->m_flags &= ~OBJECT_FLAG_MARK_QUEUED;
     g_markQueueCount = 0;
     g_markQueuePosition = 0;
+    g_seedCount = 0;
+    g_seedPosition = 0;
 }
 
 // ---- Collections.
@@ -901,20 +1017,31 @@ void GC_CollectGeneration(int32_t generation, int32_t frame, bool complete)
         GC_WaitForThread();
         g_gc.deferredInUse = g_gc.deferredRequested && GC_ThreadRunning();
         g_GCQueueFilterGeneration = 5;
+        g_gc.phase = Phase::Dispose;
+        g_gc.disposeSlotNext = g_GCRangeLo;
+        g_gc.disposeCalled = false;
+    }
 
-        bool disposed = false;
+    if (g_gc.phase == Phase::Dispose) {
+        bool finished = false;
         try {
-            disposed = RunDisposeMethods();
+            finished = DisposeStep(complete, deadline);
         } catch (...) {
             // A dispose method that throws abandons the collection; the objects
             // it was called for keep their flag and are not called again.
             g_gc.state = GC_STATE_IDLE;
+            g_gc.phase = Phase::Mark;
             EmptyRange();
             throw;
         }
-        if (disposed) {
+        if (!finished) {
+            record.traversalTime += Now() - start;
+            return;
+        }
+        if (g_gc.disposeCalled) {
             // Swept by a later collection if they are still unreachable then.
             g_gc.state = GC_STATE_DISPOSED;
+            g_gc.phase = Phase::Mark;
             EmptyRange();
             record.traversalTime += Now() - start;
             return;
@@ -945,9 +1072,20 @@ void GC_CollectGeneration(int32_t generation, int32_t frame, bool complete)
 
 bool GC_IsCondemned(const VQObjectBase* object)
 {
-    if (g_gc.state != GC_STATE_MARKING || g_gc.phase != Phase::Sweep || object == nullptr) return false;
+    if (g_gc.state != GC_STATE_MARKING || object == nullptr) return false;
+    int32_t lo = 0;
+    int32_t hi = 0;
+    if (g_gc.phase == Phase::Sweep) {
+        lo = std::max(g_gc.sweepLo, g_gc.sweepWord * 32);
+        hi = g_gc.sweepHi;
+    } else if (g_gc.phase == Phase::Dispose) {
+        // Until the pass ends it is not known whether the sweep follows: the
+        // game must not pick up what it may free.
+        lo = g_GCRangeLo;
+        hi = g_GCRangeHi;
+    }
     int32_t index = object->m_tableIndex;
-    return index >= std::max(g_gc.sweepLo, g_gc.sweepWord * 32) && index < g_gc.sweepHi &&
+    return index >= lo && index < hi &&
            object->m_generation <= g_gc.current && !MarkedThisCycle(object) &&
            object->m_creationStamp != g_GCCycle;
 }

@@ -390,6 +390,27 @@ RValue* VQObjectBase::GetDisposeMethod()
 
 // ---- Marking.
 
+namespace {
+
+// The marking pipeline fetches the first buckets of every queued object ahead
+// of time; an object with many members would still wait for each member's cell
+// and then its object in turn. All the cells are asked for first, then all the
+// objects they name, so that those misses overlap.
+void PrefetchEveryMember(const VarSlotMap* map)
+{
+    const VarSlotBucket* buckets = map->buckets;
+    for (int32_t i = 0; i < map->capacity; ++i)
+        if (buckets[i].hash != 0) __builtin_prefetch(buckets[i].cell);
+    for (int32_t i = 0; i < map->capacity; ++i) {
+        if (buckets[i].hash == 0) continue;
+        const RValue* cell = buckets[i].cell;
+        uint32_t kind = RValue_Kind(cell);
+        if (kind == VALUE_OBJECT || kind == VALUE_ACCESSOR) __builtin_prefetch(cell->obj, 1);
+    }
+}
+
+}  // namespace
+
 bool VQObjectBase::Mark(uint32_t* bitmap, int32_t bitCount)
 {
     if (!g_GCForceNext && m_generation > g_GCQueueFilterGeneration) return false;
@@ -406,6 +427,7 @@ bool VQObjectBase::Mark(uint32_t* bitmap, int32_t bitCount)
     }
     SetBit(bitmap, bitCount, m_tableIndex);
     GC_QueueMark(m_prototype, false, this);
+    if (m_slotMap != nullptr && m_slotMap->capacity > 16) PrefetchEveryMember(m_slotMap);
     if (m_slotMap != nullptr)
         for (int32_t i = 0; i < m_slotMap->capacity; ++i)
             if (m_slotMap->buckets[i].hash != 0) GC_QueueMarkValue(m_slotMap->buckets[i].cell, this);

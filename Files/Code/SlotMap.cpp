@@ -180,6 +180,7 @@ void ObjectPtrMap::Rehash(int32_t newCapacity)
 {
     ObjectPtrBucket* old = buckets;
     int32_t oldCapacity = capacity;
+    int32_t left = count;
     buckets = static_cast<ObjectPtrBucket*>(
         MemoryManager_Allocate(uint64_t(newCapacity) * sizeof(ObjectPtrBucket), __FILE__, __LINE__, true));
     capacity = newCapacity;
@@ -189,8 +190,13 @@ void ObjectPtrMap::Rehash(int32_t newCapacity)
     // Moving entries replaces nothing, so the callback stays quiet.
     Callback callback = onRemove;
     onRemove = nullptr;
-    for (int32_t i = 0; i < oldCapacity; ++i)
-        if (old[i].hash > 0) Insert(old[i].key, old[i].value);
+    // A mostly empty map (one shrunk after its members moved on) is scanned
+    // only up to its last member.
+    for (int32_t i = 0; i < oldCapacity && left > 0; ++i) {
+        if (old[i].hash <= 0) continue;
+        Insert(old[i].key, old[i].value);
+        --left;
+    }
     onRemove = callback;
     MemoryManager_Free(old);
 }

@@ -560,3 +560,104 @@ TEST_F(CollectorTest, SweepAndCompactionSpanFramesWhileTheGameRuns)
     for (CWeakRef* weak : storedIntoSurvivors) EXPECT_FALSE(Freed(weak));
     EXPECT_EQ(ChainLength(live), 300);
 }
+
+// A collection whose remembered set is queued over several frames while the
+// game goes on: it moves young objects between old holders, stores enough new
+// ones into old holders to make the set grow (and rebuild its buckets) and
+// frees a remembered object outside the collection. The young objects that
+// only their old holders keep survive, and the freed one is never touched
+// again (it is deleted, so a late touch is a use after free).
+TEST_F(CollectorTest, RememberedSetQueuedOverFramesLosesNothingTheGameStores)
+{
+    constexpr int32_t kHolders = 400;
+    std::vector<VQObjectBase*> holders;
+    for (int32_t i = 0; i < kHolders; ++i) {
+        holders.push_back(NewOldStruct());
+        Store(m_global, "h" + std::to_string(i), holders.back());
+    }
+    std::vector<CWeakRef*> kept;
+    for (int32_t i = 0; i < kHolders; ++i) {
+        VQObjectBase* young = NewStruct();
+        Store(holders[size_t(i)], "young", young);
+        kept.push_back(Watch(young));
+    }
+    TestValue method;
+    Method_Create(&method.v, nullptr, nullptr);
+    VQObjectBase* freedEarly = method.v.obj;
+    Store(holders[0], "method", freedEarly);
+    ASSERT_TRUE(InSet(0, freedEarly));
+
+    s_tick = 40;
+    GC_CollectGeneration(0, GC_FrameCounter(), false);
+    ASSERT_EQ(GC_State(), GC_STATE_MARKING);
+    ASSERT_EQ(GC_PhaseForTests(), 0);
+    // Most of the set is still waiting to be queued.
+    ASSERT_LT(GC_MarkQueueCount(), GC_Generation(0)->rememberedSet->count / 2);
+    Clear(holders[0], "method");
+    method.v.kind = VALUE_UNDEFINED;
+    freedEarly->FreeObject(false);
+
+    int32_t frames = 0;
+    while (GC_State() == GC_STATE_MARKING && GC_PhaseForTests() == 0) {
+        // The game: the young object of a holder near the end moves to one
+        // near the start, and a new young object goes into an old holder.
+        size_t from = size_t(kHolders - 1 - frames % kHolders);
+        size_t to = size_t(frames % kHolders);
+        RValue* young = holders[from]->FindProperty("young");
+        if (young != nullptr && RValue_Kind(young) == VALUE_OBJECT) {
+            VQObjectBase* moving = young->obj;
+            Store(holders[to], "moved" + std::to_string(frames), moving);
+            Clear(holders[from], "young");
+        }
+        for (int32_t i = 0; i < 8; ++i) {
+            VQObjectBase* made = NewStruct();
+            Store(holders[size_t((frames * 8 + i) % kHolders)], "made" + std::to_string(frames * 8 + i), made);
+            kept.push_back(Watch(made));
+        }
+        GC_CollectGeneration(0, GC_FrameCounter(), false);
+        ASSERT_LT(++frames, 5000);
+    }
+    EXPECT_GT(frames, 2);
+    while (GC_State() == GC_STATE_MARKING) GC_CollectGeneration(0, GC_FrameCounter(), false);
+    for (size_t i = 0; i < kept.size(); ++i) EXPECT_FALSE(Freed(kept[i])) << i;
+    // And a complete young collection afterwards keeps them too.
+    s_tick = 0;
+    GC_Collect(0);
+    for (size_t i = 0; i < kept.size(); ++i) EXPECT_FALSE(Freed(kept[i])) << i;
+}
+
+// The dispose pass spans frames when the collected range is long; a struct
+// that its dispose method stores away in one frame keeps the whole collection
+// from sweeping, and every unreachable disposable is called once.
+TEST_F(CollectorDisposeTest, DisposePassSpansFramesAndAResurrectionStopsTheSweep)
+{
+    constexpr int32_t kDisposables = 1500;
+    std::vector<CWeakRef*> watches;
+    for (int32_t i = 0; i < kDisposables; ++i) watches.push_back(Watch(NewDisposable()));
+    g_resurrectInto = m_global;
+
+    s_tick = 10;
+    int32_t frames = 0;
+    bool sawDisposePhase = false;
+    do {
+        GC_CollectGeneration(0, GC_FrameCounter(), false);
+        sawDisposePhase |= GC_PhaseForTests() == 3;
+        // The game runs between the steps; the dispose method resurrects
+        // only the first struct it is called for.
+        if (g_disposeCalls > 0) g_resurrectInto = nullptr;
+        ASSERT_LT(++frames, 5000);
+    } while (GC_State() == GC_STATE_MARKING);
+    EXPECT_TRUE(sawDisposePhase);
+    EXPECT_EQ(GC_State(), GC_STATE_DISPOSED);
+    EXPECT_EQ(g_disposeCalls, kDisposables);
+    for (CWeakRef* watch : watches) EXPECT_FALSE(Freed(watch));
+
+    // A later collection frees all but the resurrected one (of generation 1:
+    // every struct stored away in the first frame sits in the young set).
+    s_tick = 0;
+    GC_Collect(1);
+    EXPECT_EQ(g_disposeCalls, kDisposables);
+    int32_t alive = 0;
+    for (CWeakRef* watch : watches) alive += Freed(watch) ? 0 : 1;
+    EXPECT_EQ(alive, 1);
+}
