@@ -172,6 +172,7 @@ TEST(GameDescriptionTest, DamageFailsNamingTheAsset)
         {R"({"sounds":[{"name":"sndLost","index":9,"group":7}]})", {}, "sound sndLost: unknown audio group 7"},
         {R"({"shaders":[{"name":"bad-name","index":9}]})", {}, "shader bad-name: the name is no constant's name"},
         {R"({"texture_groups":[{"name":"Far","index":40}]})", {}, "texture group Far: index 40 leaves a gap"},
+        {R"({"sprites":[{"name":"sLost","index":5000,"texture_group":"Nowhere"}]})", {}, "sprite sLost: unknown texture group Nowhere"},
         {R"({"sequences":[{"name":"seqCut","index":3,"length":10,"moments":[{"frame":2,"function":"NoSuchMoment"}]}]})", {},
          "sequence seqCut: moment function NoSuchMoment has no code"},
         {R"({"sequences":[{"name":"seqOdd","index":3,"length":10,"moments":[{"frame":2,"function":"no such","awaits_code":true}]}]})", {},
@@ -204,6 +205,34 @@ TEST(GameDescriptionTest, DamageFailsNamingTheAsset)
     ASSERT_TRUE(ReadDescriptionText(R"({"included_files":[{"path":"a.txt","source":"included/none.txt"}]})", "ok.json", sourced, error));
     EXPECT_FALSE(ReadSources(PKX_GAME_ASSETS_DIR, sourced, error));
     EXPECT_EQ(error, "included file a.txt: source included/none.txt cannot be read");
+    // Sprite art fields: each bad value names the sprite.
+    const std::pair<const char*, const char*> sprites[] = {
+        {R"({"sprites":[{"name":"sOdd","index":4,"style":"teapot"}]})", "bad.json: sprite sOdd: \"style\" teapot is no sprite style"},
+        {R"({"sprites":[{"name":"sOdd","index":4,"colour":"#12345"}]})", "bad.json: sprite sOdd: \"colour\" #12345 is not #rrggbb"},
+        {R"({"sprites":[{"name":"sOdd","index":4,"colour":"#12345g"}]})", "bad.json: sprite sOdd: \"colour\" #12345g is not #rrggbb"},
+        {R"({"sprites":[{"name":"sOdd","index":4,"mask":"round"}]})", "bad.json: sprite sOdd: \"mask\" round is neither \"precise\" nor \"box\""},
+        {R"({"sprites":[{"name":"sOdd","index":4,"variant":-1}]})", "bad.json: sprite sOdd: \"variant\" is negative"},
+        {R"({"sprites":[{"name":"sOdd","index":4,"label":"LONGER"}]})", "bad.json: sprite sOdd: \"label\" LONGER is longer than 4 characters"},
+    };
+    for (const auto& [json, message] : sprites) {
+        Description bad;
+        EXPECT_FALSE(ReadDescriptionText(json, "bad.json", bad, error)) << json;
+        EXPECT_EQ(error, message);
+    }
+    {
+        Description good;
+        ASSERT_TRUE(ReadDescriptionText(R"({"sprites":[{"index":4,"style":"hull","colour":"#A0b0C0","label":"ÉTÉS","variant":2},
+                                                       {"index":5,"style":"icon","mask":"precise"},{"index":6}]})",
+                                        "good.json", good, error))
+            << error;
+        EXPECT_EQ(good.sprites[0].colour, 0xA0B0C0u);
+        EXPECT_EQ(good.sprites[0].textureGroup, "Default");
+        EXPECT_TRUE(SpriteHasPreciseMask(good.sprites[0]));
+        EXPECT_TRUE(SpriteHasPreciseMask(good.sprites[1]));
+        EXPECT_EQ(good.sprites[2].style, "block");
+        EXPECT_FALSE(good.sprites[2].colour.has_value());
+        EXPECT_FALSE(SpriteHasPreciseMask(good.sprites[2]));
+    }
     EXPECT_FALSE(ReadDescriptionText(R"({"objects":[)", "cut.json", d, error));
     EXPECT_EQ(error.rfind("cut.json: not valid JSON", 0), 0u) << error;
 }
