@@ -25,6 +25,7 @@
 #include "tools/datafile/SequenceChunkWriter.h"
 #include "tools/datafile/SpriteChunkWriter.h"
 #include "tools/datafile/TextureChunkWriter.h"
+#include "tools/gamedata/ArtGenerator.h"
 
 namespace gamedata {
 
@@ -182,8 +183,29 @@ struct Reader {
             !Ints(o, "nine_slice", d.nineSlice, w))
             return false;
         if (d.width <= 0 || d.height <= 0) return Fail(w, "has no size");
+        if (d.width > 16384 || d.height > 16384) return Fail(w, "is larger than 16384 pixels");
         if (d.frames < 1) return Fail(w, "has no frame");
+        if (d.frames > 1024) return Fail(w, "has more than 1024 frames");
         if (!d.nineSlice.empty() && d.nineSlice.size() != 4) return Fail(w, "\"nine_slice\" is not left, top, right, bottom");
+        std::string colour;
+        if (!Str(o, "style", d.style, w) || !Str(o, "colour", colour, w) || !Str(o, "texture_group", d.textureGroup, w) ||
+            !Str(o, "mask", d.mask, w) || !Int(o, "variant", d.variant, w) || !Str(o, "label", d.label, w))
+            return false;
+        const std::vector<std::string>& styles = SpriteStyles();
+        if (std::find(styles.begin(), styles.end(), d.style) == styles.end())
+            return Fail(w, "\"style\" " + d.style + " is no sprite style");
+        if (json_object_object_get_ex(o, "colour", nullptr)) {
+            const bool hex = colour.size() == 7 && colour[0] == '#' &&
+                             std::all_of(colour.begin() + 1, colour.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+            if (!hex) return Fail(w, "\"colour\" " + colour + " is not #rrggbb");
+            d.colour = uint32_t(std::stoul(colour.substr(1), nullptr, 16));
+        }
+        if (d.textureGroup.empty()) return Fail(w, "\"texture_group\" is empty");
+        if (!d.mask.empty() && d.mask != "precise" && d.mask != "box")
+            return Fail(w, "\"mask\" " + d.mask + " is neither \"precise\" nor \"box\"");
+        if (d.variant < 0) return Fail(w, "\"variant\" is negative");
+        const auto characters = std::count_if(d.label.begin(), d.label.end(), [](char c) { return (uint8_t(c) & 0xC0) != 0x80; });
+        if (characters > 4) return Fail(w, "\"label\" " + d.label + " is longer than 4 characters");
         return true;
     }
 
@@ -331,6 +353,27 @@ struct Reader {
 };
 
 }  // namespace
+
+const std::vector<std::string>& SpriteStyles()
+{
+    static const std::vector<std::string> styles = {
+        "block",    "hull",     "enemy", "boss", "projectile", "beam",  "glow",   "burst",
+        "ring",     "debris",   "asteroid", "particle", "star", "backdrop", "shield", "pickup",
+        "icon",     "panel",    "bar",   "button", "cursor", "logo",  "wordmark"};
+    return styles;
+}
+
+bool StyleHasPreciseMask(const std::string& style)
+{
+    for (const char* s : {"hull", "enemy", "boss", "projectile", "asteroid", "debris"})
+        if (style == s) return true;
+    return false;
+}
+
+bool SpriteHasPreciseMask(const SpriteDesc& sprite)
+{
+    return sprite.mask.empty() ? StyleHasPreciseMask(sprite.style) : sprite.mask == "precise";
+}
 
 bool ReadDescriptionText(const std::string& text, const std::string& fileName, Description& out, std::string& error)
 {
@@ -533,9 +576,15 @@ void CheckMedia(const Description& d, const std::set<std::string>& code, bool wi
     for (const SoundDesc& s : d.sounds)
         if (!groups.count(s.group)) faults.push_back("sound " + s.name + ": unknown audio group " + std::to_string(s.group));
     if (!d.sounds.empty() && !groups.count(0)) faults.push_back("audio group 0: the default group is missing");
-    for (const SpriteDesc& s : d.sprites)
+    std::set<std::string> textureGroups;
+    for (const TextureGroupDesc& g : d.textureGroups) textureGroups.insert(g.name);
+    for (const SpriteDesc& s : d.sprites) {
         if (!s.nineSlice.empty() && (s.nineSlice[0] + s.nineSlice[2] > s.width || s.nineSlice[1] + s.nineSlice[3] > s.height))
             faults.push_back("sprite " + s.name + ": the nine-slice borders exceed its size");
+        // "Default" is the home of every sprite when the description lists no group.
+        if (!textureGroups.count(s.textureGroup) && !(textureGroups.empty() && s.textureGroup == "Default"))
+            faults.push_back("sprite " + s.name + ": unknown texture group " + s.textureGroup);
+    }
     for (const ObjectDesc& o : d.objects)
         for (int32_t sprite : {o.sprite, o.mask})
             if (sprite >= 0 && std::none_of(d.sprites.begin(), d.sprites.end(), [&](const SpriteDesc& s) { return s.index == sprite; }))
@@ -658,45 +707,33 @@ int32_t SlotCount(const std::vector<T>& slots)
     return n;
 }
 
-// Sprites share one plain page entry until their art lands; the default
-// texture group holds the page and every sprite.
+// The sprites' generated art: texture pages per texture group, a page entry
+// per frame, and the boxes and masks of the drawn pixels.
 void AddSprites(const Description& d, DataFileWriter& w)
 {
-    TextureChunks textures;
-    textures.pages.push_back({0, 0, 1, 1, 0, RawImage(1, 1, {0xFFFFFFFFu})});
-    TextureEntryDescription entry;
-    entry.width = entry.height = entry.croppedWidth = entry.croppedHeight = entry.frameWidth = entry.frameHeight = 1;
-    textures.entries.push_back(entry);
-    // The page the runner falls back on for a texture it cannot load.
-    textures.embedded.push_back({"fallbacktexture", 0});
-    textures.groups.resize(d.textureGroups.size());
-    for (const TextureGroupDesc& g : d.textureGroups) textures.groups[size_t(g.index)].name = g.name;
-    if (!textures.groups.empty()) {
-        auto isDefault = [](const TextureGroupDescription& g) { return g.name == "Default"; };
-        auto home = std::find_if(textures.groups.begin(), textures.groups.end(), isDefault);
-        if (home == textures.groups.end()) home = textures.groups.begin();
-        home->pages.push_back(0);
-        std::vector<int32_t> sprites;
-        for (const SpriteDesc& s : d.sprites) sprites.push_back(s.index);
-        std::sort(sprites.begin(), sprites.end());
-        home->sprites.assign(sprites.begin(), sprites.end());
-    }
-    textures.AddTo(w);
+    GeneratedArt art = GenerateArt(d);
+    art.textures.AddTo(w);
 
     SpriteChunk chunk;
     chunk.sprites.resize(size_t(SlotCount(d.sprites)));
-    for (const SpriteDesc& s : d.sprites) {
+    for (size_t i = 0; i < d.sprites.size(); ++i) {
+        const SpriteDesc& s = d.sprites[i];
+        SpriteArt& a = art.sprites[i];
         SpriteDescription sd;
         sd.name = s.name;
         sd.width = s.width;
         sd.height = s.height;
-        sd.bboxRight = s.width - 1;
-        sd.bboxBottom = s.height - 1;
+        sd.bboxLeft = a.bboxLeft;
+        sd.bboxTop = a.bboxTop;
+        sd.bboxRight = a.bboxRight;
+        sd.bboxBottom = a.bboxBottom;
+        sd.collisionKind = a.precise ? 1 : 0;  // precise from the masks, else the box
         sd.xorigin = s.xorigin;
         sd.yorigin = s.yorigin;
         sd.playbackSpeed = 1.0f;
         sd.playbackSpeedType = 1;  // frames per game step
-        sd.frames.assign(size_t(s.frames), 0);
+        sd.frames = std::move(a.frames);
+        sd.masks = std::move(a.masks);
         if (!s.nineSlice.empty()) {
             sd.nineSlice.emplace();
             sd.nineSlice->left = s.nineSlice[0];

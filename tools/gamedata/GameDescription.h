@@ -53,7 +53,8 @@ struct RoomDesc {
     std::vector<InstanceDesc> instances;  // in creation order
 };
 
-// A sprite slot. Its pixels come later: each frame is a plain 1x1 page entry.
+// A sprite slot. Its pixels are drawn by the art generator from the style,
+// colour and variant, at exactly its size and frame count.
 struct SpriteDesc {
     std::string name;  // "sprite<index>" when the game gives none
     int32_t index = -1;
@@ -62,7 +63,21 @@ struct SpriteDesc {
     int32_t frames = 1;
     int32_t xorigin = 0, yorigin = 0;
     std::vector<int32_t> nineSlice;  // left, top, right, bottom; empty: none
+    std::string style = "block";     // one of SpriteStyles()
+    std::optional<uint32_t> colour;  // 0xRRGGBB; none: derived from the index
+    std::string textureGroup = "Default";
+    std::string mask;                // "precise" or "box"; empty: the style's own
+    int32_t variant = 0;             // varies the shape within a style
+    std::string label;               // up to 4 characters, on icon, button, panel and pickup styles
 };
+
+// The sprite styles the art generator draws, "block" first.
+const std::vector<std::string>& SpriteStyles();
+// Whether a style's mask is precise (from the drawn alpha) unless the sprite
+// says otherwise.
+bool StyleHasPreciseMask(const std::string& style);
+// The sprite's mask kind: its own, else its style's.
+bool SpriteHasPreciseMask(const SpriteDesc& sprite);
 
 // A sound slot and the recipe its samples are made from (SoundSynth.h).
 // Effects: "tone" (a steady pitch), "sweep" (a glide from `frequency` to

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "tools/gamedata/ArtGenerator.h"
 #include "tools/gamedata/GameDescription.h"
 
 namespace {
@@ -82,6 +83,13 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "make_gamedata: cannot write %s\n", path.string().c_str());
             return 1;
         }
+    }
+    // A picture of every sprite slot, for a person to look over the art.
+    const std::vector<uint8_t> sheet = gamedata::MakeContactSheet(description);
+    const std::filesystem::path sheetPath = folder / "contact_sheet.png";
+    if (sheet.empty() || !WriteIfChanged(sheetPath.string(), std::string(sheet.begin(), sheet.end()))) {
+        std::fprintf(stderr, "make_gamedata: cannot write %s\n", sheetPath.string().c_str());
+        return 1;
     }
     std::printf("make_gamedata: wrote %s (%zu objects, %zu rooms, %zu sprites, %zu sounds)\n", output,
                 description.objects.size(), description.rooms.size(), description.sprites.size(),

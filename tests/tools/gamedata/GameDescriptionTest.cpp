@@ -139,7 +139,7 @@ TEST(GameDescriptionTest, MediaSlots)
     EXPECT_EQ(a::animcurve::EndingGlowCurve, 0);
     EXPECT_EQ(a::audiogroup::audiogroup2, 2);
     EXPECT_EQ(a::texturegroup::Default, 0);
-    EXPECT_EQ(d.sprites.size(), 643u);
+    EXPECT_EQ(d.sprites.size(), 646u);
     EXPECT_EQ(d.sounds.size(), 357u);
     for (const SoundDesc& s : d.sounds) {
         EXPECT_GE(s.index, 10) << s.name;
@@ -172,6 +172,7 @@ TEST(GameDescriptionTest, DamageFailsNamingTheAsset)
         {R"({"sounds":[{"name":"sndLost","index":9,"group":7}]})", {}, "sound sndLost: unknown audio group 7"},
         {R"({"shaders":[{"name":"bad-name","index":9}]})", {}, "shader bad-name: the name is no constant's name"},
         {R"({"texture_groups":[{"name":"Far","index":40}]})", {}, "texture group Far: index 40 leaves a gap"},
+        {R"({"sprites":[{"name":"sLost","index":5000,"texture_group":"Nowhere"}]})", {}, "sprite sLost: unknown texture group Nowhere"},
         {R"({"sequences":[{"name":"seqCut","index":3,"length":10,"moments":[{"frame":2,"function":"NoSuchMoment"}]}]})", {},
          "sequence seqCut: moment function NoSuchMoment has no code"},
         {R"({"sequences":[{"name":"seqOdd","index":3,"length":10,"moments":[{"frame":2,"function":"no such","awaits_code":true}]}]})", {},
@@ -204,6 +205,34 @@ TEST(GameDescriptionTest, DamageFailsNamingTheAsset)
     ASSERT_TRUE(ReadDescriptionText(R"({"included_files":[{"path":"a.txt","source":"included/none.txt"}]})", "ok.json", sourced, error));
     EXPECT_FALSE(ReadSources(PKX_GAME_ASSETS_DIR, sourced, error));
     EXPECT_EQ(error, "included file a.txt: source included/none.txt cannot be read");
+    // Sprite art fields: each bad value names the sprite.
+    const std::pair<const char*, const char*> sprites[] = {
+        {R"({"sprites":[{"name":"sOdd","index":4,"style":"teapot"}]})", "bad.json: sprite sOdd: \"style\" teapot is no sprite style"},
+        {R"({"sprites":[{"name":"sOdd","index":4,"colour":"#12345"}]})", "bad.json: sprite sOdd: \"colour\" #12345 is not #rrggbb"},
+        {R"({"sprites":[{"name":"sOdd","index":4,"colour":"#12345g"}]})", "bad.json: sprite sOdd: \"colour\" #12345g is not #rrggbb"},
+        {R"({"sprites":[{"name":"sOdd","index":4,"mask":"round"}]})", "bad.json: sprite sOdd: \"mask\" round is neither \"precise\" nor \"box\""},
+        {R"({"sprites":[{"name":"sOdd","index":4,"variant":-1}]})", "bad.json: sprite sOdd: \"variant\" is negative"},
+        {R"({"sprites":[{"name":"sOdd","index":4,"label":"LONGER"}]})", "bad.json: sprite sOdd: \"label\" LONGER is longer than 4 characters"},
+    };
+    for (const auto& [json, message] : sprites) {
+        Description bad;
+        EXPECT_FALSE(ReadDescriptionText(json, "bad.json", bad, error)) << json;
+        EXPECT_EQ(error, message);
+    }
+    {
+        Description good;
+        ASSERT_TRUE(ReadDescriptionText(R"({"sprites":[{"index":4,"style":"hull","colour":"#A0b0C0","label":"ÉTÉS","variant":2},
+                                                       {"index":5,"style":"icon","mask":"precise"},{"index":6}]})",
+                                        "good.json", good, error))
+            << error;
+        EXPECT_EQ(good.sprites[0].colour, 0xA0B0C0u);
+        EXPECT_EQ(good.sprites[0].textureGroup, "Default");
+        EXPECT_TRUE(SpriteHasPreciseMask(good.sprites[0]));
+        EXPECT_TRUE(SpriteHasPreciseMask(good.sprites[1]));
+        EXPECT_EQ(good.sprites[2].style, "block");
+        EXPECT_FALSE(good.sprites[2].colour.has_value());
+        EXPECT_FALSE(SpriteHasPreciseMask(good.sprites[2]));
+    }
     EXPECT_FALSE(ReadDescriptionText(R"({"objects":[)", "cut.json", d, error));
     EXPECT_EQ(error.rfind("cut.json: not valid JSON", 0), 0u) << error;
 }
@@ -333,6 +362,49 @@ TEST_F(GameDescriptionRoomTest, RoomsRoundTripThroughTheLoader)
     // The arena makes its controller before the powers object.
     EXPECT_EQ(Room_Get(game::assets::room::rmArena)->Placement(0)->objectIndex, game::assets::object::oController);
     EXPECT_EQ(Room_Get(game::assets::room::rmArena)->Placement(1)->objectIndex, game::assets::object::oPowers);
+}
+
+// The sprites whose size, frame count or origin the game's code relies on, as
+// the runner reads them back from the data file. 0 marks what is free.
+TEST_F(GameDescriptionRoomTest, SpritesKeepTheMeasuresTheGameUses)
+{
+    struct Case {
+        int32_t index, width, height, frames;
+        bool centred;
+        const char* why;
+    };
+    const Case cases[] = {
+        {1261, 1200, 116, 1, false, "the plate is cut at 100 and 1100, 116 high"},
+        {765, 0, 0, 3, true, "one frame per rarity"},
+        {786, 0, 0, 3, true, "one frame per rarity"},
+        {874, 0, 0, 2, true, "frame 1 is drawn"},
+        {124, 0, 0, 4, false, "the node's roll picks frame 0 to 3"},
+        {728, 0, 0, 5, false, "a link shows frame 4 first, then 0 to 3"},
+        {732, 0, 0, 5, false, "a link shows frame 4 first, then 0 to 3"},
+        {127, 0, 0, 2, false, "a check box shows its value as the frame"},
+        {788, 0, 0, 5, true, "large nebulae pick frame 0 to 4"},
+        {789, 0, 0, 4, true, "small nebulae pick frame 0 to 3"},
+        {790, 0, 0, 5, true, "large nebulae pick frame 0 to 4"},
+        {791, 0, 0, 4, true, "small nebulae pick frame 0 to 3"},
+        {792, 0, 0, 5, true, "large nebulae pick frame 0 to 4"},
+        {793, 0, 0, 4, true, "small nebulae pick frame 0 to 3"},
+        {223, 0, 0, 1, true, "circles are drawn about their centre"},
+    };
+    const Description d = ReadGame();
+    ASSERT_TRUE(ScanAndLoad(MakeDataFile(d, {}).Build())) << log;
+    for (const Case& c : cases) {
+        const CSprite* s = Sprite_Get(c.index);
+        ASSERT_NE(s, nullptr) << c.index;
+        if (c.width) EXPECT_EQ(s->width, c.width) << c.index << ": " << c.why;
+        if (c.height) EXPECT_EQ(s->height, c.height) << c.index << ": " << c.why;
+        EXPECT_EQ(Sprite_GetFrameCount(c.index), c.frames) << c.index << ": " << c.why;
+        if (c.centred) {
+            EXPECT_EQ(s->xorigin, s->width / 2) << c.index << ": " << c.why;
+            EXPECT_EQ(s->yorigin, s->height / 2) << c.index << ": " << c.why;
+        }
+    }
+    // The turret's mod variants are sprites of their own.
+    for (int32_t turret : {1247, 1255, 1257, 1259}) EXPECT_NE(Sprite_Get(turret), nullptr) << turret;
 }
 
 }  // namespace
