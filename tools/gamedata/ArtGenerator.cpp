@@ -11,6 +11,17 @@
 #include <thread>
 #include <utility>
 
+#if defined(__SANITIZE_THREAD__)
+// Cairo recycles patterns and surfaces through pools guarded by its own
+// atomics, which the thread checker cannot see in an uninstrumented library;
+// each drawing thread has its own surface and context, so the reuse it
+// reports between threads is not a race of ours.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "race:libcairo.so\n";
+}
+#endif
+
 namespace gamedata {
 
 namespace {
