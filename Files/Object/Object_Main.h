@@ -1,7 +1,5 @@
 #pragma once
 // Objects, timelines and paths as loading, preparation and shutdown use them.
-// Paths are a least form until they are built (their chunk is accepted and
-// skipped by the loader).
 #include "Files/Object/Object.h"
 #include "Files/Path/Path.h"
 #include "Files/Time/TimeLine.h"

@@ -1,8 +1,5 @@
 #pragma once
 // Start-up and main-loop state that the runtime core reads.
-//
-// Least form: the values the core needs and the end of the process; start-up
-// and the main loop set them as they are built.
 #include <cstdint>
 
 // Set while the main loop runs the game (from its start to the end of the game).

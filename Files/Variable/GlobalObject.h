@@ -1,9 +1,6 @@
 #pragma once
 // The global object (the struct that holds the global variables and the root
 // container) and the object whose member the variable paths are working on.
-//
-// Least form: the two pointers and the load step that makes the global object
-// with its root container; the variable paths join when variables are built.
 #include <cstdint>
 
 class VQObjectBase;
