@@ -1,14 +1,13 @@
 #include "tools/gamedata/ArtGenerator.h"
+#include "tools/gamedata/Parallel.h"
 
 #include <cairo.h>
 #include <png.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <utility>
 
 #if defined(__SANITIZE_THREAD__)
@@ -1031,14 +1030,6 @@ void DrawPage(const Description& d, const Page& page, std::vector<uint8_t>& png,
     cairo_surface_destroy(surface);
 }
 
-template <class T>
-int32_t SlotCount(const std::vector<T>& slots)
-{
-    int32_t n = 0;
-    for (const T& s : slots) n = std::max(n, s.index + 1);
-    return n;
-}
-
 }  // namespace
 
 uint32_t SpriteColour(const SpriteDesc& s)
@@ -1092,15 +1083,7 @@ GeneratedArt GenerateArt(const Description& d)
     std::vector<std::vector<uint8_t>> png(pages.size());
     std::vector<std::vector<FrameBits>> bits(d.sprites.size());
     for (size_t i = 0; i < d.sprites.size(); ++i) bits[i].resize(size_t(d.sprites[i].frames));
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t p; (p = next.fetch_add(1)) < pages.size();) DrawPage(d, pages[p], png[p], bits);
-    };
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-    std::vector<std::thread> pool;
-    for (unsigned k = 1; k < threads && k < pages.size(); ++k) pool.emplace_back(work);
-    work();
-    for (std::thread& t : pool) t.join();
+    ForEachOnThreads(pages.size(), [&](size_t p) { DrawPage(d, pages[p], png[p], bits); });
 
     art.sprites.resize(d.sprites.size());
     if (!d.textureGroups.empty()) {

@@ -3,7 +3,6 @@
 #include <json-c/json.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
@@ -11,7 +10,6 @@
 #include <map>
 #include <set>
 #include <sstream>
-#include <thread>
 
 #include "Files/Compiled/CompiledAssets.h"
 #include "Files/Compiled/CompiledProgram.h"
@@ -20,6 +18,7 @@
 #include "tools/datafile/ExtensionChunkWriter.h"
 #include "tools/datafile/ShaderChunkWriter.h"
 #include "tools/datafile/AudioChunkWriter.h"
+#include "tools/gamedata/Parallel.h"
 #include "tools/gamedata/SoundSynth.h"
 #include "tools/datafile/LayerRecordWriter.h"
 #include "tools/datafile/SequenceChunkWriter.h"
@@ -699,14 +698,6 @@ std::vector<const SoundDesc*> SoundsByIndex(const Description& d)
     return byIndex;
 }
 
-template <class T>
-int32_t SlotCount(const std::vector<T>& slots)
-{
-    int32_t n = 0;
-    for (const T& s : slots) n = std::max(n, s.index + 1);
-    return n;
-}
-
 // The sprites' generated art: texture pages per texture group, a page entry
 // per frame, and the boxes and masks of the drawn pixels.
 void AddSprites(const Description& d, DataFileWriter& w)
@@ -1006,16 +997,9 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> MakeBundleFiles(const 
     // Encoding is most of the generation's time: the tracks are shared out
     // among a few threads; each track's bytes depend only on its recipe.
     std::vector<std::vector<uint8_t>> encoded(music.size());
-    std::atomic<size_t> next{0};
-    auto work = [&]() {
-        for (size_t i; (i = next++) < music.size();)
-            encoded[i] = EncodeVorbis(SynthesiseSound(*music[i]), 1, kMusicRate, kMusicQuality, kMusicSerial);
-    };
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-    std::vector<std::thread> pool;
-    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
-    work();
-    for (std::thread& t : pool) t.join();
+    ForEachOnThreads(music.size(), [&](size_t i) {
+        encoded[i] = EncodeVorbis(SynthesiseSound(*music[i]), 1, kMusicRate, kMusicQuality, kMusicSerial);
+    });
     for (size_t i = 0; i < music.size(); ++i) files.emplace_back(MusicFileName(*music[i]), std::move(encoded[i]));
     for (const IncludedFileDesc& f : d.includedFiles) files.emplace_back(f.path, std::vector<uint8_t>(f.content.begin(), f.content.end()));
     return files;

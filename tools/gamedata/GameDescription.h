@@ -8,6 +8,7 @@
 // "sequences", "curves", "texture_groups", "audio_groups", "included_files"
 // and "extensions" and the "game" record, so that each area of the game keeps
 // its assets in a file of its own.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -247,6 +248,15 @@ int32_t FindAsset(const Description& description, const CodeNames& code, int32_t
 // One fault per name that resolves to no asset of its kind.
 std::vector<std::string> CheckAssetNames(const Description& description, const CodeNames& code,
                                          const std::vector<NamedAsset>& names);
+
+// The number of slots a list of indexed assets needs: its highest index + 1.
+template <class T>
+int32_t SlotCount(const std::vector<T>& slots)
+{
+    int32_t n = 0;
+    for (const T& s : slots) n = std::max(n, s.index + 1);
+    return n;
+}
 
 // The data file of a checked description; code ids are places in `code`.
 DataFileWriter MakeDataFile(const Description& description, const CodeNames& code);
