@@ -11,8 +11,10 @@
 //       left out and what remains is the runner's own work plus the driver's
 //       cost per draw;
 //   (c) the update step alone (drawing off), in the same run as (b).
-// From (b) it prints the main thread's processor time per instance, and the
-// largest count that stays under 16.7 ms in (a). After the run it checks the
+// From (b) it prints the processor time of the main thread and of the
+// device's rendering thread per frame (the driver's work runs on the latter),
+// the main thread's per instance, and the largest count that stays under
+// 16.7 ms in (a). After the run it checks the
 // instances' positions against a plain loop doing the same arithmetic in
 // single precision, so that speed never changes behaviour.
 //
@@ -183,19 +185,23 @@ void StopGame()
 }
 
 struct Timing {
-    double wallMs = 0;  // per frame
-    double cpuMs = 0;   // main thread, per frame
+    double wallMs = 0;    // per frame
+    double cpuMs = 0;     // main thread, per frame
+    double renderMs = 0;  // the device's rendering thread, per frame
 };
+
+double RenderCpuSeconds() { return d3d11::RenderThreadSeconds(g_Display.device); }
 
 Timing RunFrames(int32_t frames)
 {
     for (int32_t i = 0; i < kWarmFrames; ++i) MainLoopStep();
-    const double wall = WallSeconds(), cpu = ThreadCpuSeconds();
+    const double wall = WallSeconds(), cpu = ThreadCpuSeconds(), render = RenderCpuSeconds();
     for (int32_t i = 0; i < frames; ++i) {
         MainLoopStep();
         ProcessWindowMessages();
     }
-    return {(WallSeconds() - wall) * 1000.0 / frames, (ThreadCpuSeconds() - cpu) * 1000.0 / frames};
+    return {(WallSeconds() - wall) * 1000.0 / frames, (ThreadCpuSeconds() - cpu) * 1000.0 / frames,
+            (RenderCpuSeconds() - render) * 1000.0 / frames};
 }
 
 // Frames enough for about a quarter of a second of the mode's work, at least 10.
@@ -245,8 +251,8 @@ int main(int argc, char** argv)
         std::filesystem::temp_directory_path() / ("pkx_frame_sprites_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
 
-    std::printf("%10s %14s %14s %14s %14s %16s %10s %10s\n", "instances", "(a) frame ms", "(b) 1x1 ms", "(b) cpu ms",
-                "(c) update ms", "(b) cpu us/inst", "(b) draws", "vertices");
+    std::printf("%10s %14s %14s %14s %15s %14s %16s %10s %10s\n", "instances", "(a) frame ms", "(b) 1x1 ms",
+                "(b) cpu ms", "(b) render ms", "(c) update ms", "(b) cpu us/inst", "(b) draws", "vertices");
     int32_t best60 = 0;
     bool ok = true;
     for (int32_t count : counts) {
@@ -283,8 +289,8 @@ int main(int argc, char** argv)
         quiet.clear();
 
         if (!profiling && a.wallMs < 1000.0 / 60.0) best60 = count;
-        std::printf("%10d %14.3f %14.3f %14.3f %14.3f %16.4f %10u %10u\n", count, a.wallMs, b.wallMs, b.cpuMs, c.cpuMs,
-                    b.cpuMs * 1000.0 / count, draws, vertices);
+        std::printf("%10d %14.3f %14.3f %14.3f %15.3f %14.3f %16.4f %10u %10u\n", count, a.wallMs, b.wallMs, b.cpuMs,
+                    b.renderMs, c.cpuMs, b.cpuMs * 1000.0 / count, draws, vertices);
         std::fflush(stdout);
     }
     std::printf("largest count under 16.7 ms a frame in (a): %d\n", best60);

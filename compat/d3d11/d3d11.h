@@ -695,6 +695,11 @@ void FailNextSetFullscreenState(HRESULT result = DXGI_ERROR_NOT_CURRENTLY_AVAILA
 void FailNextCreateSwapChain(HRESULT result = DXGI_STATUS_OCCLUDED);
 void FailNextResizeBuffers(HRESULT result = DXGI_ERROR_DEVICE_REMOVED);
 
+// Processor time, in seconds, used so far by the device's rendering thread
+// (the OpenGL backing drives the driver from a thread of its own); 0 for a
+// backing without one.
+double RenderThreadSeconds(Device* device);
+
 // Bytes per row of a subresource level in the layout Map and the staging
 // copies use (rows of 4 x 4 blocks for the block-compressed formats).
 uint32_t RowPitch(Format format, uint32_t width);

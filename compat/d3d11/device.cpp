@@ -291,6 +291,8 @@ void DeviceImpl::ChildCreated(Object* child, uint32_t* idOut)
 
 void DeviceImpl::ChildDestroyed()
 {
+    // The object's memory goes right after this: work queued on it ends first.
+    backend->Forget();
     --children;
     if (released && children == 0) delete this;
 }
@@ -1107,7 +1109,7 @@ HRESULT CreateDevice(DriverType driverType, uint32_t flags, const FeatureLevel* 
                 if (levels[i] == FeatureLevel::LEVEL_11_1) return E_INVALIDARG;
     }
     std::unique_ptr<Backend> backend =
-        config.backing == Backing::Recording ? MakeRecordingBackend(config) : MakeGLBackend();
+        config.backing == Backing::Recording ? MakeRecordingBackend(config) : MakeThreadedBackend(MakeGLBackend());
     HRESULT hr = backend->Init();
     if (Failed(hr)) return hr;
     FeatureLevel chosen{};
@@ -1134,5 +1136,23 @@ HRESULT CreateDevice(DriverType driverType, uint32_t flags, const FeatureLevel* 
         created->Release();
     return S_OK;
 }
+
+double RenderThreadSeconds(Device* device) { return device ? Impl(device)->backend->ThreadSeconds() : 0.0; }
+
+namespace detail {
+
+ConstantBytes ConstantsOf(const PipelineState& s, bool pixel, uint32_t slot)
+{
+    if (slot >= kMaxConstantBuffers) return {};
+    if (s.constantCopies) {
+        const uint32_t at = (pixel ? kMaxConstantBuffers : 0) + slot;
+        return {s.constantCopies->data[at], s.constantCopies->size[at]};
+    }
+    const BufferImpl* b = (pixel ? s.psConstants : s.vsConstants)[slot];
+    if (!b || !b->hasCpu) return {};
+    return {b->cpu.data(), b->cpu.size()};
+}
+
+}  // namespace detail
 
 }  // namespace d3d11

@@ -421,7 +421,9 @@ bool SameViewport(const Viewport& a, const Viewport& b) { return std::memcmp(&a,
 class GLBackend final : public Backend {
 public:
     ~GLBackend() override;
+    HRESULT Prepare() override;
     HRESULT Init() override;
+    void Shutdown() override;
     bool Recording() const override { return false; }
     FeatureLevel MaxFeatureLevel() const override { return m_maxLevel; }
     void DescribeAdapter(AdapterDesc* desc) const override { *desc = m_adapter; }
@@ -459,6 +461,8 @@ public:
     void WindowSize(void* window, uint32_t* width, uint32_t* height) override;
     HRESULT Present(void* window, TextureImpl& backBuffer, uint32_t syncInterval) override;
     HRESULT SetFullscreen(void* window, bool fullscreen) override;
+    bool Occluded(void* window) const override;
+    void RunWithContext(const std::function<void()>& work) override;
 
 private:
     void Use();
@@ -490,6 +494,7 @@ private:
     SDL_Window* m_current = nullptr;
     SDL_GLContext m_context = nullptr;
     bool m_videoInit = false;
+    SDL_threadID m_preparedOn = 0;  // the thread of the windows
     int m_swapInterval = -1;
 
     AdapterDesc m_adapter;
@@ -512,8 +517,12 @@ private:
 
 // ---------------------------------------------------------------- set-up
 
-HRESULT GLBackend::Init()
+// The video subsystem and the hidden window stay with the thread that
+// handles the program's windows; the context may live on another.
+HRESULT GLBackend::Prepare()
 {
+    if (m_hidden) return S_OK;
+    m_preparedOn = SDL_ThreadID();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         // No display: fall back to the off-screen driver (Mesa's EGL).
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
@@ -524,7 +533,12 @@ HRESULT GLBackend::Init()
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     m_hidden = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!m_hidden) return DXGI_ERROR_UNSUPPORTED;
+    return m_hidden ? S_OK : DXGI_ERROR_UNSUPPORTED;
+}
+
+HRESULT GLBackend::Init()
+{
+    if (HRESULT hr = Prepare(); Failed(hr)) return hr;
     m_context = SDL_GL_CreateContext(m_hidden);
     if (!m_context) return DXGI_ERROR_UNSUPPORTED;
     m_current = m_hidden;
@@ -594,6 +608,13 @@ HRESULT GLBackend::Init()
 
 GLBackend::~GLBackend()
 {
+    Shutdown();
+    if (m_hidden) SDL_DestroyWindow(m_hidden);
+    if (m_videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void GLBackend::Shutdown()
+{
     if (m_context) {
         Use();
         if (gl.DeleteProgram)
@@ -615,9 +636,17 @@ GLBackend::~GLBackend()
         if (gl.DeleteVertexArrays) gl.DeleteVertexArrays(1, &m_vao);
         SDL_GL_MakeCurrent(m_hidden, nullptr);
         SDL_GL_DeleteContext(m_context);
+        m_context = nullptr;
+        // SDL keeps the current context per thread; a thread of our own
+        // would otherwise leave that record behind when it ends.
+        if (SDL_ThreadID() != m_preparedOn) SDL_TLSCleanup();
     }
-    if (m_hidden) SDL_DestroyWindow(m_hidden);
-    if (m_videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void GLBackend::RunWithContext(const std::function<void()>& work)
+{
+    Use();
+    work();
 }
 
 bool GLBackend::HasExtension(const char* name) const
@@ -1182,11 +1211,11 @@ Program* GLBackend::ProgramFor(const PipelineState& s)
     bool builtin = v != BuiltinProgram::None && f != BuiltinProgram::None;
     bool alphaTest = false, fog = false;
     if (builtin) {
-        const BufferImpl* material = s.psConstants[0];
-        if (material && material->hasCpu && material->cpu.size() >= 32) {
+        const ConstantBytes material = ConstantsOf(s, true, 0);
+        if (material.data && material.size >= 32) {
             int32_t fogEnable = 0, alphaTestEnable = 0;
-            std::memcpy(&fogEnable, material->cpu.data(), 4);
-            std::memcpy(&alphaTestEnable, material->cpu.data() + 16, 4);
+            std::memcpy(&fogEnable, material.data, 4);
+            std::memcpy(&alphaTestEnable, material.data + 16, 4);
             fog = fogEnable != 0;
             alphaTest = alphaTestEnable != 0;
         }
@@ -1306,11 +1335,11 @@ GlslProgram* GLBackend::GlslProgramFor(const PipelineState& s)
 void GLBackend::ApplyGlsl(const PipelineState& s, const GlslProgram& program)
 {
     for (const GlslUniform& u : program.uniforms) {
-        const BufferImpl* b = (u.pixel ? s.psConstants : s.vsConstants)[u.bindPoint];
+        const ConstantBytes b = ConstantsOf(s, u.pixel, u.bindPoint);
         const ShaderVariable& v = u.variable;
-        if (!b || !b->hasCpu || v.offset > b->cpu.size()) continue;
-        const uint8_t* base = b->cpu.data() + v.offset;
-        const size_t room = std::min<size_t>(v.size, b->cpu.size() - v.offset);
+        if (!b.data || v.offset > b.size) continue;
+        const uint8_t* base = b.data + v.offset;
+        const size_t room = std::min<size_t>(v.size, b.size - v.offset);
         const GLsizei count = std::max<GLsizei>(1, v.elements);
         const bool integer = v.varType != VariableType::Float;
         const bool matrix = v.varClass == VariableClass::MatrixRows || v.varClass == VariableClass::MatrixColumns;
@@ -1657,9 +1686,9 @@ bool FindMatrix(const PipelineState& s, float out[16], bool* transpose)
             else
                 continue;
             if (cb.bindPoint >= kMaxConstantBuffers) return false;
-            const BufferImpl* b = s.vsConstants[cb.bindPoint];
-            if (!b || !b->hasCpu || offset + 64 > b->cpu.size()) return false;
-            std::memcpy(out, b->cpu.data() + offset, 64);
+            const ConstantBytes b = ConstantsOf(s, false, cb.bindPoint);
+            if (!b.data || offset + 64 > b.size) return false;
+            std::memcpy(out, b.data + offset, 64);
             *transpose = v.varClass == VariableClass::MatrixRows;
             return true;
         }
@@ -1811,7 +1840,7 @@ HRESULT GLBackend::Present(void* window, TextureImpl& backBuffer, uint32_t syncI
         return S_OK;
     }
     auto* w = static_cast<SDL_Window*>(window);
-    if (SDL_GetWindowFlags(w) & SDL_WINDOW_MINIMIZED) return DXGI_STATUS_OCCLUDED;
+    if (Occluded(window)) return DXGI_STATUS_OCCLUDED;
     if (m_current != w) MakeCurrent(w);
     int interval = syncInterval ? 1 : 0;
     if (interval != m_swapInterval) {
@@ -1832,6 +1861,11 @@ HRESULT GLBackend::Present(void* window, TextureImpl& backBuffer, uint32_t syncI
     DetachScratch(GL_READ_FRAMEBUFFER, m_readFbo);
     SDL_GL_SwapWindow(w);
     return S_OK;
+}
+
+bool GLBackend::Occluded(void* window) const
+{
+    return window && (SDL_GetWindowFlags(static_cast<SDL_Window*>(window)) & SDL_WINDOW_MINIMIZED);
 }
 
 HRESULT GLBackend::SetFullscreen(void* window, bool fullscreen)

@@ -4,6 +4,7 @@
 // (device.cpp, context.cpp, swapchain.cpp) validates arguments, keeps
 // descriptions, CPU copies and bindings, and logs; a backing only moves pixels.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -168,6 +169,13 @@ public:
 
 // ---------------------------------------------------------------- context state
 
+// Copies of the bound constant buffers' memory (vertex slots, then pixel
+// slots) taken when a draw was issued; null entries read the buffers.
+struct ConstantCopies {
+    const uint8_t* data[2 * kMaxConstantBuffers] = {};
+    uint32_t size[2 * kMaxConstantBuffers] = {};
+};
+
 struct PipelineState {
     InputLayoutImpl* layout = nullptr;
     BufferImpl* vertexBuffers[kMaxVertexBuffers] = {};
@@ -192,7 +200,15 @@ struct PipelineState {
     Viewport viewports[16];
     uint32_t scissorCount = 0;
     Rect scissors[16];
+    const ConstantCopies* constantCopies = nullptr;  // set by a backing that defers draws
 };
+
+// The memory of a constant buffer bound to a slot, as the draw sees it.
+struct ConstantBytes {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+};
+ConstantBytes ConstantsOf(const PipelineState& s, bool pixel, uint32_t slot);
 
 class ContextImpl final : public Context {
 public:
@@ -211,8 +227,13 @@ class SwapChainImpl;
 class Backend {
 public:
     virtual ~Backend() = default;
+    // The part of the start-up that belongs on the creating thread (windows);
+    // Init runs it itself when nobody did.
+    virtual HRESULT Prepare() { return S_OK; }
     // Result of the device creation (S_OK or why the backing cannot run).
     virtual HRESULT Init() = 0;
+    // Ends the work of Init on the thread that ran it, before destruction.
+    virtual void Shutdown() {}
     virtual bool Recording() const = 0;  // everything lives on the CPU, nothing is drawn
     virtual FeatureLevel MaxFeatureLevel() const = 0;
     virtual void DescribeAdapter(AdapterDesc* desc) const = 0;
@@ -257,9 +278,21 @@ public:
     virtual void WindowSize(void* window, uint32_t* width, uint32_t* height) {}
     virtual HRESULT Present(void* window, TextureImpl& backBuffer, uint32_t syncInterval) { return S_OK; }
     virtual HRESULT SetFullscreen(void* window, bool fullscreen) { return S_OK; }
+    // Whether presenting to the window shows nothing (minimised); safe from any thread.
+    virtual bool Occluded(void* window) const { return false; }
+
+    // An object that queued work may still read is going away.
+    virtual void Forget() {}
+    // Processor seconds of the backing's own thread (0 without one).
+    virtual double ThreadSeconds() const { return 0; }
+    // Runs `work` after everything queued, where the backing's OpenGL
+    // context is current (tests that look at a window's pixels).
+    virtual void RunWithContext(const std::function<void()>& work) { work(); }
 };
 
 std::unique_ptr<Backend> MakeGLBackend();
+// Runs `inner` on a thread of its own; calls without a result are queued.
+std::unique_ptr<Backend> MakeThreadedBackend(std::unique_ptr<Backend> inner);
 std::unique_ptr<Backend> MakeRecordingBackend(const BackingConfig& config);
 
 // ---------------------------------------------------------------- device

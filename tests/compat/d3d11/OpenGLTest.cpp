@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>
 
 #include "compat/d3d11/gl_functions.h"
+#include "compat/d3d11/internal.h"
 #include "tests/compat/d3d11/D3D11TestSupport.h"
 
 namespace {
@@ -554,13 +555,16 @@ TEST(OpenGLPresent, TheBackBufferIsShownTopRowUp)
         dc.context->CopyResource(back, source);
         ASSERT_EQ(chain->Present(0, 0), S_OK);
 
-        // The window's pixels, bottom row first in OpenGL's window coordinates.
-        gl::Functions f;
-        ASSERT_TRUE(gl::Load(f));
-        f.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        // The window's pixels, bottom row first in OpenGL's window coordinates,
+        // read where the device's context is current.
         uint8_t top[4] = {}, bottom[4] = {};
-        f.ReadPixels(0, 7, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, top);
-        f.ReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, bottom);
+        detail::Impl(dc.device)->backend->RunWithContext([&] {
+            gl::Functions f;
+            ASSERT_TRUE(gl::Load(f));
+            f.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+            f.ReadPixels(0, 7, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, top);
+            f.ReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, bottom);
+        });
         EXPECT_EQ(top[0], 255) << "top of the window";
         EXPECT_EQ(top[2], 0);
         EXPECT_EQ(bottom[0], 0) << "bottom of the window";
