@@ -494,7 +494,6 @@ private:
     SDL_Window* m_current = nullptr;
     SDL_GLContext m_context = nullptr;
     bool m_videoInit = false;
-    SDL_threadID m_preparedOn = 0;  // the thread of the windows
     int m_swapInterval = -1;
 
     AdapterDesc m_adapter;
@@ -522,7 +521,6 @@ private:
 HRESULT GLBackend::Prepare()
 {
     if (m_hidden) return S_OK;
-    m_preparedOn = SDL_ThreadID();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         // No display: fall back to the off-screen driver (Mesa's EGL).
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
@@ -637,9 +635,6 @@ void GLBackend::Shutdown()
         SDL_GL_MakeCurrent(m_hidden, nullptr);
         SDL_GL_DeleteContext(m_context);
         m_context = nullptr;
-        // SDL keeps the current context per thread; a thread of our own
-        // would otherwise leave that record behind when it ends.
-        if (SDL_ThreadID() != m_preparedOn) SDL_TLSCleanup();
     }
 }
 

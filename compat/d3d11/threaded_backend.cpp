@@ -15,6 +15,7 @@
 // draw uploads, just before it runs, the vertex range it reads. A discarding
 // map moves to another chunk of memory when queued draws still read the
 // current one, as a driver renames a buffer.
+#include <SDL2/SDL.h>
 #include <pthread.h>
 #include <time.h>
 
@@ -339,7 +340,7 @@ private:
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
             m_wake.wait(lock, [&] { return m_stop || !m_pending.empty(); });
-            if (m_pending.empty()) return;  // stopping, with nothing left
+            if (m_pending.empty()) break;  // stopping, with nothing left
             batch.swap(m_pending);
             lock.unlock();
             for (Command& command : batch) {
@@ -352,6 +353,9 @@ private:
             batch.clear();
             lock.lock();
         }
+        // SDL keeps per-thread records (the current context, errors) that a
+        // thread it did not start must drop itself.
+        SDL_TLSCleanup();
     }
 
     Chunk* NewChunk(Shadow& shadow)
