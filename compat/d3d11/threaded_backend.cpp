@@ -467,6 +467,15 @@ void ThreadedBackend::Draw(const PipelineState& state, uint32_t count, uint32_t 
 
 }  // namespace
 
+#if defined(__SANITIZE_THREAD__)
+// Mesa's software driver orders its own threads partly through atomics in
+// code built without the thread checker, which then takes its fences'
+// mutexes, destroyed by the thread that waited, for races. Driving it from a
+// thread of our own makes that visible; races inside the driver are not ours.
+// Weak: a program with suppressions of its own (the art generator's) keeps them.
+extern "C" __attribute__((weak)) const char* __tsan_default_suppressions() { return "race:swrast_dri.so\n"; }
+#endif
+
 std::unique_ptr<Backend> MakeThreadedBackend(std::unique_ptr<Backend> inner)
 {
     return std::make_unique<ThreadedBackend>(std::move(inner));
