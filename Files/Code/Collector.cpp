@@ -54,30 +54,65 @@ struct QueueEntry {
     VQObjectBase* object;  // null once the object was freed while queued
     uint8_t force;
 };
-QueueEntry* g_markQueue = nullptr;
+
+// An array that grows a chunk at a time and never moves what it holds. The
+// mark queue and the queue slots below reach millions of entries in a large
+// game; grown by doubling, a single frame paid for zero-filling and copying
+// the whole array (milliseconds). A new chunk's pages are touched as entries
+// reach them.
+template <typename T, int32_t kChunkShift>
+class ChunkedArray {
+public:
+    static constexpr int32_t kChunkSize = int32_t(1) << kChunkShift;
+
+    T& operator[](int32_t index) { return m_chunks[index >> kChunkShift][index & (kChunkSize - 1)]; }
+    int32_t Capacity() const { return m_chunkCount << kChunkShift; }
+    // Makes room for index; new entries start zero.
+    void Reserve(int32_t index)
+    {
+        while (index >= Capacity()) {
+            if (m_chunkCount == m_directoryCapacity) {
+                int32_t grown = m_directoryCapacity == 0 ? 16 : m_directoryCapacity * 2;
+                m_chunks = static_cast<T**>(
+                    MemoryManager_Resize(m_chunks, uint64_t(grown) * sizeof(T*), __FILE__, __LINE__));
+                m_directoryCapacity = grown;
+            }
+            m_chunks[m_chunkCount++] = static_cast<T*>(
+                MemoryManager_Allocate(uint64_t(kChunkSize) * sizeof(T), __FILE__, __LINE__, true));
+        }
+    }
+
+private:
+    T** m_chunks = nullptr;
+    int32_t m_chunkCount = 0;
+    int32_t m_directoryCapacity = 0;
+};
+
+ChunkedArray<QueueEntry, 12> g_markQueue;
 int32_t g_markQueueCount = 0;
-int32_t g_markQueueCapacity = 0;
 int32_t g_markQueuePosition = 0;
 // Where an object's waiting entry went, by its table index when queued: an
 // object freed while queued drops its entry without a scan of the queue
 // (freeing a room of queued instances would otherwise cost the square of
 // their number). Read only after checking the entry still names the object.
-int32_t* g_queueSlots = nullptr;
-int32_t g_queueSlotCapacity = 0;
+ChunkedArray<int32_t, 14> g_queueSlots;
 
-// The remembered set a collection starts from, copied when it starts and queued
-// a chunk at a time as the marking needs work: queueing reads every member, and
-// a large set would otherwise cost its whole walk in the collection's first
-// frame. Each copy keeps the member's table index: a member freed between two
-// steps (outside the collection) has left its slot by then and is passed over.
-struct SeedEntry {
-    VQObjectBase* object;
-    int32_t index;
+// The remembered set a collection starts from is walked in place a chunk of
+// buckets at a time as the marking needs work: queueing reads every member,
+// and a large set would otherwise cost its whole walk in the collection's first
+// frame. Between two steps the set may change: an insert or a removal can move
+// members over the walk's cursor (a removal shifts the members after it back,
+// an insert displaces them on or grows the set), so each set counts the
+// changes to its membership, and a walk that finds its set changed queues the
+// whole set at once. A member freed meanwhile has left the set; one added
+// meanwhile is queued by the write barrier when it needs marking.
+struct SeedWalk {
+    int32_t generation = -1;  // -1 when no walk is in progress
+    int32_t next = 0;         // the next bucket
+    uint32_t version = 0;     // the set's change count when the walk started
 };
-SeedEntry* g_seeds = nullptr;
-int32_t g_seedCount = 0;
-int32_t g_seedCapacity = 0;
-int32_t g_seedPosition = 0;
+SeedWalk g_seedWalk;
+uint32_t g_setVersions[kGenerations] = {};
 
 GCGeneration g_generations[kGenerations];
 bool g_generationsMade = false;
@@ -186,9 +221,17 @@ void EnsureGenerations()
     }
 }
 
+// Counts a change to the membership of a generation's remembered set.
+void NoteSetChanged(const ObjectPtrMap* set)
+{
+    for (int32_t g = 0; g < kGenerations; ++g)
+        if (g_generations[g].rememberedSet == set) ++g_setVersions[g];
+}
+
 // Empties a set and gives it fresh buckets of the same capacity.
 void EmptySet(ObjectPtrMap* set)
 {
+    NoteSetChanged(set);
     if (set->onRemove != nullptr)
         for (int32_t i = 0; i < set->capacity; ++i)
             if (set->buckets[i].hash != 0) set->onRemove(set->buckets[i].key, set->buckets[i].value);
@@ -212,9 +255,9 @@ void EmptyRange()
 void AppendToQueue(VQObjectBase* object, bool force)
 {
     object->m_flags |= OBJECT_FLAG_MARK_QUEUED;
-    Reserve(&g_markQueue, g_markQueueCount, &g_markQueueCapacity);
+    g_markQueue.Reserve(g_markQueueCount);
     if (const int32_t index = object->m_tableIndex; index >= 0) {
-        while (index >= g_queueSlotCapacity) Reserve(&g_queueSlots, g_queueSlotCapacity, &g_queueSlotCapacity);
+        g_queueSlots.Reserve(index);
         g_queueSlots[index] = g_markQueueCount;
     }
     g_markQueue[g_markQueueCount++] = QueueEntry{object, uint8_t(force ? 1 : 0)};
@@ -247,7 +290,7 @@ bool BitSet(int32_t index) { return (g_gc.bitmap[index >> 5] & (1u << (index & 3
 void RemoveFromSets(VQObjectBase* object, int32_t lowest, int32_t highest)
 {
     for (int32_t g = std::max(lowest, 0); g <= std::min(highest, kGenerations - 1); ++g)
-        g_generations[g].rememberedSet->Remove(object);
+        if (g_generations[g].rememberedSet->Remove(object)) ++g_setVersions[g];
 }
 
 int32_t SmallestPowerOfTwoAtLeast(double wanted)
@@ -259,58 +302,48 @@ int32_t SmallestPowerOfTwoAtLeast(double wanted)
 
 // ---- The steps of a collection.
 
-// Calls visit for every object of a remembered set. Each visit writes the
-// object's flags, and the objects lie all over the heap: fetch them a few
-// entries ahead so that the misses overlap.
-template <typename Visit>
-void ForEachRemembered(const ObjectPtrMap* set, Visit visit)
+// An object is 128 bytes and rarely starts on a cache line: its virtual table
+// and prototype lie in its first line, its member map in the middle and the
+// fields the collector reads and writes (flags, mark and creation stamps,
+// generation, table index, kind) at its end, which may itself straddle two
+// lines. A fetch of the object's address alone leaves the others to miss.
+inline void PrefetchCollectorFields(const VQObjectBase* object)
 {
-    constexpr int32_t kAhead = 16;
-    const ObjectPtrBucket* buckets = set->buckets;
-    const int32_t capacity = set->capacity;
-    for (int32_t i = 0; i < capacity; ++i) {
-        if (i + kAhead < capacity && buckets[i + kAhead].hash != 0) __builtin_prefetch(buckets[i + kAhead].key, 1);
-        if (buckets[i].hash != 0) visit(buckets[i].key);
-    }
+    __builtin_prefetch(&object->m_flags, 1);
+    __builtin_prefetch(&object->m_kind, 1);
 }
 
-// Copies the members of a remembered set without reading them. A member
-// outside the table cannot be checked later and is queued at once.
-void CopySeeds(const ObjectPtrMap* set)
+// Everything marking the object reads.
+inline void PrefetchForMark(const VQObjectBase* object)
 {
-    g_seedCount = 0;
-    g_seedPosition = 0;
-    if (set->count > g_seedCapacity) {
-        MemoryManager_Free(g_seeds);
-        g_seedCapacity = set->count;
-        g_seeds = static_cast<SeedEntry*>(
-            MemoryManager_Allocate(uint64_t(g_seedCapacity) * sizeof(SeedEntry), __FILE__, __LINE__, false));
-    }
-    ForEachRemembered(set, [](VQObjectBase* object) {
-        if (object->m_tableIndex < 0 || g_seedCount == g_seedCapacity) {
-            QueueRoot(object);
-            return;
-        }
-        g_seeds[g_seedCount++] = SeedEntry{object, object->m_tableIndex};
-    });
+    __builtin_prefetch(object);
+    __builtin_prefetch(&object->m_slotMap);
+    PrefetchCollectorFields(object);
 }
 
-// Queues up to `most` more seeds.
+bool SeedsLeft() { return g_seedWalk.generation >= 0; }
+
+// Queues the members of up to `most` more buckets of the collected generation's
+// remembered set, or of all of them when the set changed since the walk began.
 void QueueSeeds(int32_t most)
 {
     constexpr int32_t kAhead = 16;
-    int32_t end = std::min(g_seedCount, g_seedPosition + most);
-    for (; g_seedPosition < end; ++g_seedPosition) {
-        if (g_seedPosition + kAhead < g_seedCount) {
-            const SeedEntry& ahead = g_seeds[g_seedPosition + kAhead];
-            __builtin_prefetch(ahead.object, 1);
-        }
-        const SeedEntry& seed = g_seeds[g_seedPosition];
-        // Still in its slot: alive (a new object that took both the address
-        // and the slot is a harmless extra root).
-        if (g_GCObjectTable.At(seed.index) == seed.object) QueueRoot(seed.object);
+    const int32_t generation = g_seedWalk.generation;
+    const ObjectPtrMap* set = g_generations[generation].rememberedSet;
+    const ObjectPtrBucket* buckets = set->buckets;
+    const int32_t capacity = set->capacity;
+    int32_t first = g_seedWalk.next;
+    int32_t end = std::min(capacity, first + most);
+    if (g_setVersions[generation] != g_seedWalk.version) {
+        first = 0;
+        end = capacity;
     }
-    if (g_seedPosition == g_seedCount) g_seedCount = g_seedPosition = 0;
+    for (int32_t i = first; i < end; ++i) {
+        if (i + kAhead < capacity && buckets[i + kAhead].hash != 0) PrefetchCollectorFields(buckets[i + kAhead].key);
+        if (buckets[i].hash != 0) QueueRoot(buckets[i].key);
+    }
+    g_seedWalk.next = end;
+    if (end == capacity) g_seedWalk = SeedWalk{};
 }
 
 void StartCollection(int32_t generation)
@@ -334,7 +367,9 @@ void StartCollection(int32_t generation)
     g_gc.state = GC_STATE_MARKING;
     g_GCTouchedCount = 0;
     g_GCQueueFilterGeneration = generation;
-    CopySeeds(g_generations[generation].rememberedSet);
+    g_seedWalk.generation = generation;
+    g_seedWalk.next = 0;
+    g_seedWalk.version = g_setVersions[generation];
 }
 
 // Values held outside every collected object; made once and never freed,
@@ -392,7 +427,7 @@ const VQObjectBase* QueuedAt(int32_t position)
 
 void PrefetchAhead(int32_t position)
 {
-    if (const VQObjectBase* object = QueuedAt(position + kPrefetchObject)) __builtin_prefetch(object);
+    if (const VQObjectBase* object = QueuedAt(position + kPrefetchObject)) PrefetchForMark(object);
     if (const VQObjectBase* object = QueuedAt(position + kPrefetchMap)) {
         __builtin_prefetch(object->m_slotMap);
         __builtin_prefetch(object->m_prototype);
@@ -413,21 +448,35 @@ void PrefetchAhead(int32_t position)
             if (map->buckets[i].hash == 0) continue;
             const RValue* cell = map->buckets[i].cell;
             uint32_t kind = RValue_Kind(cell);
-            if (kind == VALUE_OBJECT || kind == VALUE_ACCESSOR) __builtin_prefetch(cell->obj, 1);
+            if ((kind == VALUE_OBJECT || kind == VALUE_ACCESSOR) && cell->obj != nullptr) PrefetchCollectorFields(cell->obj);
         }
     }
+}
+
+// What marking an object counts towards a step's minimum work and the clock
+// reads: one for an object of up to three member values, as marking waits on
+// the object and each member in turn, and one per two member values beyond
+// that. An object with hundreds of members (a holder of a whole level's
+// structs) costs as much as hundreds of small ones; counted as one, a step
+// that met many of them before its minimum ran on for milliseconds.
+int32_t MarkWork(const VQObjectBase* object)
+{
+    int32_t members = object->m_slotMap != nullptr ? object->m_slotMap->count : 0;
+    if (object->m_denseSlots != nullptr) members += int32_t(object->m_denseCount);
+    return std::max(1, members / 2);
 }
 
 // Processes the queue; false when the deadline passed first.
 bool ProcessQueue(bool complete, int32_t minimum, int64_t deadline)
 {
-    constexpr int32_t kSeedChunk = 64;
+    // Buckets walked at a time: at the sets' load, some fifty members.
+    constexpr int32_t kSeedChunk = 128;
     int32_t bitCount = g_GCObjectTable.Capacity();
     int32_t processed = 0;
     for (;;) {
         // More seeds join the queue before it runs dry, so that the fetches
         // ahead have something to work on.
-        if (g_markQueuePosition + kPrefetchObject >= g_markQueueCount && g_seedCount > 0) {
+        if (g_markQueuePosition + kPrefetchObject >= g_markQueueCount && SeedsLeft()) {
             int32_t queued = g_markQueueCount;
             QueueSeeds(kSeedChunk);
             // Seeds that were all queued or marked already add no entry whose
@@ -435,19 +484,24 @@ bool ProcessQueue(bool complete, int32_t minimum, int64_t deadline)
             if (g_markQueueCount == queued && !complete && processed >= minimum && Now() > deadline) return false;
         }
         if (g_markQueuePosition >= g_markQueueCount) {
-            if (g_seedCount > 0) continue;
+            if (SeedsLeft()) continue;
             break;
         }
         PrefetchAhead(g_markQueuePosition);
         QueueEntry entry = g_markQueue[g_markQueuePosition++];
+        int32_t work = 1;
         if (entry.object != nullptr) {
             if (entry.force != 0) g_GCForceNext = true;
-            entry.object->Mark(g_gc.bitmap, std::min(bitCount, g_gc.bitmapWords * 32));
+            if (entry.object->Mark(g_gc.bitmap, std::min(bitCount, g_gc.bitmapWords * 32)))
+                work = MarkWork(entry.object);
             g_GCForceNext = false;
             entry.object->m_flags &= ~OBJECT_FLAG_MARK_QUEUED;
         }
-        ++processed;
-        if (complete || processed < minimum || (processed & (kTimeCheckInterval - 1)) != 0) continue;
+        processed += work;
+        // The clock is read each time the count passes a multiple of the interval.
+        if (complete || processed < minimum ||
+            processed / kTimeCheckInterval == (processed - work) / kTimeCheckInterval)
+            continue;
         if (Now() > deadline) return false;
     }
     g_markQueueCount = 0;
@@ -475,7 +529,7 @@ bool DisposeStep(bool complete, int64_t deadline)
     int32_t looked = 0;
     for (int32_t i = std::max(g_gc.disposeSlotNext, g_GCRangeLo); i < end; ++i) {
         if (i + kDisposeAhead < end && !BitSet(i + kDisposeAhead))
-            __builtin_prefetch(g_GCObjectTable.At(i + kDisposeAhead));
+            if (const VQObjectBase* ahead = g_GCObjectTable.At(i + kDisposeAhead)) PrefetchCollectorFields(ahead);
         if (BitSet(i)) continue;
         VQObjectBase* object = g_GCObjectTable.At(i);
         if (object == nullptr) continue;
@@ -621,7 +675,7 @@ bool SweepStep(bool complete, int32_t minimum, int64_t deadline)
         for (int32_t i = first; i < end; ++i) {
             // Only unmarked objects are read: fetch those a few slots on.
             if (i + kSweepAhead < hi && !BitSet(i + kSweepAhead))
-                __builtin_prefetch(g_GCObjectTable.At(i + kSweepAhead), 1);
+                if (const VQObjectBase* ahead = g_GCObjectTable.At(i + kSweepAhead)) PrefetchCollectorFields(ahead);
             VQObjectBase* object = g_GCObjectTable.At(i);
             if (object == nullptr) continue;
             // A marked slot is live whatever holds it now; only the others are read.
@@ -688,7 +742,8 @@ bool CompactStep(bool complete, int64_t deadline)
             return false;
         }
         // The objects a few slots on are read soon: start fetching them now.
-        if (src + kCompactAhead <= end) __builtin_prefetch(g_GCObjectTable.At(src + kCompactAhead));
+        if (src + kCompactAhead <= end)
+            if (const VQObjectBase* ahead = g_GCObjectTable.At(src + kCompactAhead)) PrefetchCollectorFields(ahead);
         VQObjectBase* object = g_GCObjectTable.At(src);
         if (object == nullptr) continue;
         if (object->m_generation < current - 1) ++object->m_generation;
@@ -716,10 +771,23 @@ void PromoteRememberedSets()
         // set's members are inserted. Every member of a remembered set already
         // carries the remembered flag, so the objects themselves are not read.
         if (from->count > to->count) std::swap(*from, *to);
-        for (int32_t i = 0; i < from->capacity; ++i)
-            if (from->buckets[i].hash != 0) to->Insert(from->buckets[i].key, from->buckets[i].key);
+        // The larger set grows once to the union's size rather than doubling
+        // step by step under the inserts.
+        int32_t wanted = to->capacity;
+        while (int32_t(float(wanted) * 0.6f) < to->count + from->count) wanted *= 2;
+        if (wanted != to->capacity) to->Rehash(wanted);
+        // Each insert lands at a random bucket of a large set: fetch the
+        // buckets a few members ahead so that the misses overlap.
+        constexpr int32_t kAhead = 8;
+        const ObjectPtrBucket* moving = from->buckets;
+        for (int32_t i = 0; i < from->capacity; ++i) {
+            if (i + kAhead < from->capacity && moving[i + kAhead].hash != 0)
+                __builtin_prefetch(&to->buckets[moving[i + kAhead].hash & to->mask], 1);
+            if (moving[i].hash != 0) to->Insert(moving[i].key, moving[i].key);
+        }
         EmptySet(from);
         if (from->capacity != capacity) from->Rehash(capacity);
+        ++g_setVersions[g + 1];
     }
 }
 
@@ -781,7 +849,10 @@ void ShrinkRememberedSets()
         ObjectPtrMap* set = g_generations[g].rememberedSet;
         if (set->capacity <= 16 || set->capacity <= 16 * set->count) continue;
         int32_t capacity = SmallestPowerOfTwoAtLeast(std::max(double(set->count) * 1.6666666, 16.0));
-        if (capacity < set->capacity) set->Rehash(capacity);
+        if (capacity < set->capacity) {
+            set->Rehash(capacity);
+            ++g_setVersions[g];
+        }
     }
 }
 
@@ -902,7 +973,9 @@ void GC_RememberObject(GCGeneration* record, VQObjectBase* object)
 {
     if (record == nullptr || object == nullptr) return;
     object->m_flags |= OBJECT_FLAG_REMEMBERED;
+    const int32_t before = record->rememberedSet->count;
     record->rememberedSet->Insert(object, object);
+    if (record->rememberedSet->count != before) NoteSetChanged(record->rememberedSet);
 }
 
 void GC_ForgetObject(VQObjectBase* object)
@@ -925,7 +998,7 @@ void GC_NoteObjectFreed(VQObjectBase* object)
         // A flagged object waits in the queue once; its table index may have
         // moved since (compaction), and then the queue is searched.
         const int32_t index = object->m_tableIndex;
-        const int32_t slot = index >= 0 && index < g_queueSlotCapacity ? g_queueSlots[index] : -1;
+        const int32_t slot = index >= 0 && index < g_queueSlots.Capacity() ? g_queueSlots[index] : -1;
         if (slot >= g_markQueuePosition && slot < g_markQueueCount && g_markQueue[slot].object == object) {
             g_markQueue[slot].object = nullptr;
         } else {
@@ -979,8 +1052,7 @@ void GC_ClearMarkQueue()
         if (g_markQueue[i].object != nullptr) g_markQueue[i].object->m_flags &= ~OBJECT_FLAG_MARK_QUEUED;
     g_markQueueCount = 0;
     g_markQueuePosition = 0;
-    g_seedCount = 0;
-    g_seedPosition = 0;
+    g_seedWalk = SeedWalk{};
 }
 
 // ---- Collections.

@@ -626,6 +626,41 @@ TEST_F(CollectorTest, RememberedSetQueuedOverFramesLosesNothingTheGameStores)
     for (size_t i = 0; i < kept.size(); ++i) EXPECT_FALSE(Freed(kept[i])) << i;
 }
 
+// Members that leave the remembered set between two steps of its walk shift
+// the members after them back in its buckets, some of them past the place the
+// walk has reached: every member that stays must still be queued.
+TEST_F(CollectorTest, MembersFreedWhileTheSetIsWalkedShiftNoneOutOfTheWalk)
+{
+    constexpr int32_t kHolders = 3000;
+    std::vector<CWeakRef*> kept;
+    std::vector<VQObjectBase*> decoys;
+    for (int32_t i = 0; i < kHolders; ++i) {
+        VQObjectBase* holder = NewOldStruct();
+        Store(m_global, "h" + std::to_string(i), holder);
+        VQObjectBase* young = NewStruct();
+        Store(holder, "young", young);
+        kept.push_back(Watch(young));
+        // Remembered, then no longer referenced: freed between two steps.
+        VQObjectBase* decoy = NewStruct();
+        Store(holder, "decoy", decoy);
+        Clear(holder, "decoy");
+        decoys.push_back(decoy);
+    }
+    s_tick = 40;
+    GC_CollectGeneration(0, GC_FrameCounter(), false);
+    ASSERT_EQ(GC_State(), GC_STATE_MARKING);
+    ASSERT_EQ(GC_PhaseForTests(), 0);
+    ASSERT_LT(GC_MarkQueueCount(), GC_Generation(0)->rememberedSet->count / 2);
+    // A few at a time, between every two steps of the walk.
+    size_t next = 0;
+    while (GC_State() == GC_STATE_MARKING) {
+        for (int32_t i = 0; i < 40 && next < decoys.size(); ++i) decoys[next++]->FreeObject(false);
+        GC_CollectGeneration(0, GC_FrameCounter(), false);
+    }
+    EXPECT_GT(next, decoys.size() / 2);
+    for (size_t i = 0; i < kept.size(); ++i) EXPECT_FALSE(Freed(kept[i])) << i;
+}
+
 // The dispose pass spans frames when the collected range is long; a struct
 // that its dispose method stores away in one frame keeps the whole collection
 // from sweeping, and every unreachable disposable is called once.
