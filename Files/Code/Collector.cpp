@@ -119,9 +119,10 @@ bool g_generationsMade = false;
 
 // What a collection in state 1 is doing: tracing, then (once the queue is empty)
 // the dispose pass, then (when it called no dispose method) sweeping and
-// compacting. Every one of them is incremental like the marking, so that no
-// frame pays for the whole collected range at once.
-enum class Phase : uint8_t { Mark, Sweep, Compact, Dispose };
+// compacting, with the remembered sets moved up a generation in between. Every
+// one of them is incremental like the marking, so that no frame pays for the
+// whole collected range at once.
+enum class Phase : uint8_t { Mark, Sweep, Compact, Dispose, Merge };
 
 // Array nodes swept in this collection; deleted when the sweep ends, since
 // members swept after them may still name their records.
@@ -287,10 +288,41 @@ void ResizeBitmap(int32_t capacity, bool fresh)
 
 bool BitSet(int32_t index) { return (g_gc.bitmap[index >> 5] & (1u << (index & 31))) != 0; }
 
+// The merge of the remembered sets after a sweep, spread over frames: the set
+// of each generation from current - 2 down to 0 goes into the set above it.
+// The members being moved are taken out of their set into `moving`, which is
+// walked a chunk of buckets at a time; the set itself starts empty and takes
+// what the game remembers meanwhile. A member freed meanwhile is struck out of
+// `moving` where it lies (its key cleared, its hash kept so that lookups still
+// probe past it): a removal that shifted the members after it back could move
+// one past the walk's position.
+struct SetMerge {
+    int32_t generation = -1;  // the generation whose members are moving; -1 when none
+    int32_t next = 0;         // the next bucket of `moving`
+};
+SetMerge g_merge;
+ObjectPtrMap* g_mergeMoving = nullptr;
+
+void StrikeFromMerge(const VQObjectBase* object)
+{
+    if (g_merge.generation < 0) return;
+    ObjectPtrBucket* buckets = g_mergeMoving->buckets;
+    const int32_t mask = g_mergeMoving->mask;
+    for (int32_t i = ObjectPtrMap_Hash(object) & mask, n = 0; n <= mask; i = (i + 1) & mask, ++n) {
+        if (buckets[i].hash == 0) return;
+        if (buckets[i].key == object) {
+            buckets[i].key = nullptr;
+            buckets[i].value = nullptr;
+            return;
+        }
+    }
+}
+
 void RemoveFromSets(VQObjectBase* object, int32_t lowest, int32_t highest)
 {
     for (int32_t g = std::max(lowest, 0); g <= std::min(highest, kGenerations - 1); ++g)
         if (g_generations[g].rememberedSet->Remove(object)) ++g_setVersions[g];
+    StrikeFromMerge(object);
 }
 
 int32_t SmallestPowerOfTwoAtLeast(double wanted)
@@ -760,35 +792,79 @@ bool CompactStep(bool complete, int64_t deadline)
     return true;
 }
 
-// Moves the remembered sets of generations current - 2 .. 0 up one generation.
-void PromoteRememberedSets()
+// Takes the members of generation g's set out for the merge into the set above.
+void StartMerging(int32_t g)
 {
-    for (int32_t g = g_gc.current - 2; g >= 0; --g) {
-        ObjectPtrMap* from = g_generations[g].rememberedSet;
+    ObjectPtrMap* from = g_generations[g].rememberedSet;
+    ObjectPtrMap* to = g_generations[g + 1].rememberedSet;
+    const int32_t capacity = from->capacity;
+    // The union is built in the larger set's buckets: only the smaller set's
+    // members are inserted. Every member of a remembered set already carries
+    // the remembered flag, so the objects themselves are not read.
+    if (from->count > to->count) std::swap(*from, *to);
+    // The larger set grows once to the union's size rather than doubling step
+    // by step under the inserts.
+    int32_t wanted = to->capacity;
+    while (int32_t(float(wanted) * 0.6f) < to->count + from->count) wanted *= 2;
+    if (wanted != to->capacity) to->Rehash(wanted);
+    if (g_mergeMoving == nullptr) g_mergeMoving = ObjectPtrMap_Create(kRememberedSetCapacity);
+    // The set keeps its capacity, with empty buckets.
+    std::swap(*from, *g_mergeMoving);
+    if (from->capacity != capacity) from->Rehash(capacity);
+    ++g_setVersions[g];
+    ++g_setVersions[g + 1];
+    g_merge.generation = g;
+    g_merge.next = 0;
+}
+
+// The sets are being emptied: the members still moving go with them.
+void AbandonMerge()
+{
+    if (g_mergeMoving != nullptr) EmptySet(g_mergeMoving);
+    g_merge = SetMerge{};
+}
+
+void StartMerge()
+{
+    g_gc.phase = Phase::Merge;
+    g_merge = SetMerge{};
+    if (g_gc.current >= 2) StartMerging(g_gc.current - 2);
+}
+
+// Buckets the merge walks in every step before it reads the clock, and how
+// often it reads it after that (a power of two).
+constexpr int32_t kMergeMinimumBuckets = 512;
+constexpr int32_t kMergeCheckBuckets = 64;
+
+// Moves members into the sets above from the saved bucket on; false when the
+// deadline passed first.
+bool MergeStep(bool complete, int64_t deadline)
+{
+    int32_t walked = 0;
+    while (g_merge.generation >= 0) {
+        const int32_t g = g_merge.generation;
         ObjectPtrMap* to = g_generations[g + 1].rememberedSet;
-        const int32_t capacity = from->capacity;
-        // The union is built in the larger set's buckets: only the smaller
-        // set's members are inserted. Every member of a remembered set already
-        // carries the remembered flag, so the objects themselves are not read.
-        if (from->count > to->count) std::swap(*from, *to);
-        // The larger set grows once to the union's size rather than doubling
-        // step by step under the inserts.
-        int32_t wanted = to->capacity;
-        while (int32_t(float(wanted) * 0.6f) < to->count + from->count) wanted *= 2;
-        if (wanted != to->capacity) to->Rehash(wanted);
+        const ObjectPtrBucket* moving = g_mergeMoving->buckets;
+        const int32_t capacity = g_mergeMoving->capacity;
         // Each insert lands at a random bucket of a large set: fetch the
         // buckets a few members ahead so that the misses overlap.
         constexpr int32_t kAhead = 8;
-        const ObjectPtrBucket* moving = from->buckets;
-        for (int32_t i = 0; i < from->capacity; ++i) {
-            if (i + kAhead < from->capacity && moving[i + kAhead].hash != 0)
+        for (int32_t i = g_merge.next; i < capacity; ++i, ++walked) {
+            if (!complete && walked >= kMergeMinimumBuckets && (walked & (kMergeCheckBuckets - 1)) == 0 &&
+                Now() > deadline) {
+                g_merge.next = i;
+                return false;
+            }
+            if (i + kAhead < capacity && moving[i + kAhead].hash != 0)
                 __builtin_prefetch(&to->buckets[moving[i + kAhead].hash & to->mask], 1);
-            if (moving[i].hash != 0) to->Insert(moving[i].key, moving[i].key);
+            if (moving[i].hash != 0 && moving[i].key != nullptr) to->Insert(moving[i].key, moving[i].key);
         }
-        EmptySet(from);
-        if (from->capacity != capacity) from->Rehash(capacity);
-        ++g_setVersions[g + 1];
+        // Emptied for the next merge; a struck-out member has no key to report.
+        g_merge.generation = -1;
+        EmptySet(g_mergeMoving);
+        if (g > 0) StartMerging(g - 1);
     }
+    return true;
 }
 
 void RecordStatistics(int32_t frame, int32_t collected, int64_t elapsed)
@@ -1127,7 +1203,14 @@ void GC_CollectGeneration(int32_t generation, int32_t frame, bool complete)
             return;
         }
         if (g_gc.sweepDeferred) GC_HandOverDeferred();
-        if (g_gc.current >= 2) PromoteRememberedSets();
+        StartMerge();
+    }
+
+    if (g_gc.phase == Phase::Merge) {
+        if (!MergeStep(complete, deadline)) {
+            record.traversalTime += Now() - start;
+            return;
+        }
         StartCompaction(g_gc.sweptLive);
     }
 
@@ -1228,6 +1311,7 @@ void GC_Reset()
 {
     EnsureGenerations();
     GC_WaitForThread();
+    AbandonMerge();
     g_gc.chosen = 0;
     g_gc.frame = 0;
     for (int32_t i = 0; i < kGenerations; ++i) {
@@ -1393,7 +1477,12 @@ VQObjectBase* GC_LastBarrierStored() { return g_lastStored; }
 int32_t GC_HighestGenerationTouched() { return g_gc.highestTouched; }
 void GC_ResetHighestGenerationTouched() { g_gc.highestTouched = -1; }
 
-int32_t GC_PhaseForTests() { return g_gc.state == GC_STATE_MARKING ? int32_t(g_gc.phase) : 0; }
+int32_t GC_PhaseForTests()
+{
+    if (g_gc.state != GC_STATE_MARKING) return 0;
+    // The merge finishes what the sweep began.
+    return g_gc.phase == Phase::Merge ? int32_t(Phase::Sweep) : int32_t(g_gc.phase);
+}
 
 void GC_SetStepMinimumsForTests(int32_t sweepWords, int32_t compactSlots)
 {
@@ -1405,6 +1494,7 @@ void GC_ResetStateForTests()
 {
     EnsureGenerations();
     GC_WaitForThread();
+    AbandonMerge();
     GC_ClearMarkQueue();
     g_GCForceNext = false;
     g_GCQueueFilterGeneration = 5;
