@@ -334,25 +334,6 @@ int32_t SmallestPowerOfTwoAtLeast(double wanted)
 
 // ---- The steps of a collection.
 
-// An object is 128 bytes and rarely starts on a cache line: its virtual table
-// and prototype lie in its first line, its member map in the middle and the
-// fields the collector reads and writes (flags, mark and creation stamps,
-// generation, table index, kind) at its end, which may itself straddle two
-// lines. A fetch of the object's address alone leaves the others to miss.
-inline void PrefetchCollectorFields(const VQObjectBase* object)
-{
-    __builtin_prefetch(&object->m_flags, 1);
-    __builtin_prefetch(&object->m_kind, 1);
-}
-
-// Everything marking the object reads.
-inline void PrefetchForMark(const VQObjectBase* object)
-{
-    __builtin_prefetch(object);
-    __builtin_prefetch(&object->m_slotMap);
-    PrefetchCollectorFields(object);
-}
-
 bool SeedsLeft() { return g_seedWalk.generation >= 0; }
 
 // Queues the members of up to `most` more buckets of the collected generation's
@@ -371,7 +352,7 @@ void QueueSeeds(int32_t most)
         end = capacity;
     }
     for (int32_t i = first; i < end; ++i) {
-        if (i + kAhead < capacity && buckets[i + kAhead].hash != 0) PrefetchCollectorFields(buckets[i + kAhead].key);
+        if (i + kAhead < capacity && buckets[i + kAhead].hash != 0) __builtin_prefetch(buckets[i + kAhead].key, 1);
         if (buckets[i].hash != 0) QueueRoot(buckets[i].key);
     }
     g_seedWalk.next = end;
@@ -459,7 +440,7 @@ const VQObjectBase* QueuedAt(int32_t position)
 
 void PrefetchAhead(int32_t position)
 {
-    if (const VQObjectBase* object = QueuedAt(position + kPrefetchObject)) PrefetchForMark(object);
+    if (const VQObjectBase* object = QueuedAt(position + kPrefetchObject)) __builtin_prefetch(object);
     if (const VQObjectBase* object = QueuedAt(position + kPrefetchMap)) {
         __builtin_prefetch(object->m_slotMap);
         __builtin_prefetch(object->m_prototype);
@@ -480,7 +461,7 @@ void PrefetchAhead(int32_t position)
             if (map->buckets[i].hash == 0) continue;
             const RValue* cell = map->buckets[i].cell;
             uint32_t kind = RValue_Kind(cell);
-            if ((kind == VALUE_OBJECT || kind == VALUE_ACCESSOR) && cell->obj != nullptr) PrefetchCollectorFields(cell->obj);
+            if (kind == VALUE_OBJECT || kind == VALUE_ACCESSOR) __builtin_prefetch(cell->obj, 1);
         }
     }
 }
@@ -561,7 +542,7 @@ bool DisposeStep(bool complete, int64_t deadline)
     int32_t looked = 0;
     for (int32_t i = std::max(g_gc.disposeSlotNext, g_GCRangeLo); i < end; ++i) {
         if (i + kDisposeAhead < end && !BitSet(i + kDisposeAhead))
-            if (const VQObjectBase* ahead = g_GCObjectTable.At(i + kDisposeAhead)) PrefetchCollectorFields(ahead);
+            __builtin_prefetch(g_GCObjectTable.At(i + kDisposeAhead));
         if (BitSet(i)) continue;
         VQObjectBase* object = g_GCObjectTable.At(i);
         if (object == nullptr) continue;
@@ -707,7 +688,7 @@ bool SweepStep(bool complete, int32_t minimum, int64_t deadline)
         for (int32_t i = first; i < end; ++i) {
             // Only unmarked objects are read: fetch those a few slots on.
             if (i + kSweepAhead < hi && !BitSet(i + kSweepAhead))
-                if (const VQObjectBase* ahead = g_GCObjectTable.At(i + kSweepAhead)) PrefetchCollectorFields(ahead);
+                __builtin_prefetch(g_GCObjectTable.At(i + kSweepAhead), 1);
             VQObjectBase* object = g_GCObjectTable.At(i);
             if (object == nullptr) continue;
             // A marked slot is live whatever holds it now; only the others are read.
@@ -774,8 +755,7 @@ bool CompactStep(bool complete, int64_t deadline)
             return false;
         }
         // The objects a few slots on are read soon: start fetching them now.
-        if (src + kCompactAhead <= end)
-            if (const VQObjectBase* ahead = g_GCObjectTable.At(src + kCompactAhead)) PrefetchCollectorFields(ahead);
+        if (src + kCompactAhead <= end) __builtin_prefetch(g_GCObjectTable.At(src + kCompactAhead));
         VQObjectBase* object = g_GCObjectTable.At(src);
         if (object == nullptr) continue;
         if (object->m_generation < current - 1) ++object->m_generation;

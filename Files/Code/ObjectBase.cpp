@@ -403,12 +403,7 @@ void PrefetchEveryMember(const VarSlotMap* map)
         if (buckets[i].hash == 0) continue;
         const RValue* cell = buckets[i].cell;
         uint32_t kind = RValue_Kind(cell);
-        // The queueing reads the member's flags, stamp, generation and index,
-        // which lie at the end of the object, not at its address.
-        if ((kind == VALUE_OBJECT || kind == VALUE_ACCESSOR) && cell->obj != nullptr) {
-            __builtin_prefetch(&cell->obj->m_flags, 1);
-            __builtin_prefetch(&cell->obj->m_kind, 1);
-        }
+        if (kind == VALUE_OBJECT || kind == VALUE_ACCESSOR) __builtin_prefetch(cell->obj, 1);
     }
 }
 
