@@ -174,26 +174,6 @@ Value operator%(const In& a, const In& b)
     return r;
 }
 
-Value& Value::operator+=(const In& right)
-{
-    RValue_AddAssign(&m_value, right.get());
-    return *this;
-}
-Value& Value::operator-=(const In& right)
-{
-    RValue_SubAssign(&m_value, right.get());
-    return *this;
-}
-Value& Value::operator*=(const In& right)
-{
-    RValue_MulAssign(&m_value, right.get());
-    return *this;
-}
-Value& Value::operator/=(const In& right)
-{
-    RValue_DivAssign(&m_value, right.get());
-    return *this;
-}
 Value& Value::operator%=(const In& right)
 {
     RValue_ModAssign(&m_value, right.get());

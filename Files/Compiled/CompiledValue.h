@@ -334,6 +334,44 @@ Value Div(const In& a, const In& b);
 Value Negate(const In& a);
 }  // namespace detail
 
+// A real local and a real or int32 operand work in place inline.
+inline Value& Value::operator+=(const In& right)
+{
+    double number;
+    if (m_value.kind == VALUE_REAL && detail::RealOperand(right.get(), number))
+        m_value.real = number + m_value.real;
+    else
+        RValue_AddAssign(&m_value, right.get());
+    return *this;
+}
+inline Value& Value::operator-=(const In& right)
+{
+    double number;
+    if (m_value.kind == VALUE_REAL && detail::RealOperand(right.get(), number))
+        m_value.real = m_value.real - number;
+    else
+        RValue_SubAssign(&m_value, right.get());
+    return *this;
+}
+inline Value& Value::operator*=(const In& right)
+{
+    double number;
+    if (m_value.kind == VALUE_REAL && detail::RealOperand(right.get(), number))
+        m_value.real = number * m_value.real;
+    else
+        RValue_MulAssign(&m_value, right.get());
+    return *this;
+}
+inline Value& Value::operator/=(const In& right)
+{
+    double number;
+    if (m_value.kind == VALUE_REAL && detail::RealOperand(right.get(), number))
+        m_value.real = m_value.real / number;
+    else
+        RValue_DivAssign(&m_value, right.get());
+    return *this;
+}
+
 inline Value operator+(const In& a, const In& b)
 {
     double x, y;

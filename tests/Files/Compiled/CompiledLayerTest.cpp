@@ -635,15 +635,16 @@ TEST_F(CompiledLayerTest, InlineNumberPathsAgreeWithTheRuntime)
                     << pair;
             }
         }
-        if (!left.isNumber()) continue;
-        // Negation and compound assignment on a member.
-        RValue negated;
-        negated.flags = 0;
-        RValue_InitReal(&negated, -left.toReal());
-        if (left.kind() == VALUE_REAL) EXPECT_EQ((-left).raw()->bits, negated.bits);
+        if (left.kind() == VALUE_REAL) {
+            // Negation flips the sign bit alone, and the result carries no flags.
+            const Value negated = -left;
+            EXPECT_EQ(negated.raw()->bits, left.raw()->bits ^ (uint64_t(1) << 63));
+            EXPECT_EQ(negated.raw()->flags, 0u);
+        }
     }
 
-    // A member's compound assignment against the runtime's in-place operation.
+    // Compound assignment on a member and on a local against the runtime's
+    // in-place operation.
     VQObjectBase* ship = NewStruct();
     Object self(ship);
     With(ship, [&] {
@@ -653,19 +654,21 @@ TEST_F(CompiledLayerTest, InlineNumberPathsAgreeWithTheRuntime)
             for (const Value& start : {Value(7.25), Value(7), Value(int64_t(7)), Value(true)}) {
                 for (const Value& operand : {Value(0.5), Value(2), Value(-0.0), Value(nan)}) {
                     self[hp] = start;
+                    Value local = start;
                     switch (op) {
-                    case 0: self[hp] += operand; break;
-                    case 1: self[hp] -= operand; break;
-                    case 2: self[hp] *= operand; break;
-                    default: self[hp] /= operand; break;
+                    case 0: self[hp] += operand, local += operand; break;
+                    case 1: self[hp] -= operand, local -= operand; break;
+                    case 2: self[hp] *= operand, local *= operand; break;
+                    default: self[hp] /= operand, local /= operand; break;
                     }
                     Value expected = start;
                     operations[op](expected.raw(), operand.raw());
-                    const RValue* got = self[hp].read();
-                    EXPECT_EQ(RValue_Kind(got), expected.kind()) << op << " " << start.toString();
-                    EXPECT_TRUE(got->bits == expected.raw()->bits ||
-                                (std::isnan(got->real) && std::isnan(expected.raw()->real)))
-                        << op << " " << start.toString() << " " << operand.toString();
+                    for (const RValue* got : std::initializer_list<const RValue*>{self[hp].read(), local.raw()}) {
+                        EXPECT_EQ(RValue_Kind(got), expected.kind()) << op << " " << start.toString();
+                        EXPECT_TRUE(got->bits == expected.raw()->bits ||
+                                    (std::isnan(got->real) && std::isnan(expected.raw()->real)))
+                            << op << " " << start.toString() << " " << operand.toString();
+                    }
                 }
             }
         }
