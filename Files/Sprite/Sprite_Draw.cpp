@@ -50,33 +50,13 @@ void Report(const char* format, const CSprite* sprite)
 
 }  // namespace
 
-namespace {
-
-// The largest scale of the world matrix's axes, kept for the last matrix seen:
-// the world matrix rarely changes between the sprites of a frame.
-float WorldScale(const float* w)
-{
-    static float seen[9] = {};
-    static float scale = 0.0f;
-    const float now[9] = {w[0], w[1], w[2], w[4], w[5], w[6], w[8], w[9], w[10]};
-    bool same = true;
-    for (int32_t i = 0; i < 9; ++i) same &= now[i] == seen[i];
-    if (same && scale != 0.0f) return scale;
-    float s = 0.0f;
-    for (int32_t c = 0; c < 3; ++c)
-        s = std::max(s, std::sqrt(w[c] * w[c] + w[4 + c] * w[4 + c] + w[8 + c] * w[8 + c]));
-    std::copy(now, now + 9, seen);
-    scale = s;
-    return s;
-}
-
-}  // namespace
-
 bool Sprite_InView(float x, float y, float radius)
 {
     const float* w = Graphics::GetMatrixSlot(MATRIX_WORLD);
     const Frustum& frustum = Graphics::GetFrustumPlanes();
-    const float s = WorldScale(w);
+    float s = 0.0f;
+    for (int32_t c = 0; c < 3; ++c)
+        s = std::max(s, std::sqrt(w[c] * w[c] + w[4 + c] * w[4 + c] + w[8 + c] * w[8 + c]));
     const float z = GetDrawDepth();
     const float px = x * w[0] + y * w[4] + z * w[8] + w[12];
     const float py = x * w[1] + y * w[5] + z * w[9] + w[13];
@@ -89,8 +69,7 @@ bool Sprite_InView(float x, float y, float radius)
 int32_t CSprite::FrameOf(float imageIndex) const
 {
     const double n = double(frameCount);
-    const double f = std::floor(double(imageIndex));
-    double r = f >= 0.0 && f < n ? f : std::fmod(f, n);
+    double r = std::fmod(std::floor(double(imageIndex)), n);
     if (!(r == r)) return 0;
     if (r < 0.0) r += n;
     return std::min(int32_t(r), frameCount - 1);
@@ -206,9 +185,7 @@ void CSprite::DrawInstancePlain(CInstance* instance)
     if (frameCount <= 0) return;
     const float imageIndex = CInstance_GetImageIndex(instance);
     const double n = double(frameCount);
-    const double t = std::trunc(double(imageIndex));
-    // An index already within the frames is its own remainder.
-    double r = t >= 0.0 && t < n ? t : std::fmod(t, n);
+    double r = std::fmod(std::trunc(double(imageIndex)), n);
     if (!(r == r)) r = 0.0;
     if (r < 0.0) r += n;
     const int32_t frame = std::min(int32_t(r), frameCount - 1);
