@@ -82,14 +82,12 @@ void Texture_WriteQuad(GPUTexture* texture, const float k[8], float uL, float vT
 void Texture_WriteQuadAt(GPUTexture* texture, const float k[8], float uL, float vT, float uR, float vB,
                          const uint32_t c[4], float z)
 {
-    auto* v = static_cast<TexturedVertex*>(Graphics::AllocVerts(4, texture, 24, 6));
+    TexturedVertex* v = Graphics::AllocQuads(texture, 1);
     if (v == nullptr) return;
     WriteVertex(v[0], k[0], k[1], z, uL, vT, c[0]);
     WriteVertex(v[1], k[2], k[3], z, uR, vT, c[1]);
     WriteVertex(v[2], k[4], k[5], z, uR, vB, c[2]);
-    WriteVertex(v[3], k[4], k[5], z, uR, vB, c[2]);
-    WriteVertex(v[4], k[6], k[7], z, uL, vB, c[3]);
-    WriteVertex(v[5], k[0], k[1], z, uL, vT, c[0]);
+    WriteVertex(v[3], k[6], k[7], z, uL, vB, c[3]);
 }
 
 bool Texture_Draw(int32_t id, float xOrigin, float yOrigin, float x, float y, float xScale, float yScale, float angle,

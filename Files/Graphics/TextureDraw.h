@@ -37,7 +37,7 @@ bool Texture_DrawTiled(int32_t id, float xOrigin, float yOrigin, float x, float 
 bool TPE_DrawTiled(TPE* entry, float xOrigin, float yOrigin, float x, float y, float xScale, float yScale,
                    bool tileAcross, bool tileDown, float regionLeft, float regionTop, float regionWidth,
                    float regionHeight, uint32_t colour, float alpha);
-// One standard quad (six vertices TL, TR, BR, BR, BL, TL) at the current draw
+// One standard quad (drawn as TL, TR, BR, BR, BL, TL) at the current draw
 // depth; corners are x, y pairs TL, TR, BR, BL, colours likewise.
 void Texture_WriteQuad(GPUTexture* texture, const float corners[8], float uL, float vT, float uR, float vB,
                        const uint32_t colours[4]);

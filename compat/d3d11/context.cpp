@@ -176,7 +176,55 @@ void SnapshotBuffer(DeviceImpl* device, BufferImpl* buffer, std::vector<uint8_t>
         device->backend->ReadBuffer(*buffer, 0, buffer->desc.ByteWidth, out.data());
 }
 
-void RecordDraw(DeviceImpl* device, const PipelineState& s, uint32_t count, uint32_t start)
+// Bytes [from, from + size) of a buffer, clipped to its end.
+std::vector<uint8_t> ReadRange(DeviceImpl* device, BufferImpl& buffer, uint64_t from, uint64_t size)
+{
+    std::vector<uint8_t> out;
+    if (from >= buffer.desc.ByteWidth) return out;
+    size = std::min<uint64_t>(size, buffer.desc.ByteWidth - from);
+    out.resize(size);
+    if (buffer.hasCpu)
+        std::memcpy(out.data(), buffer.cpu.data() + from, size);
+    else if (size)
+        device->backend->ReadBuffer(buffer, static_cast<uint32_t>(from), static_cast<uint32_t>(size), out.data());
+    return out;
+}
+
+// The vertices an indexed draw reads from slot 0, in index order; a vertex
+// past the buffer's end reads as zeros.
+void GatherIndexedVertices(DeviceImpl* device, const PipelineState& s, uint32_t count, uint32_t startIndex,
+                           int32_t baseVertex, std::vector<uint8_t>& out)
+{
+    BufferImpl* vb = s.vertexBuffers[0];
+    BufferImpl* ib = s.indexBuffer;
+    const uint32_t stride = s.strides[0];
+    if (!vb || !ib || stride == 0) return;
+    const uint32_t indexBytes = s.indexFormat == Format::R16_UINT ? 2 : 4;
+    const std::vector<uint8_t> raw =
+        ReadRange(device, *ib, s.indexOffset + uint64_t(startIndex) * indexBytes, uint64_t(count) * indexBytes);
+    const std::vector<uint8_t> all = ReadRange(device, *vb, 0, vb->desc.ByteWidth);
+    out.assign(size_t(count) * stride, 0);
+    for (uint32_t i = 0; i < count; ++i) {
+        int64_t index = 0;  // an index past the buffer's end reads as 0
+        if ((size_t(i) + 1) * indexBytes <= raw.size()) {
+            if (indexBytes == 2) {
+                uint16_t v;
+                std::memcpy(&v, raw.data() + size_t(i) * 2, 2);
+                index = v;
+            } else {
+                uint32_t v;
+                std::memcpy(&v, raw.data() + size_t(i) * 4, 4);
+                index = v;
+            }
+        }
+        const int64_t from = int64_t(s.offsets[0]) + (index + baseVertex) * int64_t(stride);
+        if (from >= 0 && uint64_t(from) + stride <= all.size())
+            std::memcpy(out.data() + size_t(i) * stride, all.data() + from, stride);
+    }
+}
+
+void RecordDraw(DeviceImpl* device, const PipelineState& s, uint32_t count, uint32_t start, bool indexed = false,
+                int32_t baseVertex = 0)
 {
     DrawRecord d;
     d.callIndex = static_cast<uint32_t>(device->recording->calls.size() - 1);
@@ -186,7 +234,21 @@ void RecordDraw(DeviceImpl* device, const PipelineState& s, uint32_t count, uint
     d.inputLayout = IdOf(s.layout);
     d.vertexShader = IdOf(s.vs);
     d.pixelShader = IdOf(s.ps);
-    if (BufferImpl* vb = s.vertexBuffers[0]) {
+    if (indexed) {
+        d.indexed = true;
+        d.indexBuffer = IdOf(s.indexBuffer);
+        d.indexFormat = s.indexFormat;
+        d.indexOffset = s.indexOffset;
+        d.startIndex = start;
+        d.startVertex = 0;
+        d.baseVertex = baseVertex;
+        if (BufferImpl* vb = s.vertexBuffers[0]) {
+            d.vertexBuffer = vb->GetId();
+            d.vertexStride = s.strides[0];
+            d.vertexOffset = s.offsets[0];
+        }
+        GatherIndexedVertices(device, s, count, start, baseVertex, d.vertices);
+    } else if (BufferImpl* vb = s.vertexBuffers[0]) {
         d.vertexBuffer = vb->GetId();
         d.vertexStride = s.strides[0];
         d.vertexOffset = s.offsets[0];
@@ -251,6 +313,7 @@ void ContextImpl::ReleaseBindings()
 {
     PipelineState& s = state;
     Assign(s.layout, static_cast<InputLayoutImpl*>(nullptr));
+    Assign(s.indexBuffer, static_cast<BufferImpl*>(nullptr));
     for (auto& b : s.vertexBuffers) Assign(b, static_cast<BufferImpl*>(nullptr));
     Assign(s.vs, static_cast<VertexShaderImpl*>(nullptr));
     Assign(s.ps, static_cast<PixelShaderImpl*>(nullptr));
@@ -309,6 +372,18 @@ void Context::IASetPrimitiveTopology(PrimitiveTopology topology)
 {
     Self(this)->state.topology = topology;
     m_device->Log("IASetPrimitiveTopology(%s)", TopologyName(topology));
+}
+
+void Context::IASetIndexBuffer(Buffer* buffer, Format format, uint32_t offset)
+{
+    ContextImpl* self = Self(this);
+    auto* b = static_cast<BufferImpl*>(buffer);
+    const bool usable = b && (b->desc.BindFlags & BIND_INDEX_BUFFER) &&
+                        (format == Format::R16_UINT || format == Format::R32_UINT);
+    Assign(self->state.indexBuffer, usable ? b : nullptr);
+    self->state.indexFormat = usable ? format : Format::UNKNOWN;
+    self->state.indexOffset = usable ? offset : 0;
+    m_device->Log("IASetIndexBuffer(#%u, %s, %u)", IdOf(usable ? b : nullptr), FormatName(format), offset);
 }
 
 void Context::VSSetShader(VertexShader* shader)
@@ -469,6 +544,16 @@ void Context::Draw(uint32_t vertexCount, uint32_t startVertex)
     const PipelineState& s = self->state;
     if (vertexCount == 0 || !s.vs || s.topology == PrimitiveTopology::UNDEFINED) return;
     m_device->backend->Draw(s, vertexCount, startVertex);
+}
+
+void Context::DrawIndexed(uint32_t indexCount, uint32_t startIndex, int32_t baseVertex)
+{
+    ContextImpl* self = Self(this);
+    m_device->Log("DrawIndexed(%u, %u, %d)", indexCount, startIndex, baseVertex);
+    if (m_device->Logging()) RecordDraw(m_device, self->state, indexCount, startIndex, true, baseVertex);
+    const PipelineState& s = self->state;
+    if (indexCount == 0 || !s.vs || s.topology == PrimitiveTopology::UNDEFINED || !s.indexBuffer) return;
+    m_device->backend->DrawIndexed(s, indexCount, startIndex, baseVertex);
 }
 
 void Context::ClearRenderTargetView(RenderTargetView* view, const float colour[4])

@@ -62,11 +62,13 @@ enum class Format : uint32_t {
     R8G8B8A8_UNORM = 28,
     R8G8B8A8_UINT = 30,
     R32_FLOAT = 41,
+    R32_UINT = 42,
     R24G8_TYPELESS = 44,
     D24_UNORM_S8_UINT = 45,
     R24_UNORM_X8_TYPELESS = 46,
     R8G8_UNORM = 49,
     R16_FLOAT = 54,
+    R16_UINT = 57,
     R8_UNORM = 61,
     BC1_UNORM = 71,
     BC2_UNORM = 74,
@@ -532,6 +534,10 @@ public:
     void IASetVertexBuffers(uint32_t startSlot, uint32_t count, Buffer* const* buffers, const uint32_t* strides,
                             const uint32_t* offsets);
     void IASetPrimitiveTopology(PrimitiveTopology topology);
+    // The index buffer of DrawIndexed: R16_UINT or R32_UINT indices from
+    // `offset` bytes on; a buffer without BIND_INDEX_BUFFER or another format
+    // binds none.
+    void IASetIndexBuffer(Buffer* buffer, Format format, uint32_t offset);
     void VSSetShader(VertexShader* shader);
     void PSSetShader(PixelShader* shader);
     void VSSetConstantBuffers(uint32_t startSlot, uint32_t count, Buffer* const* buffers);
@@ -546,6 +552,9 @@ public:
     void RSSetScissorRects(uint32_t count, const Rect* rects);
 
     void Draw(uint32_t vertexCount, uint32_t startVertex);
+    // Draws `indexCount` vertices whose numbers come from the bound index
+    // buffer from `startIndex` on, each added to `baseVertex`.
+    void DrawIndexed(uint32_t indexCount, uint32_t startIndex, int32_t baseVertex);
     void ClearRenderTargetView(RenderTargetView* view, const float colour[4]);
     void ClearDepthStencilView(DepthStencilView* view, uint32_t clearFlags, float depth, uint8_t stencil);
 

@@ -23,6 +23,8 @@ const FormatInfo kFormats[] = {
     {Format::R8G8B8A8_UNORM, 4, false, false, 4, F, true, true},
     {Format::R8G8B8A8_UINT, 4, false, false, 4, U, true, false},
     {Format::R32_FLOAT, 4, false, false, 1, F, true, true},
+    {Format::R32_UINT, 4, false, false, 1, U, false, false},
+    {Format::R16_UINT, 2, false, false, 1, U, false, false},
     {Format::R24G8_TYPELESS, 4, false, true, 2, F, false, true},
     {Format::D24_UNORM_S8_UINT, 4, false, true, 2, F, false, true},
     {Format::R24_UNORM_X8_TYPELESS, 4, false, true, 1, F, false, false},

@@ -413,6 +413,7 @@ struct Applied {
     GLuint divisors[4] = {kUnknown, kUnknown, kUnknown, kUnknown};
     float constants[4][4] = {{-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1}};
     GLuint arrayBuffer = kUnknown;
+    GLuint elementBuffer = kUnknown;  // of the one vertex array
     GLuint copyWriteBuffer = kUnknown;
 };
 
@@ -454,6 +455,9 @@ public:
     void ClearTarget(RtvImpl& view, const float colour[4]) override;
     void ClearDepthStencil(DsvImpl& view, uint32_t flags, float depth, uint8_t stencil) override;
     void Draw(const PipelineState& state, uint32_t count, uint32_t start) override;
+    void DrawIndexed(const PipelineState& state, uint32_t count, uint32_t startIndex, int32_t baseVertex) override;
+    // Binds and applies everything a draw needs; false when it cannot draw.
+    bool PrepareDraw(const PipelineState& s);
     void Flush() override;
 
     HRESULT AttachWindow(void* window) override;
@@ -747,6 +751,7 @@ void GLBackend::DestroyBuffer(BufferImpl& buffer)
     for (uint32_t i = 0; i < kMaxVertexBuffers; ++i)
         if (m_applied.vertexBuffers[i] == buffer.GetId()) m_applied.layout = kUnknown;
     if (m_applied.arrayBuffer == buffer.native.a) m_applied.arrayBuffer = kUnknown;
+    if (m_applied.elementBuffer == buffer.native.a) m_applied.elementBuffer = kUnknown;
     if (m_applied.copyWriteBuffer == buffer.native.a) m_applied.copyWriteBuffer = kUnknown;
     gl.DeleteBuffers(1, &buffer.native.a);
     buffer.native.a = 0;
@@ -1691,7 +1696,7 @@ bool FindMatrix(const PipelineState& s, float out[16], bool* transpose)
     return false;
 }
 
-void GLBackend::Draw(const PipelineState& s, uint32_t count, uint32_t start)
+bool GLBackend::PrepareDraw(const PipelineState& s)
 {
     Use();
     FramebufferKey key;
@@ -1705,9 +1710,9 @@ void GLBackend::Draw(const PipelineState& s, uint32_t count, uint32_t start)
         key.depth = AttachmentOf(*s.depthStencil->texture, s.depthStencil->desc.MipSlice);
         any = true;
     }
-    if (!any || s.viewportCount == 0) return;
+    if (!any || s.viewportCount == 0) return false;
     GLuint fbo = FramebufferFor(key);
-    if (!fbo) return;
+    if (!fbo) return false;
     if (m_applied.framebuffer != fbo) {
         gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
         m_applied.framebuffer = fbo;
@@ -1716,14 +1721,14 @@ void GLBackend::Draw(const PipelineState& s, uint32_t count, uint32_t start)
     Program* program = nullptr;
     if (s.vs && s.ps && !s.vs->glsl.empty() && !s.ps->glsl.empty()) {
         glsl = GlslProgramFor(s);
-        if (!glsl) return;
+        if (!glsl) return false;
         if (m_applied.program != glsl->id) {
             gl.UseProgram(glsl->id);
             m_applied.program = glsl->id;
         }
     } else {
         program = ProgramFor(s);
-        if (!program) return;
+        if (!program) return false;
         if (m_applied.program != program->id) {
             gl.UseProgram(program->id);
             m_applied.program = program->id;
@@ -1778,6 +1783,12 @@ void GLBackend::Draw(const PipelineState& s, uint32_t count, uint32_t start)
             ApplyTexture(s, slot, smp ? smp->bindPoint : slot);
         }
     }
+    return true;
+}
+
+void GLBackend::Draw(const PipelineState& s, uint32_t count, uint32_t start)
+{
+    if (!PrepareDraw(s)) return;
     // Mesa's software vertex path costs more than linearly in a draw's
     // length (a frame of 50,000 sprites, 300,000 vertices in 16 draws, spent
     // about half as long in the driver when sent in pieces of 1,536), so a
@@ -1790,6 +1801,34 @@ void GLBackend::Draw(const PipelineState& s, uint32_t count, uint32_t start)
         return;
     }
     gl.DrawArrays(TopologyToGL(s.topology), static_cast<GLint>(start), static_cast<GLsizei>(count));
+}
+
+void GLBackend::DrawIndexed(const PipelineState& s, uint32_t count, uint32_t startIndex, int32_t baseVertex)
+{
+    BufferImpl* ib = s.indexBuffer;
+    if (!ib || !ib->gpu || !PrepareDraw(s)) return;
+    if (m_applied.elementBuffer != ib->native.a) {
+        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, ib->native.a);
+        m_applied.elementBuffer = ib->native.a;
+    }
+    const bool wide = s.indexFormat == Format::R32_UINT;
+    const GLenum type = wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+    const uintptr_t indexBytes = wide ? 4 : 2;
+    const GLenum mode = TopologyToGL(s.topology);
+    auto draw = [&](uint32_t first, uint32_t n) {
+        const auto* at = reinterpret_cast<const void*>(s.indexOffset + uintptr_t(first) * indexBytes);
+        if (baseVertex == 0)
+            gl.DrawElements(mode, static_cast<GLsizei>(n), type, at);
+        else
+            gl.DrawElementsBaseVertex(mode, static_cast<GLsizei>(n), type, at, baseVertex);
+    };
+    // In pieces as Draw sends long triangle lists.
+    if (s.topology == PrimitiveTopology::TRIANGLELIST && count > kTriangleListPiece) {
+        for (uint32_t done = 0; done < count; done += kTriangleListPiece)
+            draw(startIndex + done, std::min(kTriangleListPiece, count - done));
+        return;
+    }
+    draw(startIndex, count);
 }
 
 void GLBackend::Flush()

@@ -109,6 +109,8 @@ namespace d3d11::gl {
     X(PFNGLCLEARBUFFERFIPROC, ClearBufferfi)                            \
     X(PFNGLCLEARBUFFERIVPROC, ClearBufferiv)                            \
     X(PFNGLDRAWARRAYSPROC, DrawArrays)                                  \
+    X(PFNGLDRAWELEMENTSPROC, DrawElements)                              \
+    X(PFNGLDRAWELEMENTSBASEVERTEXPROC, DrawElementsBaseVertex)          \
     X(PFNGLFLUSHPROC, Flush)                                            \
     X(PFNGLFINISHPROC, Finish)
 

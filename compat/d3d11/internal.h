@@ -182,6 +182,9 @@ struct PipelineState {
     uint32_t strides[kMaxVertexBuffers] = {};
     uint32_t offsets[kMaxVertexBuffers] = {};
     PrimitiveTopology topology = PrimitiveTopology::UNDEFINED;
+    BufferImpl* indexBuffer = nullptr;
+    Format indexFormat = Format::UNKNOWN;  // R16_UINT or R32_UINT when a buffer is bound
+    uint32_t indexOffset = 0;
     VertexShaderImpl* vs = nullptr;
     PixelShaderImpl* ps = nullptr;
     BufferImpl* vsConstants[kMaxConstantBuffers] = {};
@@ -271,6 +274,8 @@ public:
     virtual void ClearTarget(RtvImpl& view, const float colour[4]) {}
     virtual void ClearDepthStencil(DsvImpl& view, uint32_t flags, float depth, uint8_t stencil) {}
     virtual void Draw(const PipelineState& state, uint32_t count, uint32_t start) {}
+    // Indexed draw through state.indexBuffer (bound, with a known format).
+    virtual void DrawIndexed(const PipelineState& state, uint32_t count, uint32_t startIndex, int32_t baseVertex) {}
     virtual void Flush() {}
 
     virtual HRESULT AttachWindow(void* window) { return S_OK; }

@@ -29,6 +29,8 @@ const char* FormatName(Format format)
     case Format::R8G8B8A8_UNORM: return "R8G8B8A8_UNORM";
     case Format::R8G8B8A8_UINT: return "R8G8B8A8_UINT";
     case Format::R32_FLOAT: return "R32_FLOAT";
+    case Format::R32_UINT: return "R32_UINT";
+    case Format::R16_UINT: return "R16_UINT";
     case Format::R24G8_TYPELESS: return "R24G8_TYPELESS";
     case Format::D24_UNORM_S8_UINT: return "D24_UNORM_S8_UINT";
     case Format::R24_UNORM_X8_TYPELESS: return "R24_UNORM_X8_TYPELESS";
@@ -91,6 +93,9 @@ std::string DescribeDraw(const DrawRecord& d)
     t.Line("layout #%u vs #%u ps #%u", d.inputLayout, d.vertexShader, d.pixelShader);
     t.Line("vertex buffer #%u stride %u offset %u: %s", d.vertexBuffer, d.vertexStride, d.vertexOffset,
            Bytes(d.vertices).c_str());
+    if (d.indexed)
+        t.Line("index buffer #%u format %s offset %u, from index %u, base vertex %d", d.indexBuffer,
+               FormatName(d.indexFormat), d.indexOffset, d.startIndex, d.baseVertex);
     const RenderTargetBlendDesc& b = d.blend.RenderTarget[0];
     t.Line("blend #%u enable %u src %u dest %u op %u alpha %u %u %u mask 0x%x a2c %u independent %u", d.blendState,
            U(b.BlendEnable), U(b.SrcBlend), U(b.DestBlend), U(b.BlendOp), U(b.SrcBlendAlpha), U(b.DestBlendAlpha),

@@ -31,7 +31,16 @@ struct DrawRecord {
     uint32_t vertexBuffer = 0;  // slot 0
     uint32_t vertexStride = 0;
     uint32_t vertexOffset = 0;
-    std::vector<uint8_t> vertices;  // vertexCount x stride bytes from startVertex
+    // vertexCount x stride bytes: from startVertex on, or for an indexed
+    // draw the vertices in the order its indices name them.
+    std::vector<uint8_t> vertices;
+    // Indexed draws: vertexCount is the index count.
+    bool indexed = false;
+    uint32_t indexBuffer = 0;
+    Format indexFormat = Format::UNKNOWN;
+    uint32_t indexOffset = 0;
+    uint32_t startIndex = 0;
+    int32_t baseVertex = 0;
     uint32_t blendState = 0;
     BlendDesc blend;  // the defaults when no state object is bound
     float blendFactor[4] = {1, 1, 1, 1};

@@ -11,6 +11,7 @@
 struct Matrix44;
 struct GPUTexture;
 struct GPUVertexBuffer;
+struct TexturedVertex;
 
 // ---------------------------------------------------------------- device and display
 
@@ -173,7 +174,7 @@ struct GPUVertexBuffer {
 struct BatchStatistics {
     uint32_t allocCalls = 0;
     uint32_t batches = 0;
-    uint32_t vertices = 0;
+    uint32_t vertices = 0;  // written for the device: a quad batch's quads count 4 each
     uint32_t largestBatch = 0;
     uint32_t largestFrame = 0;
     uint32_t longestSearch = 0;
@@ -188,6 +189,14 @@ struct BatchState {
     uint32_t stride = 0;
     uint32_t count = 0;
     uint8_t noExtend = 1;
+    // A batch of textured quads (triangle list, format 24) kept as four
+    // vertices each and drawn through the shared quad index buffer.
+    uint8_t quads = 0;
+    uint32_t quadLimit = 0;  // vertices a quad batch may hold
+    // Quads written as four vertices into six-vertex room of a triangle-list
+    // batch, spread to six at the batch's next call.
+    uint32_t pendingAt = 0;
+    uint32_t pendingQuads = 0;
     uint8_t* scratch = nullptr;
     uint32_t scratchBytes = 0;
     uint32_t scratchVerts = 0;
@@ -208,9 +217,18 @@ constexpr uint32_t kCustomVertexFormatBit = 0x1000000u;
 
 namespace Graphics {
 void* AllocVerts(int32_t prim, GPUTexture* texture, uint32_t format, uint32_t count);
+// Room for `quads` textured quads of four 24-byte vertices each (top left, top
+// right, bottom right, bottom left), drawn as triangle lists TL TR BR, BR BL
+// TL with `texture`; they join a pending triangle-list batch of the same
+// texture as if written as six vertices. Null when nothing can be reserved.
+TexturedVertex* AllocQuads(GPUTexture* texture, uint32_t quads);
+// The most vertices one quad batch holds (the shared index buffer's reach).
+constexpr uint32_t kQuadBatchVertices = 65536;
 void UnallocVerts(uint32_t count);
 void Flush();
-void DrawPrimitive(int32_t prim, uint32_t count, uint32_t offset, uint32_t format, d3d11::Buffer* buffer);
+// `quads`: the vertices are quads of four drawn through the quad index buffer.
+void DrawPrimitive(int32_t prim, uint32_t count, uint32_t offset, uint32_t format, d3d11::Buffer* buffer,
+                   bool quads = false);
 void DrawVertexBuffer(int32_t prim, uint32_t count, uint32_t offset, uint32_t format, GPUTexture* texture,
                       GPUVertexBuffer* record);
 constexpr uint32_t GetMaxBatchVertices() { return 16384; }

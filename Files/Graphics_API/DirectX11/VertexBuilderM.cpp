@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 #include "Files/Buffer/Buffer_Vertex.h"
 #include "Files/Debug/DebugConsole.h"
+#include "Files/Graphics/TextureDraw.h"
 #include "Files/Graphics_API/DirectX11/Graphics_DX11.h"
 #include "Files/Graphics_API/DirectX11/ShaderM.h"
 #include "Platform/MemoryManager.h"
@@ -30,6 +32,9 @@ struct BuilderResources {
     // The named text programs: "__vq_sdf_shader", "__vq_sdf_effect_shader",
     // "__vq_sdf_blur_shader".
     d3d11::PixelShader* sdf[3] = {};
+    // Indices of quads 0, 1, 2, ... as two triangles each, shared by every
+    // quad batch.
+    d3d11::Buffer* quadIndices = nullptr;
 };
 BuilderResources g_builder;
 constexpr const char* kSdfNames[3] = {"__vq_sdf_shader", "__vq_sdf_effect_shader", "__vq_sdf_blur_shader"};
@@ -154,6 +159,101 @@ void ForgetBatch()
     g_Batch.count = 0;
     g_Batch.prim = -1;
     g_Batch.noExtend = 1;
+    g_Batch.quads = 0;
+}
+
+// Grows the scratch block to hold `vertices` of the batch's stride. The
+// vertex capacity follows the stride even when the block need not grow: a
+// capacity counted in a smaller stride's vertices would let the batch extend
+// past the block.
+bool EnsureScratch(uint64_t vertices)
+{
+    BatchState& b = g_Batch;
+    const uint64_t need = vertices * b.stride;
+    b.scratchVerts = b.scratchBytes / b.stride;
+    if (need <= b.scratchBytes) return true;
+    const uint32_t size = NextPowerOfTwo(need);
+    void* grown = b.scratch ? MemoryManager_Resize(b.scratch, size, __FILE__, __LINE__)
+                            : MemoryManager_Allocate(size, __FILE__, __LINE__, false);
+    if (grown == nullptr) return false;
+    b.scratch = static_cast<uint8_t*>(grown);
+    b.scratchBytes = size;
+    b.scratchVerts = size / b.stride;
+    return true;
+}
+
+// Quads of four vertices at `at` spread in place to six each (TL TR BR, BR BL
+// TL); the room for the six must exist. Back to front, so no quad is
+// overwritten before it is read.
+void SpreadQuads(TexturedVertex* at, uint32_t quads)
+{
+    for (uint32_t q = quads; q-- > 0;) {
+        const TexturedVertex* src = at + size_t(q) * 4;
+        const TexturedVertex tl = src[0], tr = src[1], br = src[2], bl = src[3];
+        TexturedVertex* dst = at + size_t(q) * 6;
+        dst[0] = tl, dst[1] = tr, dst[2] = br, dst[3] = br, dst[4] = bl, dst[5] = tl;
+    }
+}
+
+void SpreadPending()
+{
+    BatchState& b = g_Batch;
+    SpreadQuads(reinterpret_cast<TexturedVertex*>(b.scratch) + b.pendingAt, b.pendingQuads);
+    b.pendingQuads = 0;
+}
+
+// Before vertices of another kind join the batch: pending quads take their
+// six-vertex form, and a quad batch that triangles of the same key extend
+// becomes a triangle list, so the two still go as one draw.
+void SettleQuads(int32_t prim, GPUTexture* texture, uint32_t format, uint32_t n)
+{
+    BatchState& b = g_Batch;
+    if (b.pendingQuads) SpreadPending();
+    if (!b.quads || prim != 4 || texture != b.texture || format != 24) return;
+    const uint32_t quads = b.count / 4;
+    // Where the triangles could not join anyway, the quads go as they are.
+    if (RenderStateManager::AnyDirty() != 0 || uint64_t(quads) * 6 + n > b.scratchVerts) return;
+    SpreadQuads(reinterpret_cast<TexturedVertex*>(b.scratch), quads);
+    b.count = quads * 6;
+    b.quads = 0;
+}
+
+// Ends the pending batch and starts one of the given key for `n` vertices:
+// null when the format has no stride.
+uint8_t* StartBatch(int32_t prim, GPUTexture* texture, uint32_t format, uint32_t n)
+{
+    BatchState& b = g_Batch;
+    const uint32_t previous = b.count;
+    const uint32_t previousBytes = previous * b.stride;
+    Graphics::Flush();
+    const uint32_t stride = StrideOf(format);
+    // An unknown format reserves nothing: a stride of 1 would let the
+    // caller write its real vertices past the reservation.
+    if (stride == 0) return nullptr;
+    b.prim = prim;
+    b.texture = texture;
+    b.format = format;
+    b.stride = stride;
+    b.noExtend = (prim == 3 || prim == 5 || prim == 6) ? 1 : 0;
+    const uint64_t sum = uint64_t(previous) + n;
+    const uint32_t old =
+        (uint64_t(previousBytes) + uint64_t(n) * stride > b.scratchBytes && sum <= 16384) ? previous : 0;
+    b.count = 0;
+    if (!EnsureScratch(uint64_t(old) + n)) return nullptr;
+    b.count = n;
+    return b.scratch;
+}
+
+// The draw call of a batch: quads of four vertices go through the shared
+// index buffer as six indices each.
+void Submit(d3d11::Context* ctx, uint32_t n, bool quads)
+{
+    if (quads && g_builder.quadIndices != nullptr) {
+        ctx->IASetIndexBuffer(g_builder.quadIndices, d3d11::Format::R16_UINT, 0);
+        ctx->DrawIndexed(n / 4 * 6, 0, 0);
+        return;
+    }
+    ctx->Draw(n, 0);
 }
 
 }  // namespace
@@ -165,48 +265,63 @@ void* Graphics::AllocVerts(int32_t prim, GPUTexture* texture, uint32_t format, u
 {
     BatchState& b = g_Batch;
     ++b.stats.allocCalls;
-    uint32_t old;
-    if (texture == b.texture && prim == b.prim && format == b.format && RenderStateManager::AnyDirty() == 0 &&
+    if (b.quads | b.pendingQuads) SettleQuads(prim, texture, format, n);
+    if (texture == b.texture && prim == b.prim && format == b.format && !b.quads && RenderStateManager::AnyDirty() == 0 &&
         !b.noExtend && uint64_t(b.count) + n <= b.scratchVerts) {
-        old = b.count;
-    } else {
-        const uint32_t previous = b.count;
-        const uint32_t previousBytes = previous * b.stride;
-        Flush();
-        const uint32_t stride = StrideOf(format);
-        // An unknown format reserves nothing: a stride of 1 would let the
-        // caller write its real vertices past the reservation.
-        if (stride == 0) return nullptr;
-        b.prim = prim;
-        b.texture = texture;
-        b.format = format;
-        b.stride = stride;
-        b.noExtend = (prim == 3 || prim == 5 || prim == 6) ? 1 : 0;
-        const uint64_t sum = uint64_t(previous) + n;
-        old = (uint64_t(previousBytes) + uint64_t(n) * stride > b.scratchBytes && sum <= 16384) ? previous : 0;
-        b.count = 0;
+        uint8_t* result = b.scratch + size_t(b.count) * b.stride;
+        b.count += n;
+        return result;
     }
-    const uint64_t need = (uint64_t(old) + n) * b.stride;
-    if (need > b.scratchBytes) {
-        const uint32_t size = NextPowerOfTwo(need);
-        void* grown = b.scratch ? MemoryManager_Resize(b.scratch, size, __FILE__, __LINE__)
-                                : MemoryManager_Allocate(size, __FILE__, __LINE__, false);
-        b.scratch = static_cast<uint8_t*>(grown);
-        b.scratchBytes = size;
-        b.scratchVerts = size / b.stride;
+    return StartBatch(prim, texture, format, n);
+}
+
+TexturedVertex* Graphics::AllocQuads(GPUTexture* texture, uint32_t quads)
+{
+    BatchState& b = g_Batch;
+    const uint64_t n = uint64_t(quads) * 4;
+    if (b.quads && texture == b.texture && b.count + n <= b.quadLimit) {
+        if (RenderStateManager::AnyDirty() == 0) {
+            ++b.stats.allocCalls;
+            auto* result = reinterpret_cast<TexturedVertex*>(b.scratch) + b.count;
+            b.count += uint32_t(n);
+            return result;
+        }
     }
-    uint8_t* result = b.scratch + size_t(b.count) * b.stride;
-    b.count += n;
+    if (b.pendingQuads) SpreadPending();
+    // A triangle list of the same texture takes them as six vertices each,
+    // as does a request larger than one quad batch.
+    const bool joins = !b.quads && texture == b.texture && b.prim == 4 && b.format == 24 && !b.noExtend &&
+                       RenderStateManager::AnyDirty() == 0 && b.count + uint64_t(quads) * 6 <= b.scratchVerts;
+    if (joins || n > kQuadBatchVertices) {
+        if (uint64_t(quads) * 6 > UINT32_MAX) return nullptr;
+        auto* result = static_cast<TexturedVertex*>(AllocVerts(4, texture, 24, quads * 6));
+        if (result == nullptr) return nullptr;
+        b.pendingAt = uint32_t(result - reinterpret_cast<TexturedVertex*>(b.scratch));
+        b.pendingQuads = quads;
+        return result;
+    }
+    ++b.stats.allocCalls;
+    auto* result = reinterpret_cast<TexturedVertex*>(StartBatch(4, texture, 24, uint32_t(n)));
+    if (result == nullptr) return nullptr;
+    b.quads = 1;
+    b.quadLimit = std::min(b.scratchVerts, kQuadBatchVertices);
     return result;
 }
 
-void Graphics::UnallocVerts(uint32_t n) { g_Batch.count -= std::min(n, g_Batch.count); }
+void Graphics::UnallocVerts(uint32_t n)
+{
+    if (g_Batch.pendingQuads) SpreadPending();
+    g_Batch.count -= std::min(n, g_Batch.count);
+}
 
 void Graphics::Flush()
 {
     BatchState& b = g_Batch;
+    if (b.pendingQuads) SpreadPending();
     if (b.prim != -1) {
         b.stats.largestBatch = std::max(b.stats.largestBatch, b.count);
+        const bool quads = b.quads != 0;
+        if (quads) b.count -= b.count % 4;
         const bool fan = b.prim == 6;
         const uint32_t vertices = fan ? (b.count >= 3 ? (b.count - 2) * 3 : 0) : b.count;
         const int32_t kind = fan ? 4 : b.prim;
@@ -232,7 +347,7 @@ void Graphics::Flush()
                 }
                 g_Display.context->Unmap(r->buffer, 0);
                 SetTexture(g_baseStage, b.texture);
-                DrawPrimitive(kind, vertices, r->used, b.format, r->buffer);
+                DrawPrimitive(kind, vertices, r->used, b.format, r->buffer, quads);
                 r->used += bytes;
                 ++b.stats.batches;
                 b.stats.vertices += vertices;
@@ -245,7 +360,8 @@ void Graphics::Flush()
     RenderStateManager::ApplyDirty();
 }
 
-void Graphics::DrawPrimitive(int32_t kind, uint32_t n, uint32_t offset, uint32_t format, d3d11::Buffer* buffer)
+void Graphics::DrawPrimitive(int32_t kind, uint32_t n, uint32_t offset, uint32_t format, d3d11::Buffer* buffer,
+                             bool quads)
 {
     if (!g_Display.device || !g_Display.context) return;
     const uint32_t stride = format < kCustomVertexFormatBit ? format : StrideOf(format);
@@ -300,7 +416,7 @@ void Graphics::DrawPrimitive(int32_t kind, uint32_t n, uint32_t offset, uint32_t
         ctx->PSSetShader(native->ps);
         NativeShader_ApplyConstantBuffers(native);
         StateManager::Apply(false);
-        ctx->Draw(n, 0);
+        Submit(ctx, n, quads);
         return;
     }
     ctx->VSSetShader(g_builder.vs[pair]);
@@ -308,7 +424,7 @@ void Graphics::DrawPrimitive(int32_t kind, uint32_t n, uint32_t offset, uint32_t
     ctx->PSSetShader(overridden ? g_texturedOverride : g_builder.ps[pair]);
     StateManager::Apply(upload);
     if (overridden) ctx->PSSetConstantBuffers(1, 1, &g_overrideConstants);
-    ctx->Draw(n, 0);
+    Submit(ctx, n, quads);
 }
 
 d3d11::PixelShader* Graphics::FindBuiltinPixelShader(const char* name)
@@ -383,6 +499,7 @@ void VertexBuilder_Release()
     for (auto*& s : g_builder.vs) SafeRelease(s);
     for (auto*& s : g_builder.ps) SafeRelease(s);
     for (auto*& s : g_builder.sdf) SafeRelease(s);
+    SafeRelease(g_builder.quadIndices);
     g_texturedOverride = nullptr;
     g_overrideConstants = nullptr;
     SafeRelease(g_builder.layout16);
@@ -454,6 +571,23 @@ void VertexBuilder_Create()
         Graphics::CheckHResult(g_Display.device->CreatePixelShader(p.data(), p.size(), &g_builder.sdf[i]), "", kFile,
                                __LINE__);
     }
+    {
+        std::vector<uint16_t> indices(size_t(Graphics::kQuadBatchVertices) / 4 * 6);
+        for (uint32_t q = 0; q < Graphics::kQuadBatchVertices / 4; ++q) {
+            const uint16_t v = uint16_t(q * 4);
+            uint16_t* i = indices.data() + size_t(q) * 6;
+            i[0] = v, i[1] = uint16_t(v + 1), i[2] = uint16_t(v + 2);
+            i[3] = uint16_t(v + 2), i[4] = uint16_t(v + 3), i[5] = v;
+        }
+        d3d11::BufferDesc bd;
+        bd.ByteWidth = uint32_t(indices.size() * sizeof(uint16_t));
+        bd.Usage = d3d11::Usage::IMMUTABLE;
+        bd.BindFlags = d3d11::BIND_INDEX_BUFFER;
+        d3d11::SubresourceData data;
+        data.pSysMem = indices.data();
+        Graphics::CheckHResult(g_Display.device->CreateBuffer(&bd, &data, &g_builder.quadIndices),
+                               "GR_D3D_Device->CreateBuffer", kFile, __LINE__);
+    }
     using d3d11::Format;
     const d3d11::InputElementDesc e16[] = {{"POSITION", 0, Format::R32G32B32_FLOAT, 0, 0},
                                            {"COLOR", 0, Format::R8G8B8A8_UNORM, 0, 12}};
@@ -490,6 +624,8 @@ void VertexBuilder_EndFrame()
     ++g_Batch.frame;
     g_Batch.prim = -1;
     g_Batch.count = 0;
+    g_Batch.quads = 0;
+    g_Batch.pendingQuads = 0;
 }
 
 // ---------------------------------------------------------------- clearing

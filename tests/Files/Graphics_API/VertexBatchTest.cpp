@@ -2,7 +2,9 @@
 // are expanded, how the vertex ring grows and is reused, and the states and
 // constant buffers each draw carries.
 #include <cstring>
+#include <vector>
 
+#include "Files/Graphics/TextureDraw.h"
 #include "Files/Graphics_API/RendererTestSupport.h"
 
 namespace {
@@ -211,3 +213,80 @@ TEST_F(VertexBatchTest, APartialViewportClearIsAQuadThatLeavesTheStatesAlone)
 }
 
 }  // namespace
+
+// Quads go as four vertices drawn through the shared index buffer; mixed with
+// triangles of the same key they still make one draw, as six vertices each.
+TEST_F(VertexBatchTest, QuadsDrawIndexedAndShareADrawWithTrianglesOfTheSameKey)
+{
+    ASSERT_TRUE(Start());
+    // Corner c of quad q at x = 10 q + c; triangle vertices at 100 and up.
+    int32_t quads = 0, triangles = 0;
+    auto quad = [&] {
+        TexturedVertex* v = Graphics::AllocQuads(nullptr, 1);
+        ASSERT_NE(v, nullptr);
+        for (int32_t c = 0; c < 4; ++c) v[c] = TexturedVertex{0, 0, 0xFFFFFFFFu, float(10 * quads + c), 0, 0};
+        ++quads;
+    };
+    auto triangle = [&] {
+        auto* v = static_cast<TexturedVertex*>(Graphics::AllocVerts(4, nullptr, 24, 3));
+        ASSERT_NE(v, nullptr);
+        for (int32_t i = 0; i < 3; ++i) v[i] = TexturedVertex{0, 0, 0xFFFFFFFFu, float(100 + triangles++), 0, 0};
+    };
+    auto xs = [](const d3d11::DrawRecord& d) {
+        std::vector<float> out(d.vertices.size() / 24);
+        for (size_t i = 0; i < out.size(); ++i) std::memcpy(&out[i], d.vertices.data() + i * 24 + 12, 4);
+        return out;
+    };
+    // The scratch block grows on the first batches of a process.
+    quad();
+    triangle();
+    Graphics::AllocVerts(4, nullptr, 24, 60);
+    Graphics::Flush();
+
+    struct Case {
+        const char* name;
+        std::vector<char> steps;  // q: a quad, t: a triangle
+        bool indexed;
+        std::vector<float> x;
+    };
+    const Case cases[] = {
+        {"quads alone", {'q', 'q'}, true, {0, 1, 2, 2, 3, 0, 10, 11, 12, 12, 13, 10}},
+        {"triangles after a quad", {'q', 't', 'q'}, false, {0, 1, 2, 2, 3, 0, 100, 101, 102, 10, 11, 12, 12, 13, 10}},
+        {"a quad after triangles", {'t', 'q', 't'}, false, {100, 101, 102, 0, 1, 2, 2, 3, 0, 103, 104, 105}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        quads = triangles = 0;
+        Recording()->Clear();
+        for (char step : c.steps) step == 'q' ? quad() : triangle();
+        Graphics::Flush();
+        ASSERT_EQ(Draws(), 1u);
+        const d3d11::DrawRecord& d = Recording()->draws[0];
+        EXPECT_EQ(d.indexed, c.indexed);
+        EXPECT_EQ(d.topology, d3d11::PrimitiveTopology::TRIANGLELIST);
+        EXPECT_EQ(d.vertexCount, c.x.size());
+        EXPECT_EQ(xs(d), c.x);
+    }
+}
+
+// A scratch block grown for small vertices holds fewer large ones: the batch
+// of the larger format extends only as far as the block reaches.
+TEST_F(VertexBatchTest, ABatchOfALargerFormatStaysWithinTheScratchBlock)
+{
+    ASSERT_TRUE(Start());
+    Graphics::AllocVerts(4, nullptr, 16, 64);
+    Graphics::Flush();
+    // As many large vertices as the block holds small ones.
+    const uint32_t requests = g_Batch.scratchBytes / 16 / 3 + 1;
+    Recording()->Clear();
+    for (uint32_t i = 0; i < requests; ++i) {
+        void* v = Graphics::AllocVerts(4, nullptr, 36, 3);
+        ASSERT_NE(v, nullptr);
+        std::memset(v, 0, 3 * 36);
+    }
+    Graphics::Flush();
+    uint32_t drawn = 0;
+    for (const d3d11::DrawRecord& d : Recording()->draws) drawn += d.vertexCount;
+    EXPECT_EQ(drawn, requests * 3);
+    EXPECT_GT(Draws(), 1u);
+}

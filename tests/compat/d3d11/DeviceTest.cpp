@@ -2,6 +2,7 @@
 // descriptions, mapping by usage, staging copies, the D24S8 layout, device
 // creation fall-backs, swap-chain resizing and the one-shot failures.
 // Memory-side behaviour runs on both backings.
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -395,6 +396,49 @@ TEST_F(RecordingDevice, ATargetCannotBeReadAtTheSameTime)
     EXPECT_EQ(log->draws[0].renderTargets[0], t->GetId());
     EXPECT_EQ(log->draws[1].textures[0], 0u);
     EXPECT_EQ(log->draws[2].textures[0], t->GetId());
+}
+
+// An indexed draw is logged with the vertices its indices name, moved by the
+// base vertex; an index past the buffer's end, or a vertex past its end,
+// reads as zeros.
+TEST_F(RecordingDevice, IndexedDrawsLogTheVerticesTheyRead)
+{
+    Device* dev = m_dc.device;
+    Context* ctx = m_dc.context;
+    const float xs[5] = {10, 11, 12, 13, 14};
+    BufferDesc vd{sizeof xs, Usage::IMMUTABLE, BIND_VERTEX_BUFFER};
+    SubresourceData vdata{xs, 0, 0};
+    Ref<Buffer> vertices;
+    ASSERT_EQ(dev->CreateBuffer(&vd, &vdata, vertices.Out()), S_OK);
+    const uint32_t indices[3] = {0, 2, 7};
+    BufferDesc id{sizeof indices, Usage::IMMUTABLE, BIND_INDEX_BUFFER};
+    SubresourceData idata{indices, 0, 0};
+    Ref<Buffer> indexBuffer;
+    ASSERT_EQ(dev->CreateBuffer(&id, &idata, indexBuffer.Out()), S_OK);
+    Buffer* vb = vertices;
+    uint32_t stride = 4, offset = 4;  // vertex 0 is the buffer's second float
+    ctx->IASetVertexBuffers(0, 1, &vb, &stride, &offset);
+    ctx->IASetIndexBuffer(indexBuffer, Format::R32_UINT, 0);
+    ctx->DrawIndexed(4, 0, 1);
+    const Recording* log = GetRecording(dev);
+    ASSERT_EQ(log->draws.size(), 1u);
+    const DrawRecord& d = log->draws[0];
+    EXPECT_TRUE(d.indexed);
+    EXPECT_EQ(d.indexBuffer, indexBuffer->GetId());
+    EXPECT_EQ(d.baseVertex, 1);
+    EXPECT_EQ(log->calls[d.callIndex], "DrawIndexed(4, 0, 1)");
+    ASSERT_EQ(d.vertices.size(), 16u);
+    float got[4];
+    std::memcpy(got, d.vertices.data(), 16);
+    EXPECT_EQ(got[0], 12.0f);  // index 0 + 1, after the offset
+    EXPECT_EQ(got[1], 14.0f);
+    EXPECT_EQ(got[2], 0.0f);   // vertex 8: past the end
+    EXPECT_EQ(got[3], 12.0f);  // the fourth index is past the buffer: index 0
+
+    // Only index buffers in a 16- or 32-bit format bind.
+    ctx->IASetIndexBuffer(vertices, Format::R16_UINT, 0);
+    ctx->IASetIndexBuffer(indexBuffer, Format::R32_FLOAT, 0);
+    EXPECT_EQ(log->calls.back(), "IASetIndexBuffer(#0, R32_FLOAT, 0)");
 }
 
 TEST_F(RecordingDevice, ObjectsOutliveTheirDevice)

@@ -219,6 +219,53 @@ TEST_F(OpenGLDevice, ViewportAndScissorCountFromTheTopLeft)
     EXPECT_EQ(Pixel(px, kSize, 12, 14), Rgba(0, 0, 0));
 }
 
+// Indexed draws read their vertices by index from the bound index buffer,
+// moved by the base vertex; a buffer not made for indices binds nothing.
+TEST_F(OpenGLDevice, IndexedDrawsReadVerticesByIndex)
+{
+    UseColourPrograms();
+    const uint32_t red = Rgba(255, 0, 0), green = Rgba(0, 255, 0);
+    // Two quads of four corners (TL TR BR BL) after two unused vertices.
+    const ColourVertex v[10] = {{0, 0, 0, Rgba(0, 0, 255)}, {0, 0, 0, Rgba(0, 0, 255)},
+                                {0, 0, 0, red},              {8, 0, 0, red},
+                                {8, 16, 0, red},             {0, 16, 0, red},
+                                {8, 0, 0, green},            {16, 0, 0, green},
+                                {16, 8, 0, green},           {8, 8, 0, green}};
+    MappedSubresource m;
+    ASSERT_EQ(ctx()->Map(m_vertices, 0, MapType::WRITE_DISCARD, 0, &m), S_OK);
+    std::memcpy(m.pData, v, sizeof v);
+    ctx()->Unmap(m_vertices, 0);
+    Buffer* vb = m_vertices;
+    uint32_t stride = sizeof(ColourVertex), offset = 0;
+    ctx()->IASetVertexBuffers(0, 1, &vb, &stride, &offset);
+    ctx()->IASetPrimitiveTopology(PrimitiveTopology::TRIANGLELIST);
+
+    const uint16_t narrow[6] = {0, 1, 2, 2, 3, 0};
+    const uint32_t wide[12] = {9, 9, 9, 9, 9, 9, 6, 7, 8, 8, 9, 6};
+    BufferDesc bd{sizeof narrow, Usage::IMMUTABLE, BIND_INDEX_BUFFER};
+    SubresourceData data{narrow, 0, 0};
+    Ref<Buffer> narrowIndices, wideIndices;
+    ASSERT_EQ(dev()->CreateBuffer(&bd, &data, narrowIndices.Out()), S_OK);
+    bd.ByteWidth = sizeof wide;
+    data.pSysMem = wide;
+    ASSERT_EQ(dev()->CreateBuffer(&bd, &data, wideIndices.Out()), S_OK);
+
+    // The vertex buffer is no index buffer: nothing is drawn.
+    ctx()->IASetIndexBuffer(m_vertices, Format::R16_UINT, 0);
+    ctx()->DrawIndexed(6, 0, 2);
+    EXPECT_EQ(Pixel(Read(), kSize, 2, 2), Rgba(0, 0, 0));
+
+    ctx()->IASetIndexBuffer(narrowIndices, Format::R16_UINT, 0);
+    ctx()->DrawIndexed(6, 0, 2);
+    ctx()->IASetIndexBuffer(wideIndices, Format::R32_UINT, 0);
+    ctx()->DrawIndexed(6, 6, 0);
+    const std::vector<uint8_t> px = Read();
+    EXPECT_EQ(Pixel(px, kSize, 2, 2), red);
+    EXPECT_EQ(Pixel(px, kSize, 2, 14), red);
+    EXPECT_EQ(Pixel(px, kSize, 12, 2), green);
+    EXPECT_EQ(Pixel(px, kSize, 12, 12), Rgba(0, 0, 0));
+}
+
 // One 4 x 4 block of each compressed format, all red and opaque.
 std::vector<uint8_t> RedBlock(Format f)
 {
