@@ -65,6 +65,18 @@ struct DrawWork {
     uint32_t constantSize[2 * kMaxConstantBuffers] = {};
     bool hasConstant[2 * kMaxConstantBuffers] = {};
     std::vector<Upload> uploads;
+    bool indexed = false;
+    int32_t baseVertex = 0;
+};
+
+// The caller's side of an index buffer without a shadow, and the index range
+// of the last draw that read it (the batches draw the same ranges each frame).
+struct IndexCopy {
+    std::vector<uint8_t> bytes;
+    bool known = false;
+    uint32_t offset = 0, start = 0, count = 0;
+    bool wide = false;
+    uint32_t lowest = 0, highest = 0;
 };
 
 class ThreadedBackend final : public Backend {
@@ -116,12 +128,19 @@ public:
 
     HRESULT CreateBuffer(BufferImpl& buffer, const void* initial) override
     {
-        return Call([&] { return m_inner->CreateBuffer(buffer, initial); });
+        HRESULT hr = Call([&] { return m_inner->CreateBuffer(buffer, initial); });
+        if (Succeeded(hr) && (buffer.desc.BindFlags & BIND_INDEX_BUFFER) && buffer.desc.Usage != Usage::DYNAMIC) {
+            IndexCopy& copy = m_indexCopies[&buffer];
+            copy.bytes.assign(buffer.desc.ByteWidth, 0);
+            if (initial) std::memcpy(copy.bytes.data(), initial, copy.bytes.size());
+        }
+        return hr;
     }
     void DestroyBuffer(BufferImpl& buffer) override
     {
         Drain();
         m_shadows.erase(&buffer);
+        m_indexCopies.erase(&buffer);
         Call([&] { m_inner->DestroyBuffer(buffer); });
     }
     HRESULT CreateTexture(TextureImpl& texture, const SubresourceData* initial) override
@@ -176,6 +195,10 @@ public:
             found->second.uploadedFrom = found->second.uploadedTo = 0;
             return;
         }
+        if (auto copy = m_indexCopies.find(&buffer); copy != m_indexCopies.end()) {
+            std::memmove(copy->second.bytes.data() + offset, data, size);
+            copy->second.known = false;
+        }
         std::vector<uint8_t> bytes(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
         Queue([this, &buffer, offset, bytes = std::move(bytes)] {
             m_inner->WriteBuffer(buffer, offset, static_cast<uint32_t>(bytes.size()), bytes.data());
@@ -201,6 +224,7 @@ public:
             Drain();
             m_shadows.erase(&dst);
         }
+        m_indexCopies.erase(&dst);  // its indices are no longer known here
         Queue([this, &dst, dstOffset, &src, srcOffset, size] {
             m_inner->CopyBuffer(dst, dstOffset, src, srcOffset, size);
         });
@@ -246,7 +270,14 @@ public:
     {
         Queue([this, &view, flags, depth, stencil] { m_inner->ClearDepthStencil(view, flags, depth, stencil); });
     }
-    void Draw(const PipelineState& state, uint32_t count, uint32_t start) override;
+    void Draw(const PipelineState& state, uint32_t count, uint32_t start) override
+    {
+        QueueDraw(state, count, start, false, 0);
+    }
+    void DrawIndexed(const PipelineState& state, uint32_t count, uint32_t startIndex, int32_t baseVertex) override
+    {
+        QueueDraw(state, count, startIndex, true, baseVertex);
+    }
     void Flush() override
     {
         Queue([this] { m_inner->Flush(); });
@@ -358,6 +389,11 @@ private:
         SDL_TLSCleanup();
     }
 
+    void QueueDraw(const PipelineState& state, uint32_t count, uint32_t start, bool indexed, int32_t baseVertex);
+    void AddUpload(DrawWork& work, BufferImpl* buffer, Shadow& shadow, uint64_t from, uint64_t to, uint64_t number);
+    bool IndexRange(const PipelineState& state, uint32_t count, uint32_t startIndex, uint32_t* lowest,
+                    uint32_t* highest);
+
     Chunk* NewChunk(Shadow& shadow)
     {
         auto chunk = std::make_unique<Chunk>();
@@ -396,14 +432,87 @@ private:
     uint64_t m_queued = 0;
     uint64_t m_lastPresent = 0;
     std::unordered_map<const BufferImpl*, Shadow> m_shadows;
+    std::unordered_map<const BufferImpl*, IndexCopy> m_indexCopies;
 };
 
-void ThreadedBackend::Draw(const PipelineState& state, uint32_t count, uint32_t start)
+// Notes a range of a shadowed buffer that a queued draw reads, unless it went
+// up since the buffer was last mapped.
+void ThreadedBackend::AddUpload(DrawWork& work, BufferImpl* buffer, Shadow& shadow, uint64_t from, uint64_t to,
+                                uint64_t number)
+{
+    to = std::min<uint64_t>(to, shadow.size);
+    if (from >= to) return;
+    if (from >= shadow.uploadedFrom && to <= shadow.uploadedTo) return;
+    if (shadow.uploadedFrom == shadow.uploadedTo || to < shadow.uploadedFrom || from > shadow.uploadedTo) {
+        shadow.uploadedFrom = from;
+        shadow.uploadedTo = to;
+    } else {
+        shadow.uploadedFrom = std::min(shadow.uploadedFrom, from);
+        shadow.uploadedTo = std::max(shadow.uploadedTo, to);
+    }
+    work.uploads.push_back({buffer, shadow.current->bytes.get() + from, static_cast<uint32_t>(from),
+                            static_cast<uint32_t>(to - from), shadow.discarded});
+    shadow.discarded = false;
+    shadow.current->lastUse = number;
+}
+
+// The smallest and largest index an indexed draw reads, from the caller's
+// side of the index buffer; false when that is not known here.
+bool ThreadedBackend::IndexRange(const PipelineState& state, uint32_t count, uint32_t startIndex, uint32_t* lowest,
+                                 uint32_t* highest)
+{
+    const BufferImpl* ib = state.indexBuffer;
+    const bool wide = state.indexFormat == Format::R32_UINT;
+    const uint64_t size = wide ? 4 : 2;
+    const uint8_t* bytes = nullptr;
+    uint64_t available = 0;
+    IndexCopy* copy = nullptr;
+    if (auto shadow = m_shadows.find(ib); shadow != m_shadows.end()) {
+        bytes = shadow->second.current->bytes.get();
+        available = shadow->second.size;
+    } else if (auto found = m_indexCopies.find(ib); found != m_indexCopies.end()) {
+        copy = &found->second;
+        bytes = copy->bytes.data();
+        available = copy->bytes.size();
+        if (copy->known && copy->offset == state.indexOffset && copy->start == startIndex && copy->count == count &&
+            copy->wide == wide) {
+            *lowest = copy->lowest;
+            *highest = copy->highest;
+            return true;
+        }
+    } else {
+        return false;
+    }
+    const uint64_t from = state.indexOffset + startIndex * size;
+    if (from + count * size > available) return false;
+    uint32_t lo = 0xFFFFFFFFu, hi = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t index;
+        if (wide) {
+            std::memcpy(&index, bytes + from + i * size, 4);
+        } else {
+            uint16_t narrow;
+            std::memcpy(&narrow, bytes + from + i * size, 2);
+            index = narrow;
+        }
+        lo = std::min(lo, index);
+        hi = std::max(hi, index);
+    }
+    if (copy) *copy = IndexCopy{std::move(copy->bytes), true, state.indexOffset, startIndex, count, wide, lo, hi};
+    *lowest = lo;
+    *highest = hi;
+    return true;
+}
+
+void ThreadedBackend::QueueDraw(const PipelineState& state, uint32_t count, uint32_t start, bool indexed,
+                                int32_t baseVertex)
 {
     auto work = std::make_shared<DrawWork>();
     work->state = state;
     work->count = count;
     work->start = start;
+    work->indexed = indexed;
+    work->baseVertex = baseVertex;
     for (uint32_t i = 0; i < 2 * kMaxConstantBuffers; ++i) {
         const ConstantBytes c = ConstantsOf(state, i >= kMaxConstantBuffers, i % kMaxConstantBuffers);
         if (!c.data) continue;
@@ -413,37 +522,40 @@ void ThreadedBackend::Draw(const PipelineState& state, uint32_t count, uint32_t 
         work->constants.insert(work->constants.end(), c.data, c.data + c.size);
     }
     const uint64_t number = m_queued + 1;  // this draw's, as Queue will give it
-    if (count > 0) {
-        for (uint32_t slot = 0; slot < kMaxVertexBuffers; ++slot) {
-            BufferImpl* vb = state.vertexBuffers[slot];
-            if (!vb) continue;
-            auto found = m_shadows.find(vb);
-            if (found == m_shadows.end()) continue;
-            Shadow& shadow = found->second;
-            // The bytes the draw reads: its vertices, and the elements' reach in the last one.
-            uint32_t reach = state.strides[slot];
-            if (state.layout)
-                for (const LayoutElement& e : state.layout->elements)
-                    if (e.slot == slot)
-                        if (const FormatInfo* info = GetFormatInfo(e.format))
-                            reach = std::max(reach, e.offset + info->bytes);
-            const uint64_t from = state.offsets[slot] + static_cast<uint64_t>(start) * state.strides[slot];
-            const uint64_t to = std::min<uint64_t>(
-                shadow.size, from + static_cast<uint64_t>(count - 1) * state.strides[slot] + reach);
-            if (from >= to) continue;
-            if (from >= shadow.uploadedFrom && to <= shadow.uploadedTo) continue;
-            if (shadow.uploadedFrom == shadow.uploadedTo || to < shadow.uploadedFrom || from > shadow.uploadedTo) {
-                shadow.uploadedFrom = from;
-                shadow.uploadedTo = to;
-            } else {
-                shadow.uploadedFrom = std::min(shadow.uploadedFrom, from);
-                shadow.uploadedTo = std::max(shadow.uploadedTo, to);
-            }
-            work->uploads.push_back({vb, shadow.current->bytes.get() + from, static_cast<uint32_t>(from),
-                                     static_cast<uint32_t>(to - from), shadow.discarded});
-            shadow.discarded = false;
-            shadow.current->lastUse = number;
+    // The vertices read: all of each shadowed buffer when the indices are not known here.
+    bool whole = false;
+    int64_t first = start, last = static_cast<int64_t>(start) + count - 1;
+    if (indexed) {
+        uint32_t lowest = 0, highest = 0;
+        whole = !IndexRange(state, count, start, &lowest, &highest);
+        first = static_cast<int64_t>(lowest) + baseVertex;
+        last = static_cast<int64_t>(highest) + baseVertex;
+        if (first < 0) whole = true;
+        if (auto ib = m_shadows.find(state.indexBuffer); ib != m_shadows.end()) {
+            const uint64_t size = state.indexFormat == Format::R32_UINT ? 4 : 2;
+            const uint64_t from = state.indexOffset + start * size;
+            AddUpload(*work, state.indexBuffer, ib->second, from, from + count * size, number);
         }
+    }
+    for (uint32_t slot = 0; slot < kMaxVertexBuffers && count > 0; ++slot) {
+        BufferImpl* vb = state.vertexBuffers[slot];
+        if (!vb) continue;
+        auto found = m_shadows.find(vb);
+        if (found == m_shadows.end()) continue;
+        Shadow& shadow = found->second;
+        if (whole) {
+            AddUpload(*work, vb, shadow, 0, shadow.size, number);
+            continue;
+        }
+        // Its vertices, and the elements' reach in the last one.
+        uint32_t reach = state.strides[slot];
+        if (state.layout)
+            for (const LayoutElement& e : state.layout->elements)
+                if (e.slot == slot)
+                    if (const FormatInfo* info = GetFormatInfo(e.format)) reach = std::max(reach, e.offset + info->bytes);
+        const uint64_t stride = state.strides[slot];
+        const uint64_t from = state.offsets[slot] + static_cast<uint64_t>(first) * stride;
+        AddUpload(*work, vb, shadow, from, from + static_cast<uint64_t>(last - first) * stride + reach, number);
     }
     Queue([this, work] {
         for (const Upload& u : work->uploads) {
@@ -461,7 +573,10 @@ void ThreadedBackend::Draw(const PipelineState& state, uint32_t count, uint32_t 
         }
         PipelineState s = work->state;
         s.constantCopies = &copies;
-        m_inner->Draw(s, work->count, work->start);
+        if (work->indexed)
+            m_inner->DrawIndexed(s, work->count, work->start, work->baseVertex);
+        else
+            m_inner->Draw(s, work->count, work->start);
     });
 }
 
