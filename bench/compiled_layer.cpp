@@ -127,6 +127,10 @@ PKX_VAR_NAMED(generalHSpeed, "hspeed");
 PKX_VAR_NAMED(generalVSpeed, "vspeed");
 PKX_VAR_NAMED(generalAngle, "image_angle");
 
+// Members of each instance's own, as a game's moving objects keep them.
+PKX_VAR_NAMED(memberDx, "dx");
+PKX_VAR_NAMED(memberDy, "dy");
+
 }  // namespace
 
 namespace benchgame {
@@ -145,6 +149,16 @@ PKX_EVENT(oBenchMoverGeneral, Step, 0)
     self[generalX] += self[generalHSpeed];
     self[generalY] += self[generalVSpeed];
     self[generalAngle] += 1;
+}
+
+// Moves by the instance's own members and bounces off a 1280 x 720 room's
+// edges: member reads, compound assignment on fields, comparisons.
+PKX_EVENT(oBenchBouncer, Step, 0)
+{
+    self[x] += self[memberDx];
+    self[y] += self[memberDy];
+    if (self[x] < 0 || self[x] > 1248) self[memberDx] = -self[memberDx];
+    if (self[y] < 0 || self[y] > 688) self[memberDy] = -self[memberDy];
 }
 
 }  // namespace benchgame
@@ -188,5 +202,28 @@ void StepOnBuiltinsRuntime(benchmark::State& state)
     benchmark::DoNotOptimize(movers.front()->i_x);
 }
 BENCHMARK(StepOnBuiltinsRuntime);
+
+// The bouncing Step event over 50,000 instances, each holding dx and dy of
+// its own (instances far apart in memory, as in a full room).
+void StepOnMembers(benchmark::State& state)
+{
+    static std::vector<CInstance*> bouncers;
+    if (bouncers.empty()) {
+        Movers();
+        for (int32_t i = 0; i < 50000; ++i) {
+            auto* instance = new CInstance(float(i * 37 % 1248), float(i * 91 % 688), 200001 + i, 0, false);
+            Object self(instance);
+            Frame frame("bench", instance, nullptr);
+            self[memberDx] = double((i % 13) - 6) * 0.75 + 0.25;
+            self[memberDy] = double((i % 11) - 5) * 0.5 + 0.25;
+            bouncers.push_back(instance);
+        }
+    }
+    for (auto _ : state)
+        for (CInstance* instance : bouncers) benchgame::pkx_Object_oBenchBouncer_Step_0(instance, nullptr);
+    state.SetItemsProcessed(state.iterations() * int64_t(bouncers.size()));
+    benchmark::DoNotOptimize(bouncers.front()->i_x);
+}
+BENCHMARK(StepOnMembers);
 
 }  // namespace

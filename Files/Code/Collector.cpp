@@ -54,39 +54,75 @@ struct QueueEntry {
     VQObjectBase* object;  // null once the object was freed while queued
     uint8_t force;
 };
-QueueEntry* g_markQueue = nullptr;
+
+// An array that grows a chunk at a time and never moves what it holds. The
+// mark queue and the queue slots below reach millions of entries in a large
+// game; grown by doubling, a single frame paid for zero-filling and copying
+// the whole array (milliseconds). A new chunk's pages are touched as entries
+// reach them.
+template <typename T, int32_t kChunkShift>
+class ChunkedArray {
+public:
+    static constexpr int32_t kChunkSize = int32_t(1) << kChunkShift;
+
+    T& operator[](int32_t index) { return m_chunks[index >> kChunkShift][index & (kChunkSize - 1)]; }
+    int32_t Capacity() const { return m_chunkCount << kChunkShift; }
+    // Makes room for index; new entries start zero.
+    void Reserve(int32_t index)
+    {
+        while (index >= Capacity()) {
+            if (m_chunkCount == m_directoryCapacity) {
+                int32_t grown = m_directoryCapacity == 0 ? 16 : m_directoryCapacity * 2;
+                m_chunks = static_cast<T**>(
+                    MemoryManager_Resize(m_chunks, uint64_t(grown) * sizeof(T*), __FILE__, __LINE__));
+                m_directoryCapacity = grown;
+            }
+            m_chunks[m_chunkCount++] = static_cast<T*>(
+                MemoryManager_Allocate(uint64_t(kChunkSize) * sizeof(T), __FILE__, __LINE__, true));
+        }
+    }
+
+private:
+    T** m_chunks = nullptr;
+    int32_t m_chunkCount = 0;
+    int32_t m_directoryCapacity = 0;
+};
+
+ChunkedArray<QueueEntry, 12> g_markQueue;
 int32_t g_markQueueCount = 0;
-int32_t g_markQueueCapacity = 0;
 int32_t g_markQueuePosition = 0;
 // Where an object's waiting entry went, by its table index when queued: an
 // object freed while queued drops its entry without a scan of the queue
 // (freeing a room of queued instances would otherwise cost the square of
 // their number). Read only after checking the entry still names the object.
-int32_t* g_queueSlots = nullptr;
-int32_t g_queueSlotCapacity = 0;
+ChunkedArray<int32_t, 14> g_queueSlots;
 
-// The remembered set a collection starts from, copied when it starts and queued
-// a chunk at a time as the marking needs work: queueing reads every member, and
-// a large set would otherwise cost its whole walk in the collection's first
-// frame. Each copy keeps the member's table index: a member freed between two
-// steps (outside the collection) has left its slot by then and is passed over.
-struct SeedEntry {
-    VQObjectBase* object;
-    int32_t index;
+// The remembered set a collection starts from is walked in place a chunk of
+// buckets at a time as the marking needs work: queueing reads every member,
+// and a large set would otherwise cost its whole walk in the collection's first
+// frame. Between two steps the set may change: an insert or a removal can move
+// members over the walk's cursor (a removal shifts the members after it back,
+// an insert displaces them on or grows the set), so each set counts the
+// changes to its membership, and a walk that finds its set changed queues the
+// whole set at once. A member freed meanwhile has left the set; one added
+// meanwhile is queued by the write barrier when it needs marking.
+struct SeedWalk {
+    int32_t generation = -1;  // -1 when no walk is in progress
+    int32_t next = 0;         // the next bucket
+    uint32_t version = 0;     // the set's change count when the walk started
 };
-SeedEntry* g_seeds = nullptr;
-int32_t g_seedCount = 0;
-int32_t g_seedCapacity = 0;
-int32_t g_seedPosition = 0;
+SeedWalk g_seedWalk;
+uint32_t g_setVersions[kGenerations] = {};
 
 GCGeneration g_generations[kGenerations];
 bool g_generationsMade = false;
 
 // What a collection in state 1 is doing: tracing, then (once the queue is empty)
 // the dispose pass, then (when it called no dispose method) sweeping and
-// compacting. Every one of them is incremental like the marking, so that no
-// frame pays for the whole collected range at once.
-enum class Phase : uint8_t { Mark, Sweep, Compact, Dispose };
+// compacting, with the remembered sets moved up a generation in between. Every
+// one of them is incremental like the marking, so that no frame pays for the
+// whole collected range at once.
+enum class Phase : uint8_t { Mark, Sweep, Compact, Dispose, Merge };
 
 // Array nodes swept in this collection; deleted when the sweep ends, since
 // members swept after them may still name their records.
@@ -186,9 +222,17 @@ void EnsureGenerations()
     }
 }
 
+// Counts a change to the membership of a generation's remembered set.
+void NoteSetChanged(const ObjectPtrMap* set)
+{
+    for (int32_t g = 0; g < kGenerations; ++g)
+        if (g_generations[g].rememberedSet == set) ++g_setVersions[g];
+}
+
 // Empties a set and gives it fresh buckets of the same capacity.
 void EmptySet(ObjectPtrMap* set)
 {
+    NoteSetChanged(set);
     if (set->onRemove != nullptr)
         for (int32_t i = 0; i < set->capacity; ++i)
             if (set->buckets[i].hash != 0) set->onRemove(set->buckets[i].key, set->buckets[i].value);
@@ -212,9 +256,9 @@ void EmptyRange()
 void AppendToQueue(VQObjectBase* object, bool force)
 {
     object->m_flags |= OBJECT_FLAG_MARK_QUEUED;
-    Reserve(&g_markQueue, g_markQueueCount, &g_markQueueCapacity);
+    g_markQueue.Reserve(g_markQueueCount);
     if (const int32_t index = object->m_tableIndex; index >= 0) {
-        while (index >= g_queueSlotCapacity) Reserve(&g_queueSlots, g_queueSlotCapacity, &g_queueSlotCapacity);
+        g_queueSlots.Reserve(index);
         g_queueSlots[index] = g_markQueueCount;
     }
     g_markQueue[g_markQueueCount++] = QueueEntry{object, uint8_t(force ? 1 : 0)};
@@ -244,10 +288,41 @@ void ResizeBitmap(int32_t capacity, bool fresh)
 
 bool BitSet(int32_t index) { return (g_gc.bitmap[index >> 5] & (1u << (index & 31))) != 0; }
 
+// The merge of the remembered sets after a sweep, spread over frames: the set
+// of each generation from current - 2 down to 0 goes into the set above it.
+// The members being moved are taken out of their set into `moving`, which is
+// walked a chunk of buckets at a time; the set itself starts empty and takes
+// what the game remembers meanwhile. A member freed meanwhile is struck out of
+// `moving` where it lies (its key cleared, its hash kept so that lookups still
+// probe past it): a removal that shifted the members after it back could move
+// one past the walk's position.
+struct SetMerge {
+    int32_t generation = -1;  // the generation whose members are moving; -1 when none
+    int32_t next = 0;         // the next bucket of `moving`
+};
+SetMerge g_merge;
+ObjectPtrMap* g_mergeMoving = nullptr;
+
+void StrikeFromMerge(const VQObjectBase* object)
+{
+    if (g_merge.generation < 0) return;
+    ObjectPtrBucket* buckets = g_mergeMoving->buckets;
+    const int32_t mask = g_mergeMoving->mask;
+    for (int32_t i = ObjectPtrMap_Hash(object) & mask, n = 0; n <= mask; i = (i + 1) & mask, ++n) {
+        if (buckets[i].hash == 0) return;
+        if (buckets[i].key == object) {
+            buckets[i].key = nullptr;
+            buckets[i].value = nullptr;
+            return;
+        }
+    }
+}
+
 void RemoveFromSets(VQObjectBase* object, int32_t lowest, int32_t highest)
 {
     for (int32_t g = std::max(lowest, 0); g <= std::min(highest, kGenerations - 1); ++g)
-        g_generations[g].rememberedSet->Remove(object);
+        if (g_generations[g].rememberedSet->Remove(object)) ++g_setVersions[g];
+    StrikeFromMerge(object);
 }
 
 int32_t SmallestPowerOfTwoAtLeast(double wanted)
@@ -259,58 +334,29 @@ int32_t SmallestPowerOfTwoAtLeast(double wanted)
 
 // ---- The steps of a collection.
 
-// Calls visit for every object of a remembered set. Each visit writes the
-// object's flags, and the objects lie all over the heap: fetch them a few
-// entries ahead so that the misses overlap.
-template <typename Visit>
-void ForEachRemembered(const ObjectPtrMap* set, Visit visit)
-{
-    constexpr int32_t kAhead = 16;
-    const ObjectPtrBucket* buckets = set->buckets;
-    const int32_t capacity = set->capacity;
-    for (int32_t i = 0; i < capacity; ++i) {
-        if (i + kAhead < capacity && buckets[i + kAhead].hash != 0) __builtin_prefetch(buckets[i + kAhead].key, 1);
-        if (buckets[i].hash != 0) visit(buckets[i].key);
-    }
-}
+bool SeedsLeft() { return g_seedWalk.generation >= 0; }
 
-// Copies the members of a remembered set without reading them. A member
-// outside the table cannot be checked later and is queued at once.
-void CopySeeds(const ObjectPtrMap* set)
-{
-    g_seedCount = 0;
-    g_seedPosition = 0;
-    if (set->count > g_seedCapacity) {
-        MemoryManager_Free(g_seeds);
-        g_seedCapacity = set->count;
-        g_seeds = static_cast<SeedEntry*>(
-            MemoryManager_Allocate(uint64_t(g_seedCapacity) * sizeof(SeedEntry), __FILE__, __LINE__, false));
-    }
-    ForEachRemembered(set, [](VQObjectBase* object) {
-        if (object->m_tableIndex < 0 || g_seedCount == g_seedCapacity) {
-            QueueRoot(object);
-            return;
-        }
-        g_seeds[g_seedCount++] = SeedEntry{object, object->m_tableIndex};
-    });
-}
-
-// Queues up to `most` more seeds.
+// Queues the members of up to `most` more buckets of the collected generation's
+// remembered set, or of all of them when the set changed since the walk began.
 void QueueSeeds(int32_t most)
 {
     constexpr int32_t kAhead = 16;
-    int32_t end = std::min(g_seedCount, g_seedPosition + most);
-    for (; g_seedPosition < end; ++g_seedPosition) {
-        if (g_seedPosition + kAhead < g_seedCount) {
-            const SeedEntry& ahead = g_seeds[g_seedPosition + kAhead];
-            __builtin_prefetch(ahead.object, 1);
-        }
-        const SeedEntry& seed = g_seeds[g_seedPosition];
-        // Still in its slot: alive (a new object that took both the address
-        // and the slot is a harmless extra root).
-        if (g_GCObjectTable.At(seed.index) == seed.object) QueueRoot(seed.object);
+    const int32_t generation = g_seedWalk.generation;
+    const ObjectPtrMap* set = g_generations[generation].rememberedSet;
+    const ObjectPtrBucket* buckets = set->buckets;
+    const int32_t capacity = set->capacity;
+    int32_t first = g_seedWalk.next;
+    int32_t end = std::min(capacity, first + most);
+    if (g_setVersions[generation] != g_seedWalk.version) {
+        first = 0;
+        end = capacity;
     }
-    if (g_seedPosition == g_seedCount) g_seedCount = g_seedPosition = 0;
+    for (int32_t i = first; i < end; ++i) {
+        if (i + kAhead < capacity && buckets[i + kAhead].hash != 0) __builtin_prefetch(buckets[i + kAhead].key, 1);
+        if (buckets[i].hash != 0) QueueRoot(buckets[i].key);
+    }
+    g_seedWalk.next = end;
+    if (end == capacity) g_seedWalk = SeedWalk{};
 }
 
 void StartCollection(int32_t generation)
@@ -334,7 +380,9 @@ void StartCollection(int32_t generation)
     g_gc.state = GC_STATE_MARKING;
     g_GCTouchedCount = 0;
     g_GCQueueFilterGeneration = generation;
-    CopySeeds(g_generations[generation].rememberedSet);
+    g_seedWalk.generation = generation;
+    g_seedWalk.next = 0;
+    g_seedWalk.version = g_setVersions[generation];
 }
 
 // Values held outside every collected object; made once and never freed,
@@ -418,16 +466,30 @@ void PrefetchAhead(int32_t position)
     }
 }
 
+// What marking an object counts towards a step's minimum work and the clock
+// reads: one for an object of up to three member values, as marking waits on
+// the object and each member in turn, and one per two member values beyond
+// that. An object with hundreds of members (a holder of a whole level's
+// structs) costs as much as hundreds of small ones; counted as one, a step
+// that met many of them before its minimum ran on for milliseconds.
+int32_t MarkWork(const VQObjectBase* object)
+{
+    int32_t members = object->m_slotMap != nullptr ? object->m_slotMap->count : 0;
+    if (object->m_denseSlots != nullptr) members += int32_t(object->m_denseCount);
+    return std::max(1, members / 2);
+}
+
 // Processes the queue; false when the deadline passed first.
 bool ProcessQueue(bool complete, int32_t minimum, int64_t deadline)
 {
-    constexpr int32_t kSeedChunk = 64;
+    // Buckets walked at a time: at the sets' load, some fifty members.
+    constexpr int32_t kSeedChunk = 128;
     int32_t bitCount = g_GCObjectTable.Capacity();
     int32_t processed = 0;
     for (;;) {
         // More seeds join the queue before it runs dry, so that the fetches
         // ahead have something to work on.
-        if (g_markQueuePosition + kPrefetchObject >= g_markQueueCount && g_seedCount > 0) {
+        if (g_markQueuePosition + kPrefetchObject >= g_markQueueCount && SeedsLeft()) {
             int32_t queued = g_markQueueCount;
             QueueSeeds(kSeedChunk);
             // Seeds that were all queued or marked already add no entry whose
@@ -435,19 +497,24 @@ bool ProcessQueue(bool complete, int32_t minimum, int64_t deadline)
             if (g_markQueueCount == queued && !complete && processed >= minimum && Now() > deadline) return false;
         }
         if (g_markQueuePosition >= g_markQueueCount) {
-            if (g_seedCount > 0) continue;
+            if (SeedsLeft()) continue;
             break;
         }
         PrefetchAhead(g_markQueuePosition);
         QueueEntry entry = g_markQueue[g_markQueuePosition++];
+        int32_t work = 1;
         if (entry.object != nullptr) {
             if (entry.force != 0) g_GCForceNext = true;
-            entry.object->Mark(g_gc.bitmap, std::min(bitCount, g_gc.bitmapWords * 32));
+            if (entry.object->Mark(g_gc.bitmap, std::min(bitCount, g_gc.bitmapWords * 32)))
+                work = MarkWork(entry.object);
             g_GCForceNext = false;
             entry.object->m_flags &= ~OBJECT_FLAG_MARK_QUEUED;
         }
-        ++processed;
-        if (complete || processed < minimum || (processed & (kTimeCheckInterval - 1)) != 0) continue;
+        processed += work;
+        // The clock is read each time the count passes a multiple of the interval.
+        if (complete || processed < minimum ||
+            processed / kTimeCheckInterval == (processed - work) / kTimeCheckInterval)
+            continue;
         if (Now() > deadline) return false;
     }
     g_markQueueCount = 0;
@@ -705,22 +772,79 @@ bool CompactStep(bool complete, int64_t deadline)
     return true;
 }
 
-// Moves the remembered sets of generations current - 2 .. 0 up one generation.
-void PromoteRememberedSets()
+// Takes the members of generation g's set out for the merge into the set above.
+void StartMerging(int32_t g)
 {
-    for (int32_t g = g_gc.current - 2; g >= 0; --g) {
-        ObjectPtrMap* from = g_generations[g].rememberedSet;
+    ObjectPtrMap* from = g_generations[g].rememberedSet;
+    ObjectPtrMap* to = g_generations[g + 1].rememberedSet;
+    const int32_t capacity = from->capacity;
+    // The union is built in the larger set's buckets: only the smaller set's
+    // members are inserted. Every member of a remembered set already carries
+    // the remembered flag, so the objects themselves are not read.
+    if (from->count > to->count) std::swap(*from, *to);
+    // The larger set grows once to the union's size rather than doubling step
+    // by step under the inserts.
+    int32_t wanted = to->capacity;
+    while (int32_t(float(wanted) * 0.6f) < to->count + from->count) wanted *= 2;
+    if (wanted != to->capacity) to->Rehash(wanted);
+    if (g_mergeMoving == nullptr) g_mergeMoving = ObjectPtrMap_Create(kRememberedSetCapacity);
+    // The set keeps its capacity, with empty buckets.
+    std::swap(*from, *g_mergeMoving);
+    if (from->capacity != capacity) from->Rehash(capacity);
+    ++g_setVersions[g];
+    ++g_setVersions[g + 1];
+    g_merge.generation = g;
+    g_merge.next = 0;
+}
+
+// The sets are being emptied: the members still moving go with them.
+void AbandonMerge()
+{
+    if (g_mergeMoving != nullptr) EmptySet(g_mergeMoving);
+    g_merge = SetMerge{};
+}
+
+void StartMerge()
+{
+    g_gc.phase = Phase::Merge;
+    g_merge = SetMerge{};
+    if (g_gc.current >= 2) StartMerging(g_gc.current - 2);
+}
+
+// Buckets the merge walks in every step before it reads the clock, and how
+// often it reads it after that (a power of two).
+constexpr int32_t kMergeMinimumBuckets = 512;
+constexpr int32_t kMergeCheckBuckets = 64;
+
+// Moves members into the sets above from the saved bucket on; false when the
+// deadline passed first.
+bool MergeStep(bool complete, int64_t deadline)
+{
+    int32_t walked = 0;
+    while (g_merge.generation >= 0) {
+        const int32_t g = g_merge.generation;
         ObjectPtrMap* to = g_generations[g + 1].rememberedSet;
-        const int32_t capacity = from->capacity;
-        // The union is built in the larger set's buckets: only the smaller
-        // set's members are inserted. Every member of a remembered set already
-        // carries the remembered flag, so the objects themselves are not read.
-        if (from->count > to->count) std::swap(*from, *to);
-        for (int32_t i = 0; i < from->capacity; ++i)
-            if (from->buckets[i].hash != 0) to->Insert(from->buckets[i].key, from->buckets[i].key);
-        EmptySet(from);
-        if (from->capacity != capacity) from->Rehash(capacity);
+        const ObjectPtrBucket* moving = g_mergeMoving->buckets;
+        const int32_t capacity = g_mergeMoving->capacity;
+        // Each insert lands at a random bucket of a large set: fetch the
+        // buckets a few members ahead so that the misses overlap.
+        constexpr int32_t kAhead = 8;
+        for (int32_t i = g_merge.next; i < capacity; ++i, ++walked) {
+            if (!complete && walked >= kMergeMinimumBuckets && (walked & (kMergeCheckBuckets - 1)) == 0 &&
+                Now() > deadline) {
+                g_merge.next = i;
+                return false;
+            }
+            if (i + kAhead < capacity && moving[i + kAhead].hash != 0)
+                __builtin_prefetch(&to->buckets[moving[i + kAhead].hash & to->mask], 1);
+            if (moving[i].hash != 0 && moving[i].key != nullptr) to->Insert(moving[i].key, moving[i].key);
+        }
+        // Emptied for the next merge; a struck-out member has no key to report.
+        g_merge.generation = -1;
+        EmptySet(g_mergeMoving);
+        if (g > 0) StartMerging(g - 1);
     }
+    return true;
 }
 
 void RecordStatistics(int32_t frame, int32_t collected, int64_t elapsed)
@@ -781,7 +905,10 @@ void ShrinkRememberedSets()
         ObjectPtrMap* set = g_generations[g].rememberedSet;
         if (set->capacity <= 16 || set->capacity <= 16 * set->count) continue;
         int32_t capacity = SmallestPowerOfTwoAtLeast(std::max(double(set->count) * 1.6666666, 16.0));
-        if (capacity < set->capacity) set->Rehash(capacity);
+        if (capacity < set->capacity) {
+            set->Rehash(capacity);
+            ++g_setVersions[g];
+        }
     }
 }
 
@@ -902,7 +1029,9 @@ void GC_RememberObject(GCGeneration* record, VQObjectBase* object)
 {
     if (record == nullptr || object == nullptr) return;
     object->m_flags |= OBJECT_FLAG_REMEMBERED;
+    const int32_t before = record->rememberedSet->count;
     record->rememberedSet->Insert(object, object);
+    if (record->rememberedSet->count != before) NoteSetChanged(record->rememberedSet);
 }
 
 void GC_ForgetObject(VQObjectBase* object)
@@ -925,7 +1054,7 @@ void GC_NoteObjectFreed(VQObjectBase* object)
         // A flagged object waits in the queue once; its table index may have
         // moved since (compaction), and then the queue is searched.
         const int32_t index = object->m_tableIndex;
-        const int32_t slot = index >= 0 && index < g_queueSlotCapacity ? g_queueSlots[index] : -1;
+        const int32_t slot = index >= 0 && index < g_queueSlots.Capacity() ? g_queueSlots[index] : -1;
         if (slot >= g_markQueuePosition && slot < g_markQueueCount && g_markQueue[slot].object == object) {
             g_markQueue[slot].object = nullptr;
         } else {
@@ -979,8 +1108,7 @@ void GC_ClearMarkQueue()
         if (g_markQueue[i].object != nullptr) g_markQueue[i].object->m_flags &= ~OBJECT_FLAG_MARK_QUEUED;
     g_markQueueCount = 0;
     g_markQueuePosition = 0;
-    g_seedCount = 0;
-    g_seedPosition = 0;
+    g_seedWalk = SeedWalk{};
 }
 
 // ---- Collections.
@@ -1055,7 +1183,14 @@ void GC_CollectGeneration(int32_t generation, int32_t frame, bool complete)
             return;
         }
         if (g_gc.sweepDeferred) GC_HandOverDeferred();
-        if (g_gc.current >= 2) PromoteRememberedSets();
+        StartMerge();
+    }
+
+    if (g_gc.phase == Phase::Merge) {
+        if (!MergeStep(complete, deadline)) {
+            record.traversalTime += Now() - start;
+            return;
+        }
         StartCompaction(g_gc.sweptLive);
     }
 
@@ -1156,6 +1291,7 @@ void GC_Reset()
 {
     EnsureGenerations();
     GC_WaitForThread();
+    AbandonMerge();
     g_gc.chosen = 0;
     g_gc.frame = 0;
     for (int32_t i = 0; i < kGenerations; ++i) {
@@ -1321,7 +1457,12 @@ VQObjectBase* GC_LastBarrierStored() { return g_lastStored; }
 int32_t GC_HighestGenerationTouched() { return g_gc.highestTouched; }
 void GC_ResetHighestGenerationTouched() { g_gc.highestTouched = -1; }
 
-int32_t GC_PhaseForTests() { return g_gc.state == GC_STATE_MARKING ? int32_t(g_gc.phase) : 0; }
+int32_t GC_PhaseForTests()
+{
+    if (g_gc.state != GC_STATE_MARKING) return 0;
+    // The merge finishes what the sweep began.
+    return g_gc.phase == Phase::Merge ? int32_t(Phase::Sweep) : int32_t(g_gc.phase);
+}
 
 void GC_SetStepMinimumsForTests(int32_t sweepWords, int32_t compactSlots)
 {
@@ -1333,6 +1474,7 @@ void GC_ResetStateForTests()
 {
     EnsureGenerations();
     GC_WaitForThread();
+    AbandonMerge();
     GC_ClearMarkQueue();
     g_GCForceNext = false;
     g_GCQueueFilterGeneration = 5;

@@ -31,11 +31,31 @@ int32_t VarSlotMap_Hash(int32_t slotId)
     return hash == 0 ? 1 : hash;
 }
 
+// A new map and its first buckets are one block, so that a member lookup
+// meets the map's fields and the buckets in neighbouring cache lines rather
+// than in two places; once the map grows, its buckets live apart.
+namespace {
+struct VarSlotMapBlock {
+    VarSlotMap map;
+    VarSlotBucket first[kInitialBuckets];
+};
+
+// Whether `buckets` are the map's first ones, made with it.
+bool AreFirstBuckets(const VarSlotMap* map, const VarSlotBucket* buckets)
+{
+    return buckets == reinterpret_cast<const VarSlotMapBlock*>(map)->first;
+}
+}  // namespace
+
 VarSlotMap* VarSlotMap_Init()
 {
-    auto* map = static_cast<VarSlotMap*>(MemoryManager_Allocate(sizeof(VarSlotMap), __FILE__, __LINE__, true));
-    map->buckets = nullptr;
-    map->AllocateBuckets(kInitialBuckets);
+    auto* block =
+        static_cast<VarSlotMapBlock*>(MemoryManager_Allocate(sizeof(VarSlotMapBlock), __FILE__, __LINE__, true));
+    VarSlotMap* map = &block->map;
+    map->buckets = block->first;
+    map->capacity = kInitialBuckets;
+    map->mask = kInitialBuckets - 1;
+    map->threshold = ThresholdFor(kInitialBuckets);
     map->count = 0;
     return map;
 }
@@ -43,7 +63,7 @@ VarSlotMap* VarSlotMap_Init()
 void VarSlotMap_Free(VarSlotMap* map)
 {
     if (map == nullptr) return;
-    MemoryManager_Free(map->buckets);
+    if (!AreFirstBuckets(map, map->buckets)) MemoryManager_Free(map->buckets);
     MemoryManager_Free(map);
 }
 
@@ -58,12 +78,21 @@ void VarSlotMap::AllocateBuckets(int32_t newCapacity)
 
 RValue* VarSlotMap::Find(int32_t slotId) const
 {
+    int32_t unused = 0;
+    return FindWithBucket(slotId, &unused);
+}
+
+RValue* VarSlotMap::FindWithBucket(int32_t slotId, int32_t* found) const
+{
     int32_t hash = VarSlotMap_Hash(slotId);
     int32_t index = hash & mask;
     for (int32_t distance = 0; distance <= mask; ++distance) {
         const VarSlotBucket& bucket = buckets[index];
         if (bucket.hash == 0) return nullptr;
-        if (bucket.hash == hash && bucket.key == slotId) return bucket.cell;
+        if (bucket.hash == hash && bucket.key == slotId) {
+            *found = index;
+            return bucket.cell;
+        }
         if (ProbeDistance(capacity, mask, index, bucket.hash) < distance) return nullptr;
         index = (index + 1) & mask;
     }
@@ -79,7 +108,7 @@ void VarSlotMap::Insert(int32_t slotId, RValue* cell)
         count = 0;
         for (int32_t i = 0; i < oldCapacity; ++i)
             if (old[i].hash > 0) Insert(old[i].key, old[i].cell);
-        MemoryManager_Free(old);
+        if (!AreFirstBuckets(this, old)) MemoryManager_Free(old);
     }
     VarSlotBucket carried{cell, slotId, VarSlotMap_Hash(slotId)};
     int32_t index = carried.hash & mask;

@@ -30,6 +30,19 @@ struct VarSlotMap {
 
     // The value cell of a slot id, or null.
     RValue* Find(int32_t slotId) const;
+    // Find that also gives the bucket the id sits in (untouched when absent).
+    RValue* FindWithBucket(int32_t slotId, int32_t* bucket) const;
+    // The cell of `slotId` when bucket `bucket` holds it, else null, without
+    // probing. A caller that remembers where an id sat (objects that gained
+    // their members in the same order share the place) finds it in one look;
+    // the bucket's own content is the check, so a remembered place that a
+    // removal, a growth or another object made stale only costs a Find.
+    RValue* FindAt(int32_t slotId, int32_t bucket) const
+    {
+        if (uint32_t(bucket) > uint32_t(mask)) return nullptr;
+        const VarSlotBucket& entry = buckets[bucket];
+        return entry.key == slotId && entry.hash != 0 ? entry.cell : nullptr;
+    }
     // Enters a cell; an entry with the same id is overwritten in place.
     void Insert(int32_t slotId, RValue* cell);
     // Takes a slot id's entry out by backward shift: each following entry that

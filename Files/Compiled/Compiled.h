@@ -116,7 +116,10 @@
 // header beyond <concepts>, <type_traits>, <iosfwd> and <initializer_list>
 // (a file that builds std::string texts includes <string> itself), and every
 // operation, release and frame is a call into the layer, so a game file
-// compiles only its own bodies.
+// compiles only its own bodies. The exceptions are the few lines that make the
+// common case cheap: reals (and a real with an int32) compared and combined in
+// place, an own member found through the bucket its variable last sat in, an
+// instance field read where it lives; every other case is a call.
 #include "Files/Compiled/CompiledAccess.h"
 #include "Files/Compiled/CompiledAssets.h"
 #include "Files/Compiled/CompiledCalls.h"

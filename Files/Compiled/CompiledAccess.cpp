@@ -1,5 +1,8 @@
 #include "Files/Compiled/CompiledAccess.h"
 
+#include <cstddef>
+#include <type_traits>
+
 #include "Files/Code/Collector.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Compiled/CompiledCalls.h"
@@ -29,23 +32,29 @@ CompiledVariableRef* Var_Chain() { return g_varChain; }
 
 // ---- Built-in instance fields.
 
-double InstanceField_Get(CInstance* instance, InstanceField field)
-{
-    switch (field) {
-    case InstanceField::X: return instance->i_x;
-    case InstanceField::Y: return instance->i_y;
-    case InstanceField::HSpeed: return instance->i_hspeed;
-    case InstanceField::VSpeed: return instance->i_vspeed;
-    case InstanceField::Speed: return instance->i_speed;
-    case InstanceField::Direction: return instance->i_direction;
-    case InstanceField::ImageSpeed: return instance->i_imagespeed;
-    case InstanceField::ImageXScale: return instance->i_imagescalex;
-    case InstanceField::ImageYScale: return instance->i_imagescaley;
-    case InstanceField::ImageAngle: return instance->i_imageangle;
-    case InstanceField::ImageAlpha: return instance->i_imagealpha;
-    }
-    return 0.0;
-}
+// The instance is no standard-layout class, but its fields sit at fixed
+// places all the same (no virtual base).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+const uint16_t g_InstanceFieldOffsets[] = {
+    offsetof(CInstance, i_x),           offsetof(CInstance, i_y),           offsetof(CInstance, i_hspeed),
+    offsetof(CInstance, i_vspeed),      offsetof(CInstance, i_speed),       offsetof(CInstance, i_direction),
+    offsetof(CInstance, i_imagespeed),  offsetof(CInstance, i_imagescalex), offsetof(CInstance, i_imagescaley),
+    offsetof(CInstance, i_imageangle),  offsetof(CInstance, i_imagealpha),
+};
+#pragma GCC diagnostic pop
+static_assert(sizeof(g_InstanceFieldOffsets) / sizeof(g_InstanceFieldOffsets[0]) ==
+              size_t(InstanceField::ImageAlpha) + 1);
+static_assert(std::is_same_v<decltype(CInstance::i_x), float> && std::is_same_v<decltype(CInstance::i_y), float> &&
+              std::is_same_v<decltype(CInstance::i_hspeed), float> &&
+              std::is_same_v<decltype(CInstance::i_vspeed), float> &&
+              std::is_same_v<decltype(CInstance::i_speed), float> &&
+              std::is_same_v<decltype(CInstance::i_direction), float> &&
+              std::is_same_v<decltype(CInstance::i_imagespeed), float> &&
+              std::is_same_v<decltype(CInstance::i_imagescalex), float> &&
+              std::is_same_v<decltype(CInstance::i_imagescaley), float> &&
+              std::is_same_v<decltype(CInstance::i_imageangle), float> &&
+              std::is_same_v<decltype(CInstance::i_imagealpha), float>);
 
 void InstanceField_Set(CInstance* instance, InstanceField field, double value)
 {
@@ -69,6 +78,8 @@ void InstanceField_Set(CInstance* instance, InstanceField field, double value)
     }
 }
 
+const RValue* FieldSlot::ReadGeneral() const { return General().read(); }
+
 // ---- Slots.
 
 void Slot::ClassifyBuiltin()
@@ -77,7 +88,12 @@ void Slot::ClassifyBuiltin()
         m_mode = Mode::Builtin;
 }
 
-const RValue* Slot::read() const
+RValue* Slot::FindAndRemember() const
+{
+    return m_object->m_slotMap->FindWithBucket(m_id, m_hint);
+}
+
+const RValue* Slot::ReadSlow() const
 {
     switch (m_mode) {
     case Mode::Member:
@@ -106,7 +122,7 @@ const RValue* Slot::read() const
     return &g_UndefinedValue;
 }
 
-void Slot::Store(const RValue* value)
+void Slot::StoreSlow(const RValue* value)
 {
     auto* source = const_cast<RValue*>(value);
     switch (m_mode) {
@@ -184,7 +200,7 @@ void Slot::StoreElement(int32_t index, const RValue* value)
     }
 }
 
-Slot GlobalScope::operator[](const Var& variable) const { return Slot(g_GlobalObject, variable.id()); }
+Slot GlobalScope::operator[](const Var& variable) const { return Slot(g_GlobalObject, variable); }
 
 Slot BuiltinScope::operator[](const Var& variable) const
 {
@@ -193,7 +209,7 @@ Slot BuiltinScope::operator[](const Var& variable) const
 
 Slot Member(const RValue* value, const Var& variable)
 {
-    if (RValue_Kind(value) == VALUE_OBJECT && value->obj != nullptr) return Slot(value->obj, variable.id());
+    if (RValue_Kind(value) == VALUE_OBJECT && value->obj != nullptr) return Slot(value->obj, variable);
     return Slot::Target(value, variable.id());
 }
 

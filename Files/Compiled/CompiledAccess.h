@@ -18,6 +18,7 @@
 #include "Files/Code/Array.h"
 #include "Files/Code/CallBinding.h"
 #include "Files/Code/FunctionTypes.h"
+#include "Files/Code/SlotMap.h"
 #include "Files/Compiled/CompiledValue.h"
 #include "Files/Script/CompiledGame.h"
 
@@ -38,10 +39,15 @@ public:
         if (m_generation == g_NameTablesGeneration) return CompiledVariableRef::id;
         return Resolve();
     }
+    // Where the variable's id last sat in a member map: objects that gained
+    // their members in the same order (every instance of one object, the
+    // structs of one constructor) keep it in the same bucket.
+    int32_t* bucketHint() const { return &m_bucketHint; }
 
 private:
     int32_t Resolve() const;
     mutable uint32_t m_generation = 0;
+    mutable int32_t m_bucketHint = 0;
 };
 
 // The head of the chain of every Var of the program.
@@ -60,6 +66,11 @@ public:
     {
         if (id >= 0 && id <= 9999) ClassifyBuiltin();
     }
+    // A member found through the variable's remembered bucket first.
+    Slot(VQObjectBase* object, const Var& variable) : Slot(object, variable.id())
+    {
+        if (m_mode == Mode::Member && object != nullptr) m_hint = variable.bucketHint();
+    }
     // A built-in variable read with `self` (the global built-ins).
     static Slot Builtin(VQObjectBase* self, int32_t id) { return Slot(self, id, Mode::Builtin); }
     // A variable of whatever a non-struct value names (an instance id, an object index, ...).
@@ -72,7 +83,14 @@ public:
     Slot(const Slot&) = delete;
 
     // The current value; valid for the full expression.
-    const RValue* read() const;
+    const RValue* read() const
+    {
+        const RValue* cell = OwnCell();
+        if (cell != nullptr && cell->kind != VALUE_UNSET &&
+            (cell->kind != VALUE_OBJECT || cell->obj == nullptr || cell->obj->m_kind != OBJECT_KIND_ACCESSOR))
+            return cell;
+        return ReadSlow();
+    }
     operator Value() const { return Value::Copy(*read()); }
     explicit operator bool() const { return RValue_ToBool(read()); }
 
@@ -86,10 +104,44 @@ public:
         Store(other.read());
         return *this;
     }
-    Slot& operator+=(const In& value) { return Modify(&RValue_AddAssign, value.get()); }
-    Slot& operator-=(const In& value) { return Modify(&RValue_SubAssign, value.get()); }
-    Slot& operator*=(const In& value) { return Modify(&RValue_MulAssign, value.get()); }
-    Slot& operator/=(const In& value) { return Modify(&RValue_DivAssign, value.get()); }
+    // A real member and a real operand work in place inline, as the
+    // runtime's operation would; everything else takes the general path.
+    Slot& operator+=(const In& value)
+    {
+        double right;
+        if (RValue* cell = RealCell(value.get(), right)) {
+            cell->real = right + cell->real;
+            return *this;
+        }
+        return Modify(&RValue_AddAssign, value.get());
+    }
+    Slot& operator-=(const In& value)
+    {
+        double right;
+        if (RValue* cell = RealCell(value.get(), right)) {
+            cell->real = cell->real - right;
+            return *this;
+        }
+        return Modify(&RValue_SubAssign, value.get());
+    }
+    Slot& operator*=(const In& value)
+    {
+        double right;
+        if (RValue* cell = RealCell(value.get(), right)) {
+            cell->real = right * cell->real;
+            return *this;
+        }
+        return Modify(&RValue_MulAssign, value.get());
+    }
+    Slot& operator/=(const In& value)
+    {
+        double right;
+        if (RValue* cell = RealCell(value.get(), right)) {
+            cell->real = cell->real / right;
+            return *this;
+        }
+        return Modify(&RValue_DivAssign, value.get());
+    }
     Slot& operator%=(const In& value) { return Modify(&RValue_ModAssign, value.get()); }
     Slot& operator++() { return Modify([](RValue* t, const RValue*) { return RValue_Increment(t); }, nullptr); }
     Slot& operator--() { return Modify([](RValue* t, const RValue*) { return RValue_Decrement(t); }, nullptr); }
@@ -115,7 +167,45 @@ private:
     Slot(const RValue* target, int32_t id) : m_id(id), m_mode(Mode::Target), m_target(target) {}
 
     void ClassifyBuiltin();
-    void Store(const RValue* value);
+    // Kinds that hold no reference and need nothing done when overwritten.
+    static bool IsPlain(uint32_t kind)
+    {
+        constexpr uint32_t kPlain = (1u << VALUE_REAL) | (1u << VALUE_UNDEFINED) | (1u << VALUE_INT32) |
+                                    (1u << VALUE_INT64) | (1u << VALUE_BOOL);
+        return kind < 32 && ((kPlain >> kind) & 1u) != 0;
+    }
+    // The object's own cell for the id, through the remembered bucket; null
+    // for anything but a member slot of an object that has the cell.
+    RValue* OwnCell() const
+    {
+        if (m_hint == nullptr || m_object->m_slotMap == nullptr) return nullptr;
+        RValue* cell = m_object->m_slotMap->FindAt(m_id, *m_hint);
+        return cell != nullptr ? cell : FindAndRemember();
+    }
+    RValue* FindAndRemember() const;
+    // The own cell when it holds a real and the operand is a real or an int32
+    // (`number`, as a real target reads it).
+    RValue* RealCell(const RValue* operand, double& number) const
+    {
+        if (!detail::RealOperand(operand, number)) return nullptr;
+        RValue* cell = OwnCell();
+        return cell != nullptr && cell->kind == VALUE_REAL ? cell : nullptr;
+    }
+    const RValue* ReadSlow() const;
+    // A plain number over a plain number in an own cell is copied in place:
+    // nothing is released, nothing allocated, no accessor runs.
+    void Store(const RValue* value)
+    {
+        RValue* cell = IsPlain(value->kind) ? OwnCell() : nullptr;
+        if (cell != nullptr && IsPlain(cell->kind)) {
+            cell->bits = value->bits;
+            cell->flags = value->flags;
+            cell->kind = value->kind;
+            return;
+        }
+        StoreSlow(value);
+    }
+    void StoreSlow(const RValue* value);
     using Operation = RValue* (*)(RValue*, const RValue*);
     Slot& Modify(Operation operation, const RValue* right);
     RValue* Scratch() const
@@ -130,6 +220,7 @@ private:
     int32_t m_id;
     Mode m_mode = Mode::Member;
     const RValue* m_target = nullptr;
+    int32_t* m_hint = nullptr;
     mutable RValue m_scratch;
     mutable bool m_scratchUsed = false;
 };
@@ -223,7 +314,13 @@ private:
     Var m_var;
 };
 
-double InstanceField_Get(CInstance* instance, InstanceField field);
+// Where each field sits in an instance (all are single-precision numbers).
+extern const uint16_t g_InstanceFieldOffsets[];
+inline double InstanceField_Get(CInstance* instance, InstanceField field)
+{
+    return double(*reinterpret_cast<const float*>(reinterpret_cast<const char*>(instance) +
+                                                  g_InstanceFieldOffsets[int32_t(field)]));
+}
 void InstanceField_Set(CInstance* instance, InstanceField field, double value);
 
 class FieldSlot {
@@ -233,7 +330,7 @@ public:
 
     const RValue* read() const
     {
-        if (!IsInstance()) return General().read();
+        if (!IsInstance()) return ReadGeneral();
         m_scratch.flags = 0;
         RValue_InitReal(&m_scratch, InstanceField_Get(AsInstance(m_object), m_variable.field()));
         return &m_scratch;
@@ -245,24 +342,57 @@ public:
 
     FieldSlot& operator=(const In& value)
     {
+        const RValue* number = value.get();
         if (IsInstance())
-            InstanceField_Set(AsInstance(m_object), m_variable.field(), RValue_ToReal(value.get()));
+            InstanceField_Set(AsInstance(m_object), m_variable.field(),
+                              number->kind == VALUE_REAL ? number->real : RValue_ToReal(number));
         else
             General() = value;
         return *this;
     }
     FieldSlot& operator=(const FieldSlot& other) { return *this = In(other.read()); }
-    FieldSlot& operator+=(const In& value) { return Modify(&RValue_AddAssign, value); }
-    FieldSlot& operator-=(const In& value) { return Modify(&RValue_SubAssign, value); }
-    FieldSlot& operator*=(const In& value) { return Modify(&RValue_MulAssign, value); }
-    FieldSlot& operator/=(const In& value) { return Modify(&RValue_DivAssign, value); }
+    // A real or int32 operand on an instance is worked inline, as the
+    // runtime's operation on the field's value would.
+    FieldSlot& operator+=(const In& value)
+    {
+        double right;
+        if (!IsInstance() || !detail::RealOperand(value.get(), right)) return Modify(&RValue_AddAssign, value);
+        CInstance* instance = AsInstance(m_object);
+        InstanceField_Set(instance, m_variable.field(), right + InstanceField_Get(instance, m_variable.field()));
+        return *this;
+    }
+    FieldSlot& operator-=(const In& value)
+    {
+        double right;
+        if (!IsInstance() || !detail::RealOperand(value.get(), right)) return Modify(&RValue_SubAssign, value);
+        CInstance* instance = AsInstance(m_object);
+        InstanceField_Set(instance, m_variable.field(), InstanceField_Get(instance, m_variable.field()) - right);
+        return *this;
+    }
+    FieldSlot& operator*=(const In& value)
+    {
+        double right;
+        if (!IsInstance() || !detail::RealOperand(value.get(), right)) return Modify(&RValue_MulAssign, value);
+        CInstance* instance = AsInstance(m_object);
+        InstanceField_Set(instance, m_variable.field(), right * InstanceField_Get(instance, m_variable.field()));
+        return *this;
+    }
+    FieldSlot& operator/=(const In& value)
+    {
+        double right;
+        if (!IsInstance() || !detail::RealOperand(value.get(), right)) return Modify(&RValue_DivAssign, value);
+        CInstance* instance = AsInstance(m_object);
+        InstanceField_Set(instance, m_variable.field(), InstanceField_Get(instance, m_variable.field()) / right);
+        return *this;
+    }
     FieldSlot& operator++() { return Modify(&RValue_AddAssign, In(1)); }
     FieldSlot& operator--() { return Modify(&RValue_SubAssign, In(1)); }
 
 private:
     using Operation = RValue* (*)(RValue*, const RValue*);
     bool IsInstance() const { return m_object != nullptr && m_object->m_kind == OBJECT_KIND_INSTANCE; }
-    Slot General() const { return Slot(m_object, m_variable.var().id()); }
+    Slot General() const { return Slot(m_object, m_variable.var()); }
+    const RValue* ReadGeneral() const;
     FieldSlot& Modify(Operation operation, const In& right)
     {
         if (!IsInstance()) {
@@ -311,7 +441,7 @@ public:
     explicit Object(VQObjectBase* object) : m_object(object) {}
     explicit Object(CInstance* instance) : m_object(AsObject(instance)) {}
 
-    Slot operator[](const Var& variable) const { return Slot(m_object, variable.id()); }
+    Slot operator[](const Var& variable) const { return Slot(m_object, variable); }
     FieldSlot operator[](const FieldVar& variable) const { return FieldSlot(m_object, variable); }
     VQObjectBase* object() const { return m_object; }
     CInstance* instance() const { return AsInstance(m_object); }

@@ -143,25 +143,25 @@ Value Value::Copy(const RValue& value) noexcept
     return made;
 }
 
-Value operator+(const In& a, const In& b)
+Value detail::Add(const In& a, const In& b)
 {
     Value r;
     RValue_Add(r.raw(), a.get(), b.get());
     return r;
 }
-Value operator-(const In& a, const In& b)
+Value detail::Sub(const In& a, const In& b)
 {
     Value r;
     RValue_Sub(r.raw(), a.get(), b.get());
     return r;
 }
-Value operator*(const In& a, const In& b)
+Value detail::Mul(const In& a, const In& b)
 {
     Value r;
     RValue_Mul(r.raw(), a.get(), b.get());
     return r;
 }
-Value operator/(const In& a, const In& b)
+Value detail::Div(const In& a, const In& b)
 {
     Value r;
     RValue_Div(r.raw(), a.get(), b.get());
@@ -174,26 +174,6 @@ Value operator%(const In& a, const In& b)
     return r;
 }
 
-Value& Value::operator+=(const In& right)
-{
-    RValue_AddAssign(&m_value, right.get());
-    return *this;
-}
-Value& Value::operator-=(const In& right)
-{
-    RValue_SubAssign(&m_value, right.get());
-    return *this;
-}
-Value& Value::operator*=(const In& right)
-{
-    RValue_MulAssign(&m_value, right.get());
-    return *this;
-}
-Value& Value::operator/=(const In& right)
-{
-    RValue_DivAssign(&m_value, right.get());
-    return *this;
-}
 Value& Value::operator%=(const In& right)
 {
     RValue_ModAssign(&m_value, right.get());
@@ -207,7 +187,7 @@ Value div(const In& a, const In& b)
     return quotient;
 }
 
-Value operator-(const In& a)
+Value detail::Negate(const In& a)
 {
     const RValue* x = a.get();
     Value r;

@@ -284,11 +284,118 @@ private:
 inline Ref::operator Value() const { return Value::Copy(*m_value); }
 
 // ---- Arithmetic: a new value.
-// (Out of line, as every operation is: a game file holds calls, not bodies.)
-Value operator+(const In& a, const In& b);
-Value operator-(const In& a, const In& b);
-Value operator*(const In& a, const In& b);
-Value operator/(const In& a, const In& b);
+// Two reals, or a real and an int32, are added, subtracted, multiplied and
+// divided inline as the runtime's operation does it (both as reals, the
+// result keeping the left operand's flags); every other pair is a call into
+// the runtime's operations, so a game file holds calls, not their bodies.
+namespace detail {
+// The operands as reals when both are reals, or one a real and the other an int32.
+inline bool RealPair(const RValue* a, const RValue* b, double& x, double& y)
+{
+    const uint32_t ka = a->kind, kb = b->kind;
+    if ((ka | kb) == VALUE_REAL) {
+        x = a->real;
+        y = b->real;
+    } else if (ka == VALUE_REAL && kb == VALUE_INT32) {
+        x = a->real;
+        y = double(b->v32);
+    } else if (ka == VALUE_INT32 && kb == VALUE_REAL) {
+        x = double(a->v32);
+        y = b->real;
+    } else {
+        return false;
+    }
+    return true;
+}
+// A real operand, or an int32 one read as a real (how a real target takes it).
+inline bool RealOperand(const RValue* value, double& number)
+{
+    if (value->kind == VALUE_REAL)
+        number = value->real;
+    else if (value->kind == VALUE_INT32)
+        number = double(value->v32);
+    else
+        return false;
+    return true;
+}
+inline Value RealResult(double real, uint32_t flags)
+{
+    Value made;
+    RValue* out = made.raw();
+    out->real = real;
+    out->flags = flags;
+    out->kind = VALUE_REAL;
+    return made;
+}
+Value Add(const In& a, const In& b);
+Value Sub(const In& a, const In& b);
+Value Mul(const In& a, const In& b);
+Value Div(const In& a, const In& b);
+Value Negate(const In& a);
+}  // namespace detail
+
+// A real local and a real or int32 operand work in place inline.
+inline Value& Value::operator+=(const In& right)
+{
+    double number;
+    if (m_value.kind == VALUE_REAL && detail::RealOperand(right.get(), number))
+        m_value.real = number + m_value.real;
+    else
+        RValue_AddAssign(&m_value, right.get());
+    return *this;
+}
+inline Value& Value::operator-=(const In& right)
+{
+    double number;
+    if (m_value.kind == VALUE_REAL && detail::RealOperand(right.get(), number))
+        m_value.real = m_value.real - number;
+    else
+        RValue_SubAssign(&m_value, right.get());
+    return *this;
+}
+inline Value& Value::operator*=(const In& right)
+{
+    double number;
+    if (m_value.kind == VALUE_REAL && detail::RealOperand(right.get(), number))
+        m_value.real = number * m_value.real;
+    else
+        RValue_MulAssign(&m_value, right.get());
+    return *this;
+}
+inline Value& Value::operator/=(const In& right)
+{
+    double number;
+    if (m_value.kind == VALUE_REAL && detail::RealOperand(right.get(), number))
+        m_value.real = m_value.real / number;
+    else
+        RValue_DivAssign(&m_value, right.get());
+    return *this;
+}
+
+inline Value operator+(const In& a, const In& b)
+{
+    double x, y;
+    if (detail::RealPair(a.get(), b.get(), x, y)) return detail::RealResult(y + x, a.get()->flags);
+    return detail::Add(a, b);
+}
+inline Value operator-(const In& a, const In& b)
+{
+    double x, y;
+    if (detail::RealPair(a.get(), b.get(), x, y)) return detail::RealResult(x - y, a.get()->flags);
+    return detail::Sub(a, b);
+}
+inline Value operator*(const In& a, const In& b)
+{
+    double x, y;
+    if (detail::RealPair(a.get(), b.get(), x, y)) return detail::RealResult(y * x, a.get()->flags);
+    return detail::Mul(a, b);
+}
+inline Value operator/(const In& a, const In& b)
+{
+    double x, y;
+    if (detail::RealPair(a.get(), b.get(), x, y)) return detail::RealResult(x / y, a.get()->flags);
+    return detail::Div(a, b);
+}
 // The remainder (the script language's % and mod).
 Value operator%(const In& a, const In& b);
 inline Value mod(const In& a, const In& b) { return a % b; }
@@ -296,7 +403,12 @@ inline Value mod(const In& a, const In& b) { return a % b; }
 // With two plain ints, C's div() is the better match: pass a Value.
 Value div(const In& a, const In& b);
 // Negation: reals flip their sign (0 becomes -0), integers wrap, texts are read as numbers.
-Value operator-(const In& a);
+inline Value operator-(const In& a)
+{
+    const RValue* x = a.get();
+    if (x->kind == VALUE_REAL) return detail::RealResult(-x->real, 0);
+    return detail::Negate(a);
+}
 
 // ---- Bitwise: both int32 give int32, an int64 gives int64, bools with bools
 // give bools (for &, | and ^), anything else is taken as int64 and gives a real.
@@ -308,12 +420,61 @@ Value operator>>(const In& a, const In& b);
 Value operator~(const In& a);
 
 // ---- Comparison with the math epsilon (RValue_Compare).
-inline bool operator==(const In& a, const In& b) { return RValue_Equal(a.get(), b.get()); }
-inline bool operator!=(const In& a, const In& b) { return RValue_NotEqual(a.get(), b.get()); }
-inline bool operator<(const In& a, const In& b) { return RValue_Less(a.get(), b.get()); }
-inline bool operator<=(const In& a, const In& b) { return RValue_LessEqual(a.get(), b.get()); }
-inline bool operator>(const In& a, const In& b) { return RValue_Greater(a.get(), b.get()); }
-inline bool operator>=(const In& a, const In& b) { return RValue_GreaterEqual(a.get(), b.get()); }
+namespace detail {
+constexpr int32_t kNotQuick = 2;
+// RValue_Compare's answer for two reals, or a real and an int32 (the literal
+// side of `x < 0`), inline; kNotQuick for every other pair and for a NaN
+// difference of two reals, which keep the runtime's own rules.
+inline int32_t QuickCompare(const RValue* a, const RValue* b)
+{
+    double difference;
+    if ((a->kind | b->kind) == VALUE_REAL) {
+        difference = a->real - b->real;
+        if (difference != difference) return kNotQuick;
+    } else if (a->kind == VALUE_REAL && b->kind == VALUE_INT32) {
+        const float narrow = float(a->real) - float(b->v32);
+        difference = double(narrow);
+    } else if (a->kind == VALUE_INT32 && b->kind == VALUE_REAL) {
+        const float narrow = float(a->v32) - float(b->real);
+        difference = double(narrow);
+    } else {
+        return kNotQuick;
+    }
+    if (__builtin_fabs(difference) <= g_MathEpsilon) return 0;
+    return difference < 0 ? -1 : 1;
+}
+}  // namespace detail
+
+inline bool operator==(const In& a, const In& b)
+{
+    const int32_t order = detail::QuickCompare(a.get(), b.get());
+    return order != detail::kNotQuick ? order == 0 : RValue_Equal(a.get(), b.get());
+}
+inline bool operator!=(const In& a, const In& b)
+{
+    const int32_t order = detail::QuickCompare(a.get(), b.get());
+    return order != detail::kNotQuick ? order != 0 : RValue_NotEqual(a.get(), b.get());
+}
+inline bool operator<(const In& a, const In& b)
+{
+    const int32_t order = detail::QuickCompare(a.get(), b.get());
+    return order != detail::kNotQuick ? order < 0 : RValue_Less(a.get(), b.get());
+}
+inline bool operator<=(const In& a, const In& b)
+{
+    const int32_t order = detail::QuickCompare(a.get(), b.get());
+    return order != detail::kNotQuick ? order <= 0 : RValue_LessEqual(a.get(), b.get());
+}
+inline bool operator>(const In& a, const In& b)
+{
+    const int32_t order = detail::QuickCompare(a.get(), b.get());
+    return order != detail::kNotQuick ? order > 0 : RValue_Greater(a.get(), b.get());
+}
+inline bool operator>=(const In& a, const In& b)
+{
+    const int32_t order = detail::QuickCompare(a.get(), b.get());
+    return order != detail::kNotQuick ? order >= 0 : RValue_GreaterEqual(a.get(), b.get());
+}
 
 // ---- Conversions of any operand.
 inline double toReal(const In& a) { return RValue_ToReal(a.get()); }

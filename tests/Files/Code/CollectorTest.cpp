@@ -626,6 +626,106 @@ TEST_F(CollectorTest, RememberedSetQueuedOverFramesLosesNothingTheGameStores)
     for (size_t i = 0; i < kept.size(); ++i) EXPECT_FALSE(Freed(kept[i])) << i;
 }
 
+// Members that leave the remembered set between two steps of its walk shift
+// the members after them back in its buckets, some of them past the place the
+// walk has reached: every member that stays must still be queued.
+TEST_F(CollectorTest, MembersFreedWhileTheSetIsWalkedShiftNoneOutOfTheWalk)
+{
+    constexpr int32_t kHolders = 3000;
+    std::vector<CWeakRef*> kept;
+    std::vector<VQObjectBase*> decoys;
+    for (int32_t i = 0; i < kHolders; ++i) {
+        VQObjectBase* holder = NewOldStruct();
+        Store(m_global, "h" + std::to_string(i), holder);
+        VQObjectBase* young = NewStruct();
+        Store(holder, "young", young);
+        kept.push_back(Watch(young));
+        // Remembered, then no longer referenced: freed between two steps.
+        VQObjectBase* decoy = NewStruct();
+        Store(holder, "decoy", decoy);
+        Clear(holder, "decoy");
+        decoys.push_back(decoy);
+    }
+    s_tick = 40;
+    GC_CollectGeneration(0, GC_FrameCounter(), false);
+    ASSERT_EQ(GC_State(), GC_STATE_MARKING);
+    ASSERT_EQ(GC_PhaseForTests(), 0);
+    ASSERT_LT(GC_MarkQueueCount(), GC_Generation(0)->rememberedSet->count / 2);
+    // A few at a time, between every two steps of the walk.
+    size_t next = 0;
+    while (GC_State() == GC_STATE_MARKING) {
+        for (int32_t i = 0; i < 40 && next < decoys.size(); ++i) decoys[next++]->FreeObject(false);
+        GC_CollectGeneration(0, GC_FrameCounter(), false);
+    }
+    EXPECT_GT(next, decoys.size() / 2);
+    for (size_t i = 0; i < kept.size(); ++i) EXPECT_FALSE(Freed(kept[i])) << i;
+}
+
+// After the sweep of a generation 2 collection the remembered set of
+// generation 0 moves up into generation 1's over several frames while the game
+// goes on: young objects stored into old holders meanwhile survive the young
+// collections that follow, and remembered objects freed meanwhile (some still
+// waiting to move, some moved) are never reached again; they are deleted, so a
+// late touch is a use after free.
+TEST_F(CollectorTest, RememberedSetsMovedUpOverFramesLoseNothingTheGameStores)
+{
+    // The smaller set moves into the larger: generation 1's set holds the
+    // many old holders of one shared young object, generation 0's the young
+    // objects that the global object holds and the methods.
+    constexpr int32_t kHolders = 3000;
+    constexpr int32_t kYoung = 1000;
+    constexpr size_t kMethods = 60;
+    std::vector<VQObjectBase*> holders;
+    std::vector<CWeakRef*> kept;
+    VQObjectBase* shared = NewStruct();
+    kept.push_back(Watch(shared));
+    for (int32_t i = 0; i < kHolders; ++i) {
+        holders.push_back(NewOldStruct());
+        Store(m_global, "h" + std::to_string(i), holders.back());
+        Store(holders.back(), "shared", shared);
+    }
+    for (int32_t i = 0; i < kYoung; ++i) {
+        VQObjectBase* young = NewStruct();
+        Store(m_global, "y" + std::to_string(i), young);
+        kept.push_back(Watch(young));
+    }
+    TestValue methods[kMethods];
+    for (size_t i = 0; i < kMethods; ++i) {
+        Method_Create(&methods[i].v, nullptr, nullptr);
+        Store(holders[i], "method", methods[i].v.obj);
+    }
+
+    s_tick = 40;
+    do {
+        GC_CollectGeneration(2, GC_FrameCounter(), false);
+    } while (GC_State() == GC_STATE_MARKING && GC_PhaseForTests() == 0);
+    ASSERT_GT(GC_Generation(1)->rememberedSet->count, GC_Generation(0)->rememberedSet->count);
+    int32_t frames = 0;
+    size_t freed = 0;
+    while (GC_State() == GC_STATE_MARKING && GC_PhaseForTests() == 1) {
+        VQObjectBase* made = NewStruct();
+        Store(holders[size_t(frames % kHolders)], "made" + std::to_string(frames), made);
+        kept.push_back(Watch(made));
+        for (int32_t i = 0; i < 4 && freed < kMethods; ++i, ++freed) {
+            VQObjectBase* method = methods[freed].v.obj;
+            Clear(holders[freed], "method");
+            methods[freed].v.kind = VALUE_UNDEFINED;
+            method->FreeObject(false);
+        }
+        GC_CollectGeneration(2, GC_FrameCounter(), false);
+        ASSERT_LT(++frames, 5000);
+    }
+    EXPECT_GT(frames, 4);
+    EXPECT_GT(freed, size_t(8));
+    while (GC_State() == GC_STATE_MARKING) GC_CollectGeneration(2, GC_FrameCounter(), false);
+    for (size_t i = 0; i < kept.size(); ++i) EXPECT_FALSE(Freed(kept[i])) << i;
+    s_tick = 0;
+    GC_Collect(0);
+    GC_Collect(1);
+    GC_Collect(0);
+    for (size_t i = 0; i < kept.size(); ++i) EXPECT_FALSE(Freed(kept[i])) << i;
+}
+
 // The dispose pass spans frames when the collected range is long; a struct
 // that its dispose method stores away in one frame keeps the whole collection
 // from sweeping, and every unreachable disposable is called once.

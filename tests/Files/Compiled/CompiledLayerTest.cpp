@@ -20,6 +20,8 @@
 #include "Files/Variable/GlobalObject.h"
 #include "Files/Variable/VariableNames.h"
 #include "Files/Code/Collector.h"
+#include "Files/Code/SlotMap.h"
+#include "Files/Object/Instance.h"
 #include "support/ScriptImage.h"
 #include "tests/Files/Compiled/game/Names.h"
 
@@ -525,6 +527,185 @@ TEST_F(CompiledLayerTest, UnsetVariablesRaiseTheReadError)
     });
     EXPECT_EQ(g_StackTraceHead, nullptr);
     EXPECT_EQ(ContextStack_Depth(), 0);
+}
+
+// Members are found through the bucket each variable last sat in: every read,
+// store and compound assignment must still meet the right cell after the
+// object, its map or its members change under the remembered place.
+TEST_F(CompiledLayerTest, MemberAccessFollowsEveryChangeOfTheObject)
+{
+    const Var* vars[] = {&hp, &steps, &hits, &diff, &turn};
+    constexpr int32_t kCount = 5;
+    auto addFillers = [](VQObjectBase* object, const char* prefix, int32_t count) {
+        for (int32_t k = 0; k < count; ++k)
+            object->SetSlotReal(Variable_FindOrAddSlot(nullptr, (prefix + std::to_string(k)).c_str()), k, 0);
+    };
+    auto removeMember = [](VQObjectBase* object, const Var& variable) {
+        RValue* cell = object->m_slotMap->Remove(variable.id());
+        ASSERT_NE(cell, nullptr);
+        RValuePool_Free(cell, nullptr);
+    };
+    VQObjectBase* a = NewStruct();
+    VQObjectBase* b = NewStruct();
+    Object first(a), second(b);
+    With(a, [&] {
+        // The two gain their members in opposite orders and b's map is grown
+        // first, so one variable sits in different buckets of the two.
+        addFillers(b, "b_filler", 12);
+        for (int32_t i = 0; i < kCount; ++i) first[*vars[i]] = i + 1.0;
+        for (int32_t i = kCount - 1; i >= 0; --i) second[*vars[i]] = 10.0 * (i + 1);
+        for (int32_t round = 0; round < 3; ++round) {
+            for (int32_t i = 0; i < kCount; ++i) {
+                EXPECT_EQ(toReal(first[*vars[i]]), i + 1.0);
+                EXPECT_EQ(toReal(second[*vars[i]]), 10.0 * (i + 1));
+            }
+        }
+
+        // Members added between two reads grow and rehash the map.
+        const int32_t capacity = a->m_slotMap->capacity;
+        addFillers(a, "a_filler", 40);
+        ASSERT_GT(a->m_slotMap->capacity, capacity);
+        for (int32_t i = 0; i < kCount; ++i) {
+            first[*vars[i]] += 0.5;
+            EXPECT_EQ(toReal(first[*vars[i]]), i + 1.5);
+        }
+
+        // Members taken out one by one: the removed one is unset again, the
+        // others (some moved back a bucket by the removal) keep their values.
+        for (int32_t i = 0; i < kCount; ++i) {
+            removeMember(a, *vars[i]);
+            EXPECT_THROW(Value gone = first[*vars[i]], VQPKXException);
+            for (int32_t j = i + 1; j < kCount; ++j) EXPECT_EQ(toReal(first[*vars[j]]), j + 1.5);
+        }
+
+        // An instance and a struct at the same place in the code.
+        CInstance* instance = new CInstance(0.0f, 0.0f, 100001, -1, false);
+        Object third(AsObject(instance));
+        third[hp] = 3;
+        third[hp] *= 2.5;
+        for (int32_t round = 0; round < 2; ++round) {
+            EXPECT_EQ(toReal(third[hp]), 7.5);
+            EXPECT_EQ(toReal(second[hp]), 10.0);
+        }
+
+        // A member only the prototype holds is read from there; a store makes
+        // an own one that hides it until it is removed again.
+        VQObjectBase* child = NewStruct();
+        child->m_prototype = b;
+        Object inheriting(child);
+        EXPECT_EQ(toReal(inheriting[steps]), 20.0);
+        inheriting[steps] = 2.0;
+        EXPECT_EQ(toReal(inheriting[steps]), 2.0);
+        EXPECT_EQ(toReal(second[steps]), 20.0);
+        removeMember(child, steps);
+        EXPECT_EQ(toReal(inheriting[steps]), 20.0);
+    });
+    EXPECT_EQ(ContextStack_Depth(), 0);
+}
+
+// The inline paths for numbers give exactly what the runtime's operations
+// give, for every pair of kinds (the others go to the runtime itself).
+TEST_F(CompiledLayerTest, InlineNumberPathsAgreeWithTheRuntime)
+{
+    const double inf = HUGE_VAL, nan = std::nan("");
+    Value flagged = 2.5;
+    flagged.raw()->flags = 5;
+    const Value values[] = {0.0, -0.0, 1.5, 1.500001, -1e300, inf, -inf, nan, 16777217.0, 16777216,
+                            3, int64_t(3), true, "3"_s, undefined, flagged};
+    for (const Value& left : values) {
+        for (const Value& right : values) {
+            const RValue *l = left.raw(), *r = right.raw();
+            const std::string pair = left.toString() + " and " + right.toString();
+            EXPECT_EQ(left == right, RValue_Equal(l, r)) << pair;
+            EXPECT_EQ(left != right, RValue_NotEqual(l, r)) << pair;
+            EXPECT_EQ(left < right, RValue_Less(l, r)) << pair;
+            EXPECT_EQ(left <= right, RValue_LessEqual(l, r)) << pair;
+            EXPECT_EQ(left > right, RValue_Greater(l, r)) << pair;
+            EXPECT_EQ(left >= right, RValue_GreaterEqual(l, r)) << pair;
+            if (!left.isNumber() || !right.isNumber()) continue;
+            using Runtime = RValue* (*)(RValue*, const RValue*, const RValue*);
+            const std::pair<Value, Runtime> results[] = {
+                {left + right, &RValue_Add}, {left - right, &RValue_Sub}, {left * right, &RValue_Mul}};
+            for (const auto& [got, operation] : results) {
+                RValue expected;
+                operation(&expected, l, r);
+                EXPECT_EQ(got.kind(), RValue_Kind(&expected)) << pair;
+                EXPECT_EQ(got.raw()->flags, expected.flags) << pair;
+                EXPECT_TRUE(got.raw()->bits == expected.bits || (std::isnan(got.toReal()) && std::isnan(expected.real)))
+                    << pair;
+            }
+        }
+        if (left.kind() == VALUE_REAL) {
+            // Negation flips the sign bit alone, and the result carries no flags.
+            const Value negated = -left;
+            EXPECT_EQ(negated.raw()->bits, left.raw()->bits ^ (uint64_t(1) << 63));
+            EXPECT_EQ(negated.raw()->flags, 0u);
+        }
+    }
+
+    // Compound assignment on a member and on a local against the runtime's
+    // in-place operation.
+    VQObjectBase* ship = NewStruct();
+    Object self(ship);
+    With(ship, [&] {
+        using Runtime = RValue* (*)(RValue*, const RValue*);
+        const Runtime operations[] = {&RValue_AddAssign, &RValue_SubAssign, &RValue_MulAssign, &RValue_DivAssign};
+        for (int32_t op = 0; op < 4; ++op) {
+            for (const Value& start : {Value(7.25), Value(7), Value(int64_t(7)), Value(true)}) {
+                for (const Value& operand : {Value(0.5), Value(2), Value(-0.0), Value(nan)}) {
+                    self[hp] = start;
+                    Value local = start;
+                    switch (op) {
+                    case 0: self[hp] += operand, local += operand; break;
+                    case 1: self[hp] -= operand, local -= operand; break;
+                    case 2: self[hp] *= operand, local *= operand; break;
+                    default: self[hp] /= operand, local /= operand; break;
+                    }
+                    Value expected = start;
+                    operations[op](expected.raw(), operand.raw());
+                    for (const RValue* got : std::initializer_list<const RValue*>{self[hp].read(), local.raw()}) {
+                        EXPECT_EQ(RValue_Kind(got), expected.kind()) << op << " " << start.toString();
+                        EXPECT_TRUE(got->bits == expected.raw()->bits ||
+                                    (std::isnan(got->real) && std::isnan(expected.raw()->real)))
+                            << op << " " << start.toString() << " " << operand.toString();
+                    }
+                }
+            }
+        }
+        // A number stored over a string lets the string go.
+        Value text = std::string("held");
+        self[hp] = text;
+        EXPECT_EQ(text.raw()->str->m_refCount, 2);
+        self[hp] = 1.5;
+        EXPECT_EQ(text.raw()->str->m_refCount, 1);
+    });
+}
+
+// x and y of an instance worked inline against the general path's result;
+// on a struct they stay ordinary members.
+TEST_F(CompiledLayerTest, InstanceFieldsTakeRealsAndEverythingElse)
+{
+    CInstance* instance = new CInstance(10.0f, 4.0f, 100001, -1, false);
+    Object self(AsObject(instance));
+    VQObjectBase* plain = NewStruct();
+    Object other(plain);
+    With(AsObject(instance), [&] {
+        using pkx::instance_vars::x;
+        using pkx::instance_vars::y;
+        self[x] += 2.5;
+        self[x] -= Value(0.5);
+        self[x] *= 2.0;
+        self[x] /= 4.0;
+        self[x] += 1;           // an int32 operand: the general path
+        self[y] = Value(0.1);   // stored in single precision
+        EXPECT_EQ(instance->i_x, 7.0f);
+        EXPECT_EQ(instance->i_y, 0.1f);
+        EXPECT_EQ(toReal(self[y]), double(0.1f));
+        EXPECT_TRUE(self[x] > 6 && self[x] < 8 && self[x] == 7);
+        other[x] = "text"_s;
+        other[x] += "s"_s;
+        EXPECT_EQ(toString(other[x]), "texts");
+    });
 }
 
 }  // namespace
