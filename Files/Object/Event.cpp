@@ -18,13 +18,9 @@ RoomLink g_RoomLink;
 
 namespace {
 
-// Lookup, nesting limit, globals and run: shared by every dispatcher.
-void Dispatch(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t number)
+// Nesting limit, globals and run of an event found.
+void RunFound(CInstance* self, CInstance* other, CEvent* event, int32_t type, int32_t number)
 {
-    CObject* object = Object_Get(objectIndex);
-    if (object == nullptr) return;
-    CEvent* event = object->GetEvent(type, number);
-    if (event == nullptr) return;
     if (++g_EventDepth > EVENT_DEPTH_LIMIT) {
         --g_EventDepth;
         // Reported without unwinding: the outer events go on and complete.
@@ -57,11 +53,20 @@ void Dispatch(CInstance* self, CInstance* other, int32_t objectIndex, int32_t ty
     if (event->code != nullptr) event->Run(self, other);
 }
 
+// Lookup, nesting limit, globals and run: shared by every dispatcher.
+void Dispatch(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t number)
+{
+    CObject* object = Object_Get(objectIndex);
+    if (object == nullptr) return;
+    CEvent* event = object->GetEvent(type, number);
+    if (event == nullptr) return;
+    RunFound(self, other, event, type, number);
+}
+
 bool IsInstance(CInstance* self) { return self != nullptr && AsObject(self)->m_kind == OBJECT_KIND_INSTANCE; }
 
-}  // namespace
-
-bool PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t number, bool force)
+// PerformEvent's refusals: false when the event must not run.
+bool Admitted(CInstance* self, int32_t type, bool force)
 {
     if (!IsInstance(self)) {
         RuntimeError("Attempt to dispatch event on non-instance object");
@@ -76,8 +81,28 @@ bool PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_
         if ((self->m_Instflags & INSTANCE_PERSISTENT) == 0 && !g_RoomLink.persistent) return false;
         if (type > 14 || ((0x4087u >> type) & 1u) == 0) return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t number, bool force)
+{
+    if (!Admitted(self, type, force)) return false;
     Dispatch(self, other, objectIndex, type, number);
     return true;
+}
+
+bool PerformFoundEventSafe(CInstance* self, CEvent* event, int32_t type, int32_t number)
+{
+    if (self == nullptr) return false;
+    try {
+        if (!Admitted(self, type, false)) return false;
+        if (event != nullptr) RunFound(self, self, event, type, number);
+        return true;
+    } catch (const VQPKXException& exception) {
+        Exception_ReportUnhandled(&exception.Value());
+    }
 }
 
 bool PerformEventSafe(CInstance* self, CInstance* other, int32_t type, int32_t number)

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 class CInstance;
+class CEvent;
 
 // The running event, as scripts see it (event_object, event_type, event_number).
 extern int32_t g_EventObject;
@@ -22,6 +23,10 @@ bool PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_
 // PerformEvent with self's object; a script exception leaving the event is
 // reported as unhandled.
 bool PerformEventSafe(CInstance* self, CInstance* other, int32_t type, int32_t number);
+// PerformEventSafe where the caller has already found self's object's event
+// (null: the object has none), for passes that raise one event on many
+// instances of one object.
+bool PerformFoundEventSafe(CInstance* self, CEvent* event, int32_t type, int32_t number);
 // Every active instance of the current room, its successor taken before each call.
 void PerformEventAllInstances(int32_t type, int32_t number);
 // Asynchronous events: no instance, room or room-change checks.

@@ -15,6 +15,16 @@ InstanceList g_DepthChangeList = {0, 0, nullptr};
 bool g_InstanceListsChanged = false;
 bool g_InstanceListsChangedForDraw = false;
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(CInstance, i_yprevious) + sizeof(float) - offsetof(CInstance, passStamp) == kInstanceHotBytes,
+              "the walks fetch the whole hot block");
+static_assert(offsetof(CInstance, i_gravity) + sizeof(float) - offsetof(CInstance, passStamp) ==
+                  kInstanceFirstLineBytes,
+              "the motion pass reads one line");
+static_assert(offsetof(CInstance, passStamp) % 64 == 0, "the hot block starts a line");
+#pragma GCC diagnostic pop
+
 namespace {
 
 void SetFlag(uint32_t& word, uint32_t bit, bool on)
@@ -90,8 +100,8 @@ void Instance_ClearPendingLists()
 }
 
 CInstance::CInstance(float x, float y, int32_t instanceId, int32_t objectIndex, bool addToObjectLists)
-    : passStamp(g_InstancePassCounter), id(instanceId), i_objectindex(objectIndex), i_x(x), i_y(y), i_xstart(x),
-      i_ystart(y), i_xprevious(x), i_yprevious(y)
+    : passStamp(g_InstancePassCounter), i_objectindex(objectIndex), i_x(x), i_y(y), id(instanceId), i_xprevious(x),
+      i_yprevious(y), i_xstart(x), i_ystart(y)
 {
     Unlinked(collisionCheckLink);
     Unlinked(bboxRefreshLink);

@@ -2,10 +2,12 @@
 // Instances: live copies of objects. An instance is a collected object of
 // kind 1 and derives from VQObjectBase alone, so that an instance pointer and
 // its collected-object pointer are the same address (AsInstance/AsObject).
+#include <cstddef>
 #include <cstdint>
 
 #include "Files/Code/InstanceList.h"
 #include "Files/Code/ObjectBase.h"
+#include "Files/Particle/SkeletonAnimation.h"
 
 class CObject;
 class CCode;
@@ -67,7 +69,7 @@ struct InstanceLink {
     void* list;
 };
 
-class CInstance : public VQSelfDeletingObject {
+class alignas(64) CInstance : public VQSelfDeletingObject {
 public:
     CInstance(float x, float y, int32_t id, int32_t objectIndex, bool addToObjectLists);
     ~CInstance() override;
@@ -96,7 +98,11 @@ public:
     static void CopySlotsFromStruct(CInstance* instance, VQObjectBase* source, bool keepExisting);
     void SetSpriteIndex(int32_t sprite);
     // The skeleton animation of a skeleton sprite, made on first request.
-    void* GetSkeletonAnimation();
+    void* GetSkeletonAnimation()
+    {
+        if (spriteSkeleton == nullptr) spriteSkeleton = SkeletonAnimation_InitForSprite(i_spriteindex);
+        return spriteSkeleton;
+    }
     // The path state, made with its initial values when absent.
     InstanceMotionState* MotionState();
     void SetPathIndex(int32_t index);
@@ -166,52 +172,58 @@ public:
     bool UsesSkeletonCollision() const;
     // ---- End of the collision block.
 
+    // The fields the frame's per-instance passes read come first, in the two
+    // cache lines after the collected-object head (instances are aligned to
+    // a line): the first holds what the walks, the event passes and the
+    // motion pass read, the second what the image and position pass adds.
     int64_t passStamp;
-    CObject* object = nullptr;
-    void* physicsObject = nullptr;
+    CInstance* next = nullptr;
+    InstanceMotionState* pPath = nullptr;
     void* spriteSkeleton = nullptr;
+    uint32_t m_Instflags = INSTANCE_DRAWN_BY_SEQUENCE;
+    int32_t i_objectindex;
+    float i_x;
+    float i_y;
+    float i_hspeed = 0.0f;
+    float i_vspeed = 0.0f;
+    float i_friction = 0.0f;
+    float i_gravity = 0.0f;
+    // Second line.
+    CInstance* prev = nullptr;
+    CObject* object = nullptr;
+    int32_t id;
+    int32_t i_spriteindex = -1;
+    float i_imageindex = 0.0f;
+    float i_imagespeed = 1.0f;
+    float i_xprevious;
+    float i_yprevious;
+    // ---- End of the hot block (kInstanceHotBytes).
+    float i_xstart;
+    float i_ystart;
+    void* physicsObject = nullptr;
     void* maskSkeleton = nullptr;
     VQObjectBase* sequenceInstance = nullptr;
-    uint32_t m_Instflags = INSTANCE_DRAWN_BY_SEQUENCE;
-    int32_t id;
-    int32_t i_objectindex;
-    int32_t i_spriteindex = -1;
     float i_sequencePos = 0.0f;
     float i_lastSequencePos = 0.0f;
     float i_sequenceDir = 1.0f;
-    float i_imageindex = 0.0f;
     float imageWrap = 0.0f;
-    float i_imagespeed = 1.0f;
     float i_imagescalex = 1.0f;
     float i_imagescaley = 1.0f;
     float i_imageangle = 0.0f;
     float i_imagealpha = 1.0f;
     uint32_t i_imageblend = 0xFFFFFF;
-    float i_x;
-    float i_y;
-    float i_xstart;
-    float i_ystart;
-    float i_xprevious;
-    float i_yprevious;
     float i_direction = 0.0f;
     float i_speed = 0.0f;
-    float i_friction = 0.0f;
     float i_gravitydir = 270.0f;
-    float i_gravity = 0.0f;
-    float i_hspeed = 0.0f;
-    float i_vspeed = 0.0f;
     float i_bbox[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     int32_t timer[12] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     int64_t destroyFrame = -1;
-    InstanceMotionState* pPath = nullptr;
     CCode* creationCode = nullptr;
     CCode* preCreationCode = nullptr;
     CObject* previousObject = nullptr;
     int32_t layerId = -1;
     int32_t i_maskindex = -1;
     uint16_t m_nMouseOver = 2;
-    CInstance* next = nullptr;
-    CInstance* prev = nullptr;
     InstanceLink collisionCheckLink;
     InstanceLink bboxRefreshLink;
     InstanceLink withLink;
@@ -219,6 +231,12 @@ public:
     float i_lastImageNumber = -1.0f;
     int32_t collisionPass = -1;
 };
+
+// The hot block at the start of an instance's own fields, from passStamp to
+// the end of i_yprevious, and its size; its first line ends with i_gravity.
+constexpr size_t kInstanceHotBytes = 104;
+constexpr size_t kInstanceFirstLineBytes = 64;
+inline const void* Instance_HotBlock(const CInstance* instance) { return &instance->passStamp; }
 
 // The dispatch pass counter new instances take as their stamp.
 extern int64_t g_InstancePassCounter;
@@ -248,6 +266,11 @@ void Instances_MotionPass();
 // At the start of every update, before any Begin Step event (the frame calls
 // it for each active instance): the instance remembers its position and path
 // position as the previous ones.
-void Instance_SavePreviousPosition(CInstance* instance);
+inline void Instance_SavePreviousPosition(CInstance* instance)
+{
+    instance->i_xprevious = instance->i_x;
+    instance->i_yprevious = instance->i_y;
+    if (instance->pPath != nullptr) instance->pPath->i_pathpositionprevious = instance->pPath->i_pathposition;
+}
 // Empties the pending lists (game end and tests).
 void Instance_ClearPendingLists();

@@ -6,6 +6,7 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Object/Event.h"
 #include "Files/Object/Instance.h"
+#include "Files/Object/InstanceWalkAhead.h"
 #include "Files/Object/Object.h"
 #include "Files/Object/RoomLink.h"
 #include "Files/Physics/Physics_Main.h"
@@ -179,19 +180,20 @@ void Instances_MotionPass()
     if (!g_RoomLink.exists || Physics_RoomWorld(g_RoomLink.room) != nullptr) return;
     // Instances made during the pass carry a later stamp and get no path end.
     int64_t pass = g_InstancePassCounter++;
+    static InstanceWalkAhead ahead(kInstanceFirstLineBytes);
+    ahead.Begin();
     for (CInstance* instance = g_RoomLink.activeHead; instance != nullptr;) {
+        ahead.Visit(Instance_HotBlock(instance));
         CInstance* next = instance->next;
-        instance->ApplyFrictionGravity();
-        if (instance->AdvancePath() && pass >= instance->passStamp)
+        // Most instances have no friction, gravity or path: the calls are
+        // made only where there is something to do (a NaN friction counts).
+        if (!(instance->i_friction == 0.0f) || instance->i_gravity != 0.0f) instance->ApplyFrictionGravity();
+        if (instance->pPath != nullptr && instance->AdvancePath() && pass >= instance->passStamp)
             PerformEventSafe(instance, instance, EVENT_OTHER, EVENT_OTHER_PATH_END);
-        instance->SetPosition(instance->i_x + instance->i_hspeed, instance->i_y + instance->i_vspeed);
+        const float x = instance->i_x + instance->i_hspeed, y = instance->i_y + instance->i_vspeed;
+        if (!(x == instance->i_x && y == instance->i_y) || instance->GetSkeletonAnimation() != nullptr)
+            instance->SetPosition(x, y);
         instance = next;
     }
-}
-
-void Instance_SavePreviousPosition(CInstance* instance)
-{
-    instance->i_xprevious = instance->i_x;
-    instance->i_yprevious = instance->i_y;
-    if (instance->pPath != nullptr) instance->pPath->i_pathpositionprevious = instance->pPath->i_pathposition;
+    ahead.End();
 }

@@ -6,12 +6,6 @@
 #include "Files/Particle/SkeletonAnimation.h"
 #include "Files/Sequence/Sequence_Main.h"
 
-void* CInstance::GetSkeletonAnimation()
-{
-    if (spriteSkeleton == nullptr) spriteSkeleton = SkeletonAnimation_InitForSprite(i_spriteindex);
-    return spriteSkeleton;
-}
-
 void CInstance::SetSpriteIndex(int32_t sprite)
 {
     if (sprite == i_spriteindex) return;

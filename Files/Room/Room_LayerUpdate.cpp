@@ -74,6 +74,8 @@ void CRoom_UpdateLayers(CRoom* room)
         const double fps = FrameTimer_GetFPS();
         layer->xoffset += layer->hspeed;
         layer->yoffset += layer->vspeed;
+        // Instance elements have nothing to animate.
+        if (layer->elements.others == 0) continue;
         for (CLayerElement* e = layer->elements.head; e != nullptr; e = e->next) {
             bool stop = false;
             switch (e->type) {

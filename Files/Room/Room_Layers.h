@@ -13,6 +13,7 @@
 // compressed tilemap cells) are referenced and never copied or freed;
 // everything else a layer or element holds is its own (IsStaticString).
 #include <cstdint>
+#include <type_traits>
 
 #include "Files/Code/ObjectContainer.h"
 #include "Files/Code/Value.h"
@@ -82,7 +83,18 @@ void LayerEffectInfo_Free(LayerEffectInfo* info);
 
 // ---- Lists. Layers link into the room's list, elements into a layer's,
 // through their next and previous fields; a list is head, tail and count.
-// The operations work on any such list and keep its count.
+// The operations work on any such list and keep its count; a layer's element
+// list also counts its elements that are not instances (the frame's layer
+// step passes over a layer that holds instances alone).
+class CLayerElement;
+template <typename T>
+struct LayerList;
+template <typename L, typename T>
+void List_CountOther(L& list, const T* item, int32_t change)
+{
+    if constexpr (std::is_same_v<L, LayerList<CLayerElement>>)
+        if (item->type != LAYER_ELEMENT_INSTANCE) list.others += change;
+}
 template <typename L, typename T>
 void List_PushHead(L& list, T* item)
 {
@@ -92,6 +104,7 @@ void List_PushHead(L& list, T* item)
     else list.tail = item;
     list.head = item;
     ++list.count;
+    List_CountOther(list, item, 1);
 }
 template <typename L, typename T>
 void List_Append(L& list, T* item)
@@ -102,6 +115,7 @@ void List_Append(L& list, T* item)
     else list.head = item;
     list.tail = item;
     ++list.count;
+    List_CountOther(list, item, 1);
 }
 // member null: at the head.
 template <typename L, typename T>
@@ -117,6 +131,7 @@ void List_InsertAfter(L& list, T* member, T* item)
     else list.tail = item;
     member->next = item;
     ++list.count;
+    List_CountOther(list, item, 1);
 }
 // member null: at the tail.
 template <typename L, typename T>
@@ -132,6 +147,7 @@ void List_InsertBefore(L& list, T* member, T* item)
     else list.head = item;
     member->previous = item;
     ++list.count;
+    List_CountOther(list, item, 1);
 }
 template <typename L, typename T>
 void List_Unlink(L& list, T* item)
@@ -143,6 +159,7 @@ void List_Unlink(L& list, T* item)
     item->next = nullptr;
     item->previous = nullptr;
     --list.count;
+    List_CountOther(list, item, -1);
 }
 
 template <typename T>
@@ -150,6 +167,7 @@ struct LayerList {
     T* head = nullptr;
     T* tail = nullptr;
     int32_t count = 0;
+    int32_t others = 0;  // element lists: the elements that are not instances
 
     void PushHead(T* item) { List_PushHead(*this, item); }
     void Append(T* item) { List_Append(*this, item); }

@@ -502,9 +502,12 @@ void MergeLayer(CRoom* room, CLayer* from, CLayer* into)
             else SpliceAfter(target, target.tail, cFirst, cLast, cCount);
         }
     }
+    // Every element of `from` is now in `into`.
+    target.others += from->elements.others;
     from->elements.head = nullptr;
     from->elements.tail = nullptr;
     from->elements.count = 0;
+    from->elements.others = 0;
     List_Unlink(room->layers, from);
     room->layerIds.Remove(from->id);
     ReturnLayerToPool(from);

@@ -6,6 +6,7 @@
 
 #include "Files/Object/Event.h"
 #include "Files/Object/Instance.h"
+#include "Files/Object/InstanceWalkAhead.h"
 #include "Files/Object/Object.h"
 
 // Takes a pass value: the counter's value, which then rises by one.
@@ -37,10 +38,47 @@ void ForEachInPass(int32_t type, int32_t number, int64_t pass, uint32_t skipMask
 }
 
 // The event on every instance of every object that has it, self and other
-// being the instance.
-inline void RaiseOnEvery(int32_t type, int32_t number, uint32_t skipMask = INSTANCE_GONE)
+// being the instance. The object's event is found once per object: the
+// instances of an object's list are normally of that object (one whose
+// object changed during the pass finds its own).
+// A pass raised every step may bring its own walk ahead (for the list nodes
+// and for the instances).
+struct PassWalkAhead {
+    InstanceWalkAhead nodes{sizeof(InstanceListNode)};
+    InstanceWalkAhead instances{kInstanceFirstLineBytes};
+};
+
+inline void RaiseOnEvery(int32_t type, int32_t number, uint32_t skipMask = INSTANCE_GONE,
+                         PassWalkAhead* ahead = nullptr)
 {
     const int64_t pass = TakePassValue();
-    ForEachInPass(type, number, pass, skipMask,
-                  [&](CInstance* instance) { PerformEventSafe(instance, instance, type, number); });
+    const EventObjectList* list = EventObjectList_Get(type, number);
+    if (list == nullptr) return;
+    if (ahead != nullptr) {
+        ahead->nodes.Begin();
+        ahead->instances.Begin();
+    }
+    for (int32_t i = 0; i < list->count; ++i) {
+        const int32_t objectIndex = list->indices[i];
+        CObject* object = Object_Get(objectIndex);
+        if (object == nullptr) continue;
+        CEvent* event = object->GetEvent(type, number);
+        for (InstanceListNode* node = object->instances.head; node != nullptr;) {
+            InstanceListNode* next = node->next;
+            CInstance* instance = node->instance;
+            if (ahead != nullptr) {
+                ahead->nodes.Visit(node);
+                ahead->instances.Visit(Instance_HotBlock(instance));
+            }
+            if (TakesPart(instance, pass, skipMask)) {
+                if (instance->i_objectindex == objectIndex) PerformFoundEventSafe(instance, event, type, number);
+                else PerformEventSafe(instance, instance, type, number);
+            }
+            node = next;
+        }
+    }
+    if (ahead != nullptr) {
+        ahead->nodes.End();
+        ahead->instances.End();
+    }
 }

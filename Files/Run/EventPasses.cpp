@@ -327,7 +327,9 @@ void JoystickPass(int32_t device)
 void HandleStepEvents(int32_t subType)
 {
     ProfileScope profile(PROFILE_HandleStep);
-    RaiseOnEvery(EVENT_STEP, subType);
+    // One walk ahead for each of the begin, normal and end step passes.
+    static PassWalkAhead ahead[3];
+    RaiseOnEvery(EVENT_STEP, subType, INSTANCE_GONE, uint32_t(subType) < 3u ? &ahead[subType] : nullptr);
 }
 
 void HandleAlarms()

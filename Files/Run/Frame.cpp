@@ -13,6 +13,7 @@
 #include "Files/Object/Instance.h"
 #include "Files/Object/InstanceDestroy.h"
 #include "Files/Object/InstanceImage.h"
+#include "Files/Object/InstanceWalkAhead.h"
 #include "Files/Object/RoomLink.h"
 #include "Files/Option/Options.h"
 #include "Files/Particle/Particle_Main.h"
@@ -27,6 +28,7 @@
 #include "Files/Run/RunnerState.h"
 #include "Files/Sequence/Sequence_Main.h"
 #include "Files/Sound/Audio_Main.h"
+#include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Video/VideoPlayer.h"
 #include "Files/Shader/EffectsManager.h"
@@ -158,13 +160,26 @@ void Instance_SetSpritePlayback(SpritePlaybackQuery query) { g_spritePlayback = 
 
 void Instance_AdvanceImage(CInstance* instance)
 {
-    // A sprite played through its own sequence advances by the sequence head.
-    if (Sequence_AdvanceInstanceImage(instance)) return;
     float spriteSpeed = 0.0f;
     int32_t speedType = 0;
-    if (g_spritePlayback == nullptr || !g_spritePlayback(instance->i_spriteindex, &spriteSpeed, &speedType)) {
-        instance->i_imageindex += instance->i_imagespeed;
-        return;
+    if (g_spritePlayback == nullptr) {
+        // The sprite's own playback speed, found with one look-up; only a
+        // sprite with a frame sequence needs the sequence's look.
+        const CSprite* sprite = Sprite_Get(instance->i_spriteindex);
+        if (sprite == nullptr) {
+            instance->i_imageindex += instance->i_imagespeed;
+            return;
+        }
+        if (sprite->frameSequence != nullptr && Sequence_AdvanceInstanceImage(instance)) return;
+        spriteSpeed = sprite->playbackSpeed;
+        speedType = sprite->playbackSpeedType;
+    } else {
+        // A sprite played through its own sequence advances by the sequence head.
+        if (Sequence_AdvanceInstanceImage(instance)) return;
+        if (!g_spritePlayback(instance->i_spriteindex, &spriteSpeed, &speedType)) {
+            instance->i_imageindex += instance->i_imagespeed;
+            return;
+        }
     }
     if (speedType != 0) {
         instance->i_imageindex += instance->i_imagespeed * spriteSpeed;
@@ -197,7 +212,10 @@ void DoUpdate()
     bool timelineRunning = false;
     bool pathFollower = false;
     if (g_RoomLink.exists) {
+        static InstanceWalkAhead ahead(kInstanceHotBytes);
+        ahead.Begin();
         for (CInstance* instance = g_RoomLink.activeHead; instance != nullptr;) {
+            ahead.Visit(Instance_HotBlock(instance));
             CInstance* next = instance->next;
             Instance_SavePreviousPosition(instance);
             Instance_AdvanceImage(instance);
@@ -205,6 +223,7 @@ void DoUpdate()
             if (instance->pPath != nullptr && instance->pPath->i_pathindex >= 0) pathFollower = true;
             instance = next;
         }
+        ahead.End();
     }
 
     Frame_NotePhase(FramePhase::Layers);

@@ -42,9 +42,9 @@ void ResetPendingLists();
 // playback speed and speed type) and wraps it by the frame count, raising
 // Animation End at each wrap.
 void Instance_AdvanceImage(CInstance* instance);
-// The sprite subsystem installs its answer here: a sprite's playback speed and
-// its type (0 frames per second, otherwise frames per game frame); false when
-// the index names no sprite. Until then no sprite exists.
+// A stand-in for the loaded sprites (tests): a sprite's playback speed and its
+// type (0 frames per second, otherwise frames per game frame); false when the
+// index names no sprite. Without one, the loaded sprites answer.
 using SpritePlaybackQuery = bool (*)(int32_t sprite, float* speed, int32_t* speedType);
 void Instance_SetSpritePlayback(SpritePlaybackQuery query);
 

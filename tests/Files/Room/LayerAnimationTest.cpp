@@ -140,6 +140,31 @@ TEST_F(LayerAnimationTest, ElementsAfterADeactivatedInstanceWaitAStep)
     EXPECT_FLOAT_EQ(e->settings->image_index, 1.0f);
 }
 
+TEST_F(LayerAnimationTest, AnimatedElementsAreFollowedAcrossLayersAndMerges)
+{
+    // The layer step passes over layers holding instances alone: an element
+    // that can animate must be counted wherever it goes.
+    CInstance* instance = NewInstance(100001, 0.0f);
+    CRoom_AddInstanceToGivenLayer(m_room, m_layer, instance, 0);
+    CLayerBackgroundElement* e = Background(1, 1.0f, 0.0f);
+    EXPECT_EQ(m_layer->elements.others, 1);
+    CLayer* second = CRoom_CreateAutomaticLayer(m_room, 40);
+    CRoom_MoveLayerElement(m_room, e, second);
+    EXPECT_EQ(m_layer->elements.others, 0);
+    CRoom_UpdateLayers(m_room);
+    EXPECT_FLOAT_EQ(e->settings->image_index, 1.0f);
+    // Merged into an automatic layer of the same depth, it goes on animating there.
+    CLayer* third = CRoom_CreateAutomaticLayer(m_room, 50);
+    CRoom_MoveLayerToDepth(m_room, second, 50, true);
+    ASSERT_EQ(e->layer, third);
+    EXPECT_EQ(third->elements.others, 1);
+    CRoom_UpdateLayers(m_room);
+    EXPECT_FLOAT_EQ(e->settings->image_index, 2.0f);
+    CRoom_RemoveLayerElement(m_room, e->id, false, false);
+    EXPECT_EQ(third->elements.others, 0);
+    EXPECT_EQ(m_layer->elements.others, 0);
+}
+
 TEST_F(LayerAnimationTest, FrameCounts)
 {
     EXPECT_EQ(Sprite_GetFrameCount(-1), 0);

@@ -26,6 +26,8 @@
 #include "Files/Runner/GameHeader.h"
 #include "Files/Script/Code.h"
 #include "Files/Script/CompiledGame.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Main.h"
 #include "tests/Files/Code/ObjectTestSupport.h"
 #include "tests/support/ObjectImage.h"
 
@@ -290,19 +292,35 @@ TEST_F(FrameTest, ImagesAdvanceByTheirSpriteSpeedAndWrap)
         int32_t sprite;
         float index, speed, after, wrap;
     };
-    for (Case c : {Case{0, 3.5f, 1.0f, 0.5f, 4.0f}, Case{0, 0.5f, -1.0f, 3.5f, -4.0f}, Case{0, 1.0f, 2.0f, 3.0f, 0.0f},
-                   Case{1, 3.75f, 1.0f, 0.25f, 4.0f}, Case{1, 1.0f, 2.0f, 2.0f, 0.0f}, Case{-1, 7.0f, 1.5f, 8.5f, 0.0f}}) {
-        a->i_spriteindex = c.sprite;
-        a->i_imageindex = c.index;
-        a->i_imagespeed = c.speed;
-        a->imageWrap = 0.0f;
-        g_animationEnds = 0;
-        Instance_AdvanceImage(a);
-        EXPECT_EQ(a->i_imageindex, c.after) << c.sprite << " " << c.index << " " << c.speed;
-        EXPECT_EQ(a->imageWrap, c.wrap) << c.sprite << " " << c.index << " " << c.speed;
-        // One Animation End for each wrap, in either direction.
-        EXPECT_EQ(g_animationEnds, c.wrap != 0.0f ? 1 : 0) << c.sprite << " " << c.index << " " << c.speed;
+    auto runCases = [&] {
+        for (Case c : {Case{0, 3.5f, 1.0f, 0.5f, 4.0f}, Case{0, 0.5f, -1.0f, 3.5f, -4.0f},
+                       Case{0, 1.0f, 2.0f, 3.0f, 0.0f}, Case{1, 3.75f, 1.0f, 0.25f, 4.0f},
+                       Case{1, 1.0f, 2.0f, 2.0f, 0.0f}, Case{-1, 7.0f, 1.5f, 8.5f, 0.0f}}) {
+            a->i_spriteindex = c.sprite;
+            a->i_imageindex = c.index;
+            a->i_imagespeed = c.speed;
+            a->imageWrap = 0.0f;
+            g_animationEnds = 0;
+            Instance_AdvanceImage(a);
+            EXPECT_EQ(a->i_imageindex, c.after) << c.sprite << " " << c.index << " " << c.speed;
+            EXPECT_EQ(a->imageWrap, c.wrap) << c.sprite << " " << c.index << " " << c.speed;
+            // One Animation End for each wrap, in either direction.
+            EXPECT_EQ(g_animationEnds, c.wrap != 0.0f ? 1 : 0) << c.sprite << " " << c.index << " " << c.speed;
+        }
+    };
+    runCases();
+    // Without stand-ins the loaded sprites give the same answers.
+    Instance_SetSpritePlayback(nullptr);
+    Instance_SetSpriteFrameCount(nullptr);
+    for (int32_t i = 0; i < 2; ++i) {
+        ASSERT_EQ(Sprite_AddEmpty(), i);
+        CSprite* sprite = Sprite_Get(i);
+        sprite->frameCount = 4;
+        sprite->playbackSpeed = i == 0 ? 1.0f : 30.0f;
+        sprite->playbackSpeedType = i == 0 ? 1 : 0;
     }
+    runCases();
+    Sprite_FreeAll();
     AsObject(a)->FreeObject(false);
     Object_FreeAll();
 }
