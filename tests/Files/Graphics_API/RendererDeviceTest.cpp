@@ -79,7 +79,9 @@ TEST_F(RendererDeviceTest, AFailedPresentRecoversTheDeviceAndTexturesDrawAgain)
     ASSERT_TRUE(Start());
     const uint32_t pixel = 0xFF00FF00u;
     GPUTexture* t = Graphics::CreateTextureFromPixels(&pixel, 4, 1, 1, nullptr, 6);
+    // Held, so that the new device cannot be made at the old one's address.
     d3d11::Device* before = g_Display.device;
+    before->AddRef();
     Graphics::BeginFrame();
     Graphics::AllocVerts(4, t, 24, 3);
     Graphics::EndScene();
@@ -87,6 +89,7 @@ TEST_F(RendererDeviceTest, AFailedPresentRecoversTheDeviceAndTexturesDrawAgain)
     Graphics::Present();
     ASSERT_NE(g_Display.device, nullptr);
     EXPECT_NE(g_Display.device, before);
+    before->Release();
     EXPECT_TRUE(g_Display.deviceReady);
     EXPECT_EQ(t->resources, nullptr);  // made again on its next use
 
