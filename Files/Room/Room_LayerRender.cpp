@@ -15,6 +15,7 @@
 #include "Files/Graphics_API/Graphics_Main.h"
 #include "Files/Object/Event.h"
 #include "Files/Object/Instance.h"
+#include "Files/Object/InstanceWalkAhead.h"
 #include "Files/Object/Object.h"
 #include "Files/Particle/Particle_Main.h"
 #include "Files/Room/Room_Class.h"
@@ -338,6 +339,11 @@ void Layers_Draw(int32_t mask)
     if (room == nullptr) return;
     Scissor scissor;
     Graphics::GetScissorRect(&scissor.full[0], &scissor.full[1], &scissor.full[2], &scissor.full[3]);
+    // The room's layers and the interface layers are walked separately each
+    // frame: each walk remembers its own order to fetch ahead in.
+    static InstanceWalkAhead walks[2] = {InstanceWalkAhead(kInstanceHotBytes), InstanceWalkAhead(kInstanceHotBytes)};
+    InstanceWalkAhead& ahead = walks[(mask & LAYER_TYPE_GUI_UI) != 0 ? 1 : 0];
+    ahead.Begin();
     for (CLayer* layer = room->layers.tail; layer != nullptr; layer = layer->previous) {
         if (!LayerSelected(layer, mask)) continue;
         ApplyLayerDepth(layer);
@@ -349,6 +355,10 @@ void Layers_Draw(int32_t mask)
         const float rect[4] = {cull.left, cull.top, cull.right, cull.bottom};
         for (CLayerElement* e = layer->elements.head; e != nullptr;) {
             CLayerElement* next = e->next;
+            if (e->type == LAYER_ELEMENT_INSTANCE) {
+                if (const CInstance* instance = static_cast<CLayerInstanceElement*>(e)->instance)
+                    ahead.Visit(Instance_HotBlock(instance));
+            }
             ApplyClip(scissor, layer, e);
             bool goOn = true;
             switch (e->type) {
@@ -386,6 +396,7 @@ void Layers_Draw(int32_t mask)
         Layer_CallEffectHook(layer, "layer_end", EVENT_DRAW, DRAW_NORMAL);
         DrawEndStep(layer);
     }
+    ahead.End();
     Graphics::Flush();
 }
 
