@@ -30,8 +30,9 @@ bench: deps
 	cmake --build build/bench -j $(JOBS)
 	for b in build/bench/bin/bench_*; do $$b || exit 1; done
 
-# The threaded tests under ThreadSanitizer (not part of CI).
-TSAN_FILTER ?= Thread|Concurrent
+# The threaded tests (among them the collector and the renderer, whose driver
+# work runs on a thread of its own) under ThreadSanitizer (not part of CI).
+TSAN_FILTER ?= Thread|Concurrent|Collector|ArtGenerator|GameSounds|D3D11|Renderer|OpenGL|Backing|VertexBatch
 test-tsan: deps
 	cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPKX_TSAN=ON
 	cmake --build build/tsan -j $(JOBS)
