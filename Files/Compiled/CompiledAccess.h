@@ -106,42 +106,10 @@ public:
     }
     // A real member and a real operand work in place inline, as the
     // runtime's operation would; everything else takes the general path.
-    Slot& operator+=(const In& value)
-    {
-        double right;
-        if (RValue* cell = RealCell(value.get(), right)) {
-            cell->real = right + cell->real;
-            return *this;
-        }
-        return Modify(&RValue_AddAssign, value.get());
-    }
-    Slot& operator-=(const In& value)
-    {
-        double right;
-        if (RValue* cell = RealCell(value.get(), right)) {
-            cell->real = cell->real - right;
-            return *this;
-        }
-        return Modify(&RValue_SubAssign, value.get());
-    }
-    Slot& operator*=(const In& value)
-    {
-        double right;
-        if (RValue* cell = RealCell(value.get(), right)) {
-            cell->real = right * cell->real;
-            return *this;
-        }
-        return Modify(&RValue_MulAssign, value.get());
-    }
-    Slot& operator/=(const In& value)
-    {
-        double right;
-        if (RValue* cell = RealCell(value.get(), right)) {
-            cell->real = cell->real / right;
-            return *this;
-        }
-        return Modify(&RValue_DivAssign, value.get());
-    }
+    Slot& operator+=(const In& value) { return Compound<detail::Arith::Add>(value, &RValue_AddAssign); }
+    Slot& operator-=(const In& value) { return Compound<detail::Arith::Sub>(value, &RValue_SubAssign); }
+    Slot& operator*=(const In& value) { return Compound<detail::Arith::Mul>(value, &RValue_MulAssign); }
+    Slot& operator/=(const In& value) { return Compound<detail::Arith::Div>(value, &RValue_DivAssign); }
     Slot& operator%=(const In& value) { return Modify(&RValue_ModAssign, value.get()); }
     Slot& operator++() { return Modify([](RValue* t, const RValue*) { return RValue_Increment(t); }, nullptr); }
     Slot& operator--() { return Modify([](RValue* t, const RValue*) { return RValue_Decrement(t); }, nullptr); }
@@ -208,6 +176,16 @@ private:
     void StoreSlow(const RValue* value);
     using Operation = RValue* (*)(RValue*, const RValue*);
     Slot& Modify(Operation operation, const RValue* right);
+    template <detail::Arith op>
+    Slot& Compound(const In& value, Operation slow)
+    {
+        double right;
+        if (RValue* cell = RealCell(value.get(), right)) {
+            cell->real = detail::ApplyReal<op>(cell->real, right);
+            return *this;
+        }
+        return Modify(slow, value.get());
+    }
     RValue* Scratch() const
     {
         if (m_scratchUsed) detail::Release(&m_scratch);
@@ -353,38 +331,10 @@ public:
     FieldSlot& operator=(const FieldSlot& other) { return *this = In(other.read()); }
     // A real or int32 operand on an instance is worked inline, as the
     // runtime's operation on the field's value would.
-    FieldSlot& operator+=(const In& value)
-    {
-        double right;
-        if (!IsInstance() || !detail::RealOperand(value.get(), right)) return Modify(&RValue_AddAssign, value);
-        CInstance* instance = AsInstance(m_object);
-        InstanceField_Set(instance, m_variable.field(), right + InstanceField_Get(instance, m_variable.field()));
-        return *this;
-    }
-    FieldSlot& operator-=(const In& value)
-    {
-        double right;
-        if (!IsInstance() || !detail::RealOperand(value.get(), right)) return Modify(&RValue_SubAssign, value);
-        CInstance* instance = AsInstance(m_object);
-        InstanceField_Set(instance, m_variable.field(), InstanceField_Get(instance, m_variable.field()) - right);
-        return *this;
-    }
-    FieldSlot& operator*=(const In& value)
-    {
-        double right;
-        if (!IsInstance() || !detail::RealOperand(value.get(), right)) return Modify(&RValue_MulAssign, value);
-        CInstance* instance = AsInstance(m_object);
-        InstanceField_Set(instance, m_variable.field(), right * InstanceField_Get(instance, m_variable.field()));
-        return *this;
-    }
-    FieldSlot& operator/=(const In& value)
-    {
-        double right;
-        if (!IsInstance() || !detail::RealOperand(value.get(), right)) return Modify(&RValue_DivAssign, value);
-        CInstance* instance = AsInstance(m_object);
-        InstanceField_Set(instance, m_variable.field(), InstanceField_Get(instance, m_variable.field()) / right);
-        return *this;
-    }
+    FieldSlot& operator+=(const In& value) { return Compound<detail::Arith::Add>(value, &RValue_AddAssign); }
+    FieldSlot& operator-=(const In& value) { return Compound<detail::Arith::Sub>(value, &RValue_SubAssign); }
+    FieldSlot& operator*=(const In& value) { return Compound<detail::Arith::Mul>(value, &RValue_MulAssign); }
+    FieldSlot& operator/=(const In& value) { return Compound<detail::Arith::Div>(value, &RValue_DivAssign); }
     FieldSlot& operator++() { return Modify(&RValue_AddAssign, In(1)); }
     FieldSlot& operator--() { return Modify(&RValue_SubAssign, In(1)); }
 
@@ -393,6 +343,16 @@ private:
     bool IsInstance() const { return m_object != nullptr && m_object->m_kind == OBJECT_KIND_INSTANCE; }
     Slot General() const { return Slot(m_object, m_variable.var()); }
     const RValue* ReadGeneral() const;
+    template <detail::Arith op>
+    FieldSlot& Compound(const In& value, Operation slow)
+    {
+        double right;
+        if (!IsInstance() || !detail::RealOperand(value.get(), right)) return Modify(slow, value);
+        CInstance* instance = AsInstance(m_object);
+        const InstanceField field = m_variable.field();
+        InstanceField_Set(instance, field, detail::ApplyReal<op>(InstanceField_Get(instance, field), right));
+        return *this;
+    }
     FieldSlot& Modify(Operation operation, const In& right)
     {
         if (!IsInstance()) {

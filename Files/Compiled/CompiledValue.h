@@ -332,70 +332,65 @@ Value Sub(const In& a, const In& b);
 Value Mul(const In& a, const In& b);
 Value Div(const In& a, const In& b);
 Value Negate(const In& a);
+
+// The runtime's four operations on two reals, in the order it works them
+// (the left operand is the target of a compound assignment).
+enum class Arith { Add, Sub, Mul, Div };
+template <Arith op>
+inline double ApplyReal(double left, double right)
+{
+    if constexpr (op == Arith::Add) return right + left;
+    else if constexpr (op == Arith::Sub) return left - right;
+    else if constexpr (op == Arith::Mul) return right * left;
+    else return left / right;
+}
+// A real target and a real or int32 operand work in place; anything else
+// takes the runtime's operation `slow`.
+template <Arith op>
+inline void CompoundAssign(RValue& target, const RValue* right, RValue* (*slow)(RValue*, const RValue*))
+{
+    double number;
+    if (target.kind == VALUE_REAL && RealOperand(right, number))
+        target.real = ApplyReal<op>(target.real, number);
+    else
+        slow(&target, right);
+}
+// Two reals, or a real and an int32, inline; every other pair through `slow`.
+template <Arith op, Value (*slow)(const In&, const In&)>
+inline Value Binary(const In& a, const In& b)
+{
+    double x, y;
+    if (RealPair(a.get(), b.get(), x, y)) return RealResult(ApplyReal<op>(x, y), a.get()->flags);
+    return slow(a, b);
+}
 }  // namespace detail
 
 // A real local and a real or int32 operand work in place inline.
 inline Value& Value::operator+=(const In& right)
 {
-    double number;
-    if (m_value.kind == VALUE_REAL && detail::RealOperand(right.get(), number))
-        m_value.real = number + m_value.real;
-    else
-        RValue_AddAssign(&m_value, right.get());
+    detail::CompoundAssign<detail::Arith::Add>(m_value, right.get(), &RValue_AddAssign);
     return *this;
 }
 inline Value& Value::operator-=(const In& right)
 {
-    double number;
-    if (m_value.kind == VALUE_REAL && detail::RealOperand(right.get(), number))
-        m_value.real = m_value.real - number;
-    else
-        RValue_SubAssign(&m_value, right.get());
+    detail::CompoundAssign<detail::Arith::Sub>(m_value, right.get(), &RValue_SubAssign);
     return *this;
 }
 inline Value& Value::operator*=(const In& right)
 {
-    double number;
-    if (m_value.kind == VALUE_REAL && detail::RealOperand(right.get(), number))
-        m_value.real = number * m_value.real;
-    else
-        RValue_MulAssign(&m_value, right.get());
+    detail::CompoundAssign<detail::Arith::Mul>(m_value, right.get(), &RValue_MulAssign);
     return *this;
 }
 inline Value& Value::operator/=(const In& right)
 {
-    double number;
-    if (m_value.kind == VALUE_REAL && detail::RealOperand(right.get(), number))
-        m_value.real = m_value.real / number;
-    else
-        RValue_DivAssign(&m_value, right.get());
+    detail::CompoundAssign<detail::Arith::Div>(m_value, right.get(), &RValue_DivAssign);
     return *this;
 }
 
-inline Value operator+(const In& a, const In& b)
-{
-    double x, y;
-    if (detail::RealPair(a.get(), b.get(), x, y)) return detail::RealResult(y + x, a.get()->flags);
-    return detail::Add(a, b);
-}
-inline Value operator-(const In& a, const In& b)
-{
-    double x, y;
-    if (detail::RealPair(a.get(), b.get(), x, y)) return detail::RealResult(x - y, a.get()->flags);
-    return detail::Sub(a, b);
-}
-inline Value operator*(const In& a, const In& b)
-{
-    double x, y;
-    if (detail::RealPair(a.get(), b.get(), x, y)) return detail::RealResult(y * x, a.get()->flags);
-    return detail::Mul(a, b);
-}
-inline Value operator/(const In& a, const In& b)
-{
-    double x, y;
-    if (detail::RealPair(a.get(), b.get(), x, y)) return detail::RealResult(x / y, a.get()->flags);
-    return detail::Div(a, b);
-}
+inline Value operator+(const In& a, const In& b) { return detail::Binary<detail::Arith::Add, &detail::Add>(a, b); }
+inline Value operator-(const In& a, const In& b) { return detail::Binary<detail::Arith::Sub, &detail::Sub>(a, b); }
+inline Value operator*(const In& a, const In& b) { return detail::Binary<detail::Arith::Mul, &detail::Mul>(a, b); }
+inline Value operator/(const In& a, const In& b) { return detail::Binary<detail::Arith::Div, &detail::Div>(a, b); }
 // The remainder (the script language's % and mod).
 Value operator%(const In& a, const In& b);
 inline Value mod(const In& a, const In& b) { return a % b; }

@@ -17,30 +17,6 @@ inline bool TakesPart(const CInstance* instance, int64_t pass, uint32_t skipMask
     return (instance->m_Instflags & skipMask) == 0 && instance->passStamp <= pass;
 }
 
-// Calls fn on every instance, not skipped, of every object on the event's
-// object list, object by object and each object's instances head to tail,
-// the next instance taken before fn runs on the current one.
-template <typename Fn>
-void ForEachInPass(int32_t type, int32_t number, int64_t pass, uint32_t skipMask, Fn&& fn)
-{
-    const EventObjectList* list = EventObjectList_Get(type, number);
-    if (list == nullptr) return;
-    for (int32_t i = 0; i < list->count; ++i) {
-        CObject* object = Object_Get(list->indices[i]);
-        if (object == nullptr) continue;
-        for (InstanceListNode* node = object->instances.head; node != nullptr;) {
-            InstanceListNode* next = node->next;
-            CInstance* instance = node->instance;
-            if (TakesPart(instance, pass, skipMask)) fn(instance);
-            node = next;
-        }
-    }
-}
-
-// The event on every instance of every object that has it, self and other
-// being the instance. The object's event is found once per object: the
-// instances of an object's list are normally of that object (one whose
-// object changed during the pass finds its own).
 // A pass raised every step may bring its own walk ahead (for the list nodes
 // and for the instances).
 struct PassWalkAhead {
@@ -48,10 +24,14 @@ struct PassWalkAhead {
     InstanceWalkAhead instances{kInstanceFirstLineBytes};
 };
 
-inline void RaiseOnEvery(int32_t type, int32_t number, uint32_t skipMask = INSTANCE_GONE,
-                         PassWalkAhead* ahead = nullptr)
+// The walk of a pass over every object on the event's object list, object by
+// object and each object's instances head to tail, the next instance taken
+// before the current one is visited. perObject(objectIndex, object) is asked
+// once per object for what to call on each of its instances that takes part.
+template <typename PerObject>
+void WalkPass(int32_t type, int32_t number, int64_t pass, uint32_t skipMask, PassWalkAhead* ahead,
+              PerObject&& perObject)
 {
-    const int64_t pass = TakePassValue();
     const EventObjectList* list = EventObjectList_Get(type, number);
     if (list == nullptr) return;
     if (ahead != nullptr) {
@@ -62,7 +42,7 @@ inline void RaiseOnEvery(int32_t type, int32_t number, uint32_t skipMask = INSTA
         const int32_t objectIndex = list->indices[i];
         CObject* object = Object_Get(objectIndex);
         if (object == nullptr) continue;
-        CEvent* event = object->GetEvent(type, number);
+        auto visit = perObject(objectIndex, object);
         for (InstanceListNode* node = object->instances.head; node != nullptr;) {
             InstanceListNode* next = node->next;
             CInstance* instance = node->instance;
@@ -70,10 +50,7 @@ inline void RaiseOnEvery(int32_t type, int32_t number, uint32_t skipMask = INSTA
                 ahead->nodes.Visit(node);
                 ahead->instances.Visit(Instance_HotBlock(instance));
             }
-            if (TakesPart(instance, pass, skipMask)) {
-                if (instance->i_objectindex == objectIndex) PerformFoundEventSafe(instance, event, type, number);
-                else PerformEventSafe(instance, instance, type, number);
-            }
+            if (TakesPart(instance, pass, skipMask)) visit(instance);
             node = next;
         }
     }
@@ -81,4 +58,31 @@ inline void RaiseOnEvery(int32_t type, int32_t number, uint32_t skipMask = INSTA
         ahead->nodes.End();
         ahead->instances.End();
     }
+}
+
+// Calls fn on every instance, not skipped, of every object on the event's
+// object list, in the pass's order.
+template <typename Fn>
+void ForEachInPass(int32_t type, int32_t number, int64_t pass, uint32_t skipMask, Fn&& fn)
+{
+    WalkPass(type, number, pass, skipMask, nullptr, [&fn](int32_t, CObject*) {
+        return [&fn](CInstance* instance) { fn(instance); };
+    });
+}
+
+// The event on every instance of every object that has it, self and other
+// being the instance. The object's event is found once per object: the
+// instances of an object's list are normally of that object (one whose
+// object changed during the pass finds its own).
+inline void RaiseOnEvery(int32_t type, int32_t number, uint32_t skipMask = INSTANCE_GONE,
+                         PassWalkAhead* ahead = nullptr)
+{
+    const int64_t pass = TakePassValue();
+    WalkPass(type, number, pass, skipMask, ahead, [type, number](int32_t objectIndex, CObject* object) {
+        CEvent* event = object->GetEvent(type, number);
+        return [=](CInstance* instance) {
+            if (instance->i_objectindex == objectIndex) PerformFoundEventSafe(instance, event, type, number);
+            else PerformEventSafe(instance, instance, type, number);
+        };
+    });
 }

@@ -182,16 +182,21 @@ bool EnsureScratch(uint64_t vertices)
     return true;
 }
 
-// Quads of four vertices at `at` spread in place to six each (TL TR BR, BR BL
-// TL); the room for the six must exist. Back to front, so no quad is
-// overwritten before it is read.
+// The corners of a quad (top left, top right, bottom right, bottom left) its
+// two triangles use, in order: the shared index buffer and the six-vertex
+// form of a quad agree on them.
+constexpr uint32_t kQuadCorners[6] = {0, 1, 2, 2, 3, 0};
+
+// Quads of four vertices at `at` spread in place to six each; the room for
+// the six must exist. Back to front, so no quad is overwritten before it is
+// read.
 void SpreadQuads(TexturedVertex* at, uint32_t quads)
 {
     for (uint32_t q = quads; q-- > 0;) {
         const TexturedVertex* src = at + size_t(q) * 4;
-        const TexturedVertex tl = src[0], tr = src[1], br = src[2], bl = src[3];
+        const TexturedVertex corners[4] = {src[0], src[1], src[2], src[3]};
         TexturedVertex* dst = at + size_t(q) * 6;
-        dst[0] = tl, dst[1] = tr, dst[2] = br, dst[3] = br, dst[4] = bl, dst[5] = tl;
+        for (uint32_t i = 0; i < 6; ++i) dst[i] = corners[kQuadCorners[i]];
     }
 }
 
@@ -574,10 +579,7 @@ void VertexBuilder_Create()
     {
         std::vector<uint16_t> indices(size_t(Graphics::kQuadBatchVertices) / 4 * 6);
         for (uint32_t q = 0; q < Graphics::kQuadBatchVertices / 4; ++q) {
-            const uint16_t v = uint16_t(q * 4);
-            uint16_t* i = indices.data() + size_t(q) * 6;
-            i[0] = v, i[1] = uint16_t(v + 1), i[2] = uint16_t(v + 2);
-            i[3] = uint16_t(v + 2), i[4] = uint16_t(v + 3), i[5] = v;
+            for (uint32_t i = 0; i < 6; ++i) indices[size_t(q) * 6 + i] = uint16_t(q * 4 + kQuadCorners[i]);
         }
         d3d11::BufferDesc bd;
         bd.ByteWidth = uint32_t(indices.size() * sizeof(uint16_t));
