@@ -12,7 +12,9 @@
 // time (the machine may be shared, and a step that another process preempts
 // is slow by the clock without doing more work), how many frames took more
 // than a millisecond by either measure, the 99th and 99.9th percentiles of the
-// frames' CPU time, live objects and the object table's capacity.
+// frames' CPU time, live objects and the object table's capacity. With the
+// thread, also its longest pass: the freeing it does in the rest of a frame,
+// collection work that the main thread's figures do not include.
 //
 // A second benchmark times one complete collection of generation 3, which
 // ignores the budget: the whole cost of marking and sweeping the live set.
@@ -158,6 +160,7 @@ void CollectPerFrame(benchmark::State& state)
     int64_t completed = 0;
     int64_t worst = 0;
     int64_t worstCpu = 0;
+    int64_t worstThreadPass = 0;
     int64_t byGeneration[GC_GENERATION_COUNT] = {};
     std::vector<int64_t> frames;
     std::vector<int64_t> framesCpu;
@@ -167,7 +170,10 @@ void CollectPerFrame(benchmark::State& state)
         state.PauseTiming();
         world.Churn();
         // The rest of a 1 ms frame, in which the thread frees the last batch.
-        if (threaded) Platform_Sleep(1000, false);
+        if (threaded) {
+            Platform_Sleep(1000, false);
+            worstThreadPass = std::max(worstThreadPass, GC_LastPassTime());
+        }
         state.ResumeTiming();
         int64_t start = Timing_NowMicros();
         int64_t startCpu = ThreadCpuMicros();
@@ -196,6 +202,7 @@ void CollectPerFrame(benchmark::State& state)
     state.counters["p999_frame_cpu_us"] = double(Percentile(framesCpu, 0.999));
     state.counters["p99_frame_cpu_us"] = double(Percentile(framesCpu, 0.99));
     state.counters["worst_frame_cpu_us"] = double(worstCpu);
+    if (threaded) state.counters["worst_thread_pass_us"] = double(worstThreadPass);
     for (int32_t g = 0; g < GC_GENERATION_COUNT - 1; ++g)
         state.counters["gen" + std::to_string(g)] = double(byGeneration[g]);
     state.counters["live_objects"] = double(g_GCObjectTable.Used());

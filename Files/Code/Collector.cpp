@@ -58,61 +58,69 @@ struct QueueEntry {
 // An array that grows a chunk at a time and never moves what it holds. The
 // mark queue and the queue slots below reach millions of entries in a large
 // game; grown by doubling, a single frame paid for zero-filling and copying
-// the whole array (milliseconds). A new chunk's pages are touched as entries
-// reach them.
+// the whole array (milliseconds). Only the chunk an index falls in is made, so
+// that a far index (the queue slots are indexed by table index, and the table
+// may have just doubled) does not make every chunk before it at once: each new
+// page costs a fault when first written. Chunks are 32 KiB, eight pages (not
+// 16 KiB: blocks of exactly that size come from a bucket that writes a whole
+// 256 KiB page of them when it runs out).
 template <typename T, int32_t kChunkShift>
 class ChunkedArray {
 public:
     static constexpr int32_t kChunkSize = int32_t(1) << kChunkShift;
 
     T& operator[](int32_t index) { return m_chunks[index >> kChunkShift][index & (kChunkSize - 1)]; }
-    int32_t Capacity() const { return m_chunkCount << kChunkShift; }
+    // True when index lies in a chunk made already.
+    bool Has(int32_t index) const
+    {
+        return index >= 0 && (index >> kChunkShift) < m_directorySize && m_chunks[index >> kChunkShift] != nullptr;
+    }
     // Makes room for index; new entries start zero.
     void Reserve(int32_t index)
     {
-        while (index >= Capacity()) {
-            if (m_chunkCount == m_directoryCapacity) {
-                int32_t grown = m_directoryCapacity == 0 ? 16 : m_directoryCapacity * 2;
-                m_chunks = static_cast<T**>(
-                    MemoryManager_Resize(m_chunks, uint64_t(grown) * sizeof(T*), __FILE__, __LINE__));
-                m_directoryCapacity = grown;
-            }
-            m_chunks[m_chunkCount++] = static_cast<T*>(
-                MemoryManager_Allocate(uint64_t(kChunkSize) * sizeof(T), __FILE__, __LINE__, true));
+        const int32_t chunk = index >> kChunkShift;
+        if (chunk >= m_directorySize) {
+            int32_t grown = m_directorySize == 0 ? 16 : m_directorySize;
+            while (grown <= chunk) grown *= 2;
+            m_chunks = static_cast<T**>(MemoryManager_Resize(m_chunks, uint64_t(grown) * sizeof(T*), __FILE__, __LINE__));
+            std::memset(m_chunks + m_directorySize, 0, size_t(grown - m_directorySize) * sizeof(T*));
+            m_directorySize = grown;
         }
+        if (m_chunks[chunk] == nullptr)
+            m_chunks[chunk] = static_cast<T*>(
+                MemoryManager_Allocate(uint64_t(kChunkSize) * sizeof(T), __FILE__, __LINE__, true));
     }
 
 private:
     T** m_chunks = nullptr;
-    int32_t m_chunkCount = 0;
-    int32_t m_directoryCapacity = 0;
+    int32_t m_directorySize = 0;
 };
 
-ChunkedArray<QueueEntry, 12> g_markQueue;
+ChunkedArray<QueueEntry, 11> g_markQueue;
 int32_t g_markQueueCount = 0;
 int32_t g_markQueuePosition = 0;
 // Where an object's waiting entry went, by its table index when queued: an
 // object freed while queued drops its entry without a scan of the queue
 // (freeing a room of queued instances would otherwise cost the square of
 // their number). Read only after checking the entry still names the object.
-ChunkedArray<int32_t, 14> g_queueSlots;
+ChunkedArray<int32_t, 13> g_queueSlots;
 
 // The remembered set a collection starts from is walked in place a chunk of
 // buckets at a time as the marking needs work: queueing reads every member,
 // and a large set would otherwise cost its whole walk in the collection's first
-// frame. Between two steps the set may change: an insert or a removal can move
-// members over the walk's cursor (a removal shifts the members after it back,
-// an insert displaces them on or grows the set), so each set counts the
-// changes to its membership, and a walk that finds its set changed queues the
-// whole set at once. A member freed meanwhile has left the set; one added
-// meanwhile is queued by the write barrier when it needs marking.
+// frame. Between two steps the game changes the set: an insert or a removal
+// moves members within the run of occupied buckets around the key's home (an
+// insert displaces them on, a removal shifts them back), possibly over the
+// walk's cursor. So before such a change the members of that run are queued
+// there and then (a run is a few buckets); when the set is rebuilt (it grew)
+// the walk starts again from its first bucket. A member freed meanwhile has
+// left the set; one added meanwhile is queued by the write barrier when it
+// needs marking.
 struct SeedWalk {
     int32_t generation = -1;  // -1 when no walk is in progress
     int32_t next = 0;         // the next bucket
-    uint32_t version = 0;     // the set's change count when the walk started
 };
 SeedWalk g_seedWalk;
-uint32_t g_setVersions[kGenerations] = {};
 
 GCGeneration g_generations[kGenerations];
 bool g_generationsMade = false;
@@ -222,17 +230,80 @@ void EnsureGenerations()
     }
 }
 
-// Counts a change to the membership of a generation's remembered set.
-void NoteSetChanged(const ObjectPtrMap* set)
+void QueueRoot(VQObjectBase* object);
+
+// True while the seed walk is going through this set.
+bool WalkedSet(const ObjectPtrMap* set)
 {
-    for (int32_t g = 0; g < kGenerations; ++g)
-        if (g_generations[g].rememberedSet == set) ++g_setVersions[g];
+    return g_seedWalk.generation >= 0 && g_generations[g_seedWalk.generation].rememberedSet == set;
+}
+
+// The set is about to take or lose `key`: the members that may move, those
+// from the key's home bucket to the end of its run, are queued now in case
+// they cross the walk's cursor. The key itself is left to the caller.
+void QueueRunAround(const ObjectPtrMap* set, const VQObjectBase* key)
+{
+    if (!WalkedSet(set)) return;
+    const ObjectPtrBucket* buckets = set->buckets;
+    for (int32_t i = ObjectPtrMap_Hash(key) & set->mask, n = 0; n <= set->mask; i = (i + 1) & set->mask, ++n) {
+        if (buckets[i].hash == 0) return;
+        if (buckets[i].key != key) QueueRoot(buckets[i].key);
+    }
+}
+
+// Bucket arrays the remembered sets gave up, kept for the next set of that
+// capacity: a large array freshly taken from the system costs a page fault per
+// page when first written, and the merge and the shrinking of the sets would
+// pay that within a frame every time they rebuilt a set. Arrays here are zero.
+struct SpareBuckets {
+    ObjectPtrBucket* buckets;
+    int32_t capacity;
+};
+constexpr int32_t kMostSpareArrays = 8;
+// Smaller arrays come from the memory manager's own buckets cheaply.
+constexpr int32_t kSmallestSpareArray = 1024;
+SpareBuckets g_spareBuckets[kMostSpareArrays];
+int32_t g_spareBucketCount = 0;
+
+ObjectPtrBucket* TakeBuckets(int32_t capacity)
+{
+    for (int32_t i = 0; i < g_spareBucketCount; ++i) {
+        if (g_spareBuckets[i].capacity != capacity) continue;
+        ObjectPtrBucket* buckets = g_spareBuckets[i].buckets;
+        g_spareBuckets[i] = g_spareBuckets[--g_spareBucketCount];
+        return buckets;
+    }
+    return static_cast<ObjectPtrBucket*>(
+        MemoryManager_Allocate(uint64_t(capacity) * sizeof(ObjectPtrBucket), __FILE__, __LINE__, true));
+}
+
+void GiveBuckets(ObjectPtrBucket* buckets, int32_t capacity)
+{
+    if (capacity < kSmallestSpareArray) {
+        MemoryManager_Free(buckets);
+        return;
+    }
+    std::memset(buckets, 0, size_t(capacity) * sizeof(ObjectPtrBucket));
+    if (g_spareBucketCount == kMostSpareArrays) {
+        // The oldest goes.
+        MemoryManager_Free(g_spareBuckets[0].buckets);
+        std::memmove(g_spareBuckets, g_spareBuckets + 1, sizeof(SpareBuckets) * (kMostSpareArrays - 1));
+        --g_spareBucketCount;
+    }
+    g_spareBuckets[g_spareBucketCount++] = SpareBuckets{buckets, capacity};
+}
+
+// Rebuilds a set at `capacity` in spare buckets; a walk through it starts again.
+void RebuildSet(ObjectPtrMap* set, int32_t capacity)
+{
+    const int32_t old = set->capacity;
+    GiveBuckets(set->RehashInto(TakeBuckets(capacity), capacity), old);
+    if (WalkedSet(set)) g_seedWalk.next = 0;
 }
 
 // Empties a set and gives it fresh buckets of the same capacity.
 void EmptySet(ObjectPtrMap* set)
 {
-    NoteSetChanged(set);
     if (set->onRemove != nullptr)
         for (int32_t i = 0; i < set->capacity; ++i)
             if (set->buckets[i].hash != 0) set->onRemove(set->buckets[i].key, set->buckets[i].value);
@@ -320,8 +391,11 @@ void StrikeFromMerge(const VQObjectBase* object)
 
 void RemoveFromSets(VQObjectBase* object, int32_t lowest, int32_t highest)
 {
-    for (int32_t g = std::max(lowest, 0); g <= std::min(highest, kGenerations - 1); ++g)
-        if (g_generations[g].rememberedSet->Remove(object)) ++g_setVersions[g];
+    for (int32_t g = std::max(lowest, 0); g <= std::min(highest, kGenerations - 1); ++g) {
+        ObjectPtrMap* set = g_generations[g].rememberedSet;
+        QueueRunAround(set, object);
+        set->Remove(object);
+    }
     StrikeFromMerge(object);
 }
 
@@ -337,7 +411,7 @@ int32_t SmallestPowerOfTwoAtLeast(double wanted)
 bool SeedsLeft() { return g_seedWalk.generation >= 0; }
 
 // Queues the members of up to `most` more buckets of the collected generation's
-// remembered set, or of all of them when the set changed since the walk began.
+// remembered set.
 void QueueSeeds(int32_t most)
 {
     constexpr int32_t kAhead = 16;
@@ -345,12 +419,8 @@ void QueueSeeds(int32_t most)
     const ObjectPtrMap* set = g_generations[generation].rememberedSet;
     const ObjectPtrBucket* buckets = set->buckets;
     const int32_t capacity = set->capacity;
-    int32_t first = g_seedWalk.next;
-    int32_t end = std::min(capacity, first + most);
-    if (g_setVersions[generation] != g_seedWalk.version) {
-        first = 0;
-        end = capacity;
-    }
+    const int32_t first = g_seedWalk.next;
+    const int32_t end = std::min(capacity, first + most);
     for (int32_t i = first; i < end; ++i) {
         if (i + kAhead < capacity && buckets[i + kAhead].hash != 0) __builtin_prefetch(buckets[i + kAhead].key, 1);
         if (buckets[i].hash != 0) QueueRoot(buckets[i].key);
@@ -382,7 +452,6 @@ void StartCollection(int32_t generation)
     g_GCQueueFilterGeneration = generation;
     g_seedWalk.generation = generation;
     g_seedWalk.next = 0;
-    g_seedWalk.version = g_setVersions[generation];
 }
 
 // Values held outside every collected object; made once and never freed,
@@ -662,7 +731,7 @@ bool SweepStep(bool complete, int32_t minimum, int64_t deadline)
     int32_t current = g_gc.current;
     int32_t lo = g_gc.sweepLo;
     int32_t hi = std::min(g_gc.sweepHi, g_gc.bitmapWords * 32);
-    // Words swept in this step, counting each object freed as a word too.
+    // Words swept in this step, counting each unmarked object read as a word too.
     int32_t words = 0;
     int32_t nextCheck = 0;
     int32_t freed = 0;
@@ -691,16 +760,24 @@ bool SweepStep(bool complete, int32_t minimum, int64_t deadline)
                 __builtin_prefetch(g_GCObjectTable.At(i + kSweepAhead), 1);
             VQObjectBase* object = g_GCObjectTable.At(i);
             if (object == nullptr) continue;
-            // A marked slot is live whatever holds it now; only the others are read.
-            bool marked = BitSet(i);
-            if (!marked && object->m_creationStamp == g_GCCycle) continue;
+            // A marked slot is live whatever holds it now; only the others are
+            // read, and each read waits on memory like a word: it counts as one.
+            // (An older generation's objects interleaved with the collected
+            // ones are all unmarked: uncounted, a step could read tens of
+            // thousands of them before it looked at the clock.)
+            if (BitSet(i)) {
+                ++g_gc.sweepSeen;
+                ++g_gc.sweptLive;
+                continue;
+            }
+            ++words;
+            if (object->m_creationStamp == g_GCCycle) continue;
             ++g_gc.sweepSeen;
-            if (marked || object->m_generation > current) {
+            if (object->m_generation > current) {
                 ++g_gc.sweptLive;
                 continue;
             }
             SweepObject(object, i);
-            ++words;
             ++freed;
         }
     }
@@ -786,13 +863,11 @@ void StartMerging(int32_t g)
     // by step under the inserts.
     int32_t wanted = to->capacity;
     while (int32_t(float(wanted) * 0.6f) < to->count + from->count) wanted *= 2;
-    if (wanted != to->capacity) to->Rehash(wanted);
+    if (wanted != to->capacity) RebuildSet(to, wanted);
     if (g_mergeMoving == nullptr) g_mergeMoving = ObjectPtrMap_Create(kRememberedSetCapacity);
     // The set keeps its capacity, with empty buckets.
     std::swap(*from, *g_mergeMoving);
-    if (from->capacity != capacity) from->Rehash(capacity);
-    ++g_setVersions[g];
-    ++g_setVersions[g + 1];
+    if (from->capacity != capacity) RebuildSet(from, capacity);
     g_merge.generation = g;
     g_merge.next = 0;
 }
@@ -905,10 +980,7 @@ void ShrinkRememberedSets()
         ObjectPtrMap* set = g_generations[g].rememberedSet;
         if (set->capacity <= 16 || set->capacity <= 16 * set->count) continue;
         int32_t capacity = SmallestPowerOfTwoAtLeast(std::max(double(set->count) * 1.6666666, 16.0));
-        if (capacity < set->capacity) {
-            set->Rehash(capacity);
-            ++g_setVersions[g];
-        }
+        if (capacity < set->capacity) RebuildSet(set, capacity);
     }
 }
 
@@ -1029,9 +1101,11 @@ void GC_RememberObject(GCGeneration* record, VQObjectBase* object)
 {
     if (record == nullptr || object == nullptr) return;
     object->m_flags |= OBJECT_FLAG_REMEMBERED;
-    const int32_t before = record->rememberedSet->count;
-    record->rememberedSet->Insert(object, object);
-    if (record->rememberedSet->count != before) NoteSetChanged(record->rememberedSet);
+    ObjectPtrMap* set = record->rememberedSet;
+    // A full set grows in spare buckets rather than inside the insert.
+    if (set->count > set->threshold && !set->Contains(object)) RebuildSet(set, set->capacity * 2);
+    QueueRunAround(set, object);
+    set->Insert(object, object);
 }
 
 void GC_ForgetObject(VQObjectBase* object)
@@ -1054,7 +1128,7 @@ void GC_NoteObjectFreed(VQObjectBase* object)
         // A flagged object waits in the queue once; its table index may have
         // moved since (compaction), and then the queue is searched.
         const int32_t index = object->m_tableIndex;
-        const int32_t slot = index >= 0 && index < g_queueSlots.Capacity() ? g_queueSlots[index] : -1;
+        const int32_t slot = g_queueSlots.Has(index) ? g_queueSlots[index] : -1;
         if (slot >= g_markQueuePosition && slot < g_markQueueCount && g_markQueue[slot].object == object) {
             g_markQueue[slot].object = nullptr;
         } else {

@@ -207,11 +207,17 @@ bool ObjectPtrMap::Contains(VQObjectBase* key) const { return key != nullptr && 
 
 void ObjectPtrMap::Rehash(int32_t newCapacity)
 {
+    MemoryManager_Free(RehashInto(static_cast<ObjectPtrBucket*>(MemoryManager_Allocate(
+                                      uint64_t(newCapacity) * sizeof(ObjectPtrBucket), __FILE__, __LINE__, true)),
+                                  newCapacity));
+}
+
+ObjectPtrBucket* ObjectPtrMap::RehashInto(ObjectPtrBucket* fresh, int32_t newCapacity)
+{
     ObjectPtrBucket* old = buckets;
     int32_t oldCapacity = capacity;
     int32_t left = count;
-    buckets = static_cast<ObjectPtrBucket*>(
-        MemoryManager_Allocate(uint64_t(newCapacity) * sizeof(ObjectPtrBucket), __FILE__, __LINE__, true));
+    buckets = fresh;
     capacity = newCapacity;
     mask = newCapacity - 1;
     threshold = ThresholdFor(newCapacity);
@@ -227,7 +233,7 @@ void ObjectPtrMap::Rehash(int32_t newCapacity)
         --left;
     }
     onRemove = callback;
-    MemoryManager_Free(old);
+    return old;
 }
 
 void ObjectPtrMap::Insert(VQObjectBase* key, VQObjectBase* value)

@@ -85,6 +85,9 @@ struct ObjectPtrMap {
     bool Remove(VQObjectBase* key);
     // Rebuilds the buckets at `newCapacity` (a power of two >= count), keeping the entries.
     void Rehash(int32_t newCapacity);
+    // The same into `fresh`, `newCapacity` zeroed buckets that the map takes;
+    // gives back the old bucket array, which becomes the caller's.
+    ObjectPtrBucket* RehashInto(ObjectPtrBucket* fresh, int32_t newCapacity);
 };
 
 int32_t ObjectPtrMap_Hash(const VQObjectBase* key);
