@@ -731,7 +731,7 @@ bool SweepStep(bool complete, int32_t minimum, int64_t deadline)
     int32_t current = g_gc.current;
     int32_t lo = g_gc.sweepLo;
     int32_t hi = std::min(g_gc.sweepHi, g_gc.bitmapWords * 32);
-    // Words swept in this step, counting each unmarked object read as a word too.
+    // Words swept in this step, counting each object freed as a word too.
     int32_t words = 0;
     int32_t nextCheck = 0;
     int32_t freed = 0;
@@ -760,24 +760,16 @@ bool SweepStep(bool complete, int32_t minimum, int64_t deadline)
                 __builtin_prefetch(g_GCObjectTable.At(i + kSweepAhead), 1);
             VQObjectBase* object = g_GCObjectTable.At(i);
             if (object == nullptr) continue;
-            // A marked slot is live whatever holds it now; only the others are
-            // read, and each read waits on memory like a word: it counts as one.
-            // (An older generation's objects interleaved with the collected
-            // ones are all unmarked: uncounted, a step could read tens of
-            // thousands of them before it looked at the clock.)
-            if (BitSet(i)) {
-                ++g_gc.sweepSeen;
-                ++g_gc.sweptLive;
-                continue;
-            }
-            ++words;
-            if (object->m_creationStamp == g_GCCycle) continue;
+            // A marked slot is live whatever holds it now; only the others are read.
+            bool marked = BitSet(i);
+            if (!marked && object->m_creationStamp == g_GCCycle) continue;
             ++g_gc.sweepSeen;
-            if (object->m_generation > current) {
+            if (marked || object->m_generation > current) {
                 ++g_gc.sweptLive;
                 continue;
             }
             SweepObject(object, i);
+            ++words;
             ++freed;
         }
     }
@@ -1102,8 +1094,8 @@ void GC_RememberObject(GCGeneration* record, VQObjectBase* object)
     if (record == nullptr || object == nullptr) return;
     object->m_flags |= OBJECT_FLAG_REMEMBERED;
     ObjectPtrMap* set = record->rememberedSet;
-    // A full set grows in spare buckets rather than inside the insert.
-    if (set->count > set->threshold && !set->Contains(object)) RebuildSet(set, set->capacity * 2);
+    // A full set grows (as the insert would) in spare buckets.
+    if (set->count > set->threshold) RebuildSet(set, set->capacity * 2);
     QueueRunAround(set, object);
     set->Insert(object, object);
 }
