@@ -78,7 +78,13 @@ void InstanceField_Set(CInstance* instance, InstanceField field, double value)
     }
 }
 
+// Not an instance, so never a built-in: what the read returns lives in the
+// struct (or is the shared undefined value after the error), never in the
+// temporary slot's scratch value, which only built-ins and targets use.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wreturn-local-addr"
 const RValue* FieldSlot::ReadGeneral() const { return General().read(); }
+#pragma GCC diagnostic pop
 
 // ---- Slots.
 

@@ -34,7 +34,7 @@ public:
     Var(const Var&) = delete;
     Var& operator=(const Var&) = delete;
 
-    int32_t id() const
+    PKX_HOT int32_t id() const
     {
         if (m_generation == g_NameTablesGeneration) return CompiledVariableRef::id;
         return Resolve();
@@ -62,12 +62,12 @@ class Slot {
 public:
     enum class Mode : uint8_t { Member, Builtin, Target };
 
-    Slot(VQObjectBase* object, int32_t id) : m_object(object), m_id(id)
+    PKX_HOT Slot(VQObjectBase* object, int32_t id) : m_object(object), m_id(id)
     {
         if (id >= 0 && id <= 9999) ClassifyBuiltin();
     }
     // A member found through the variable's remembered bucket first.
-    Slot(VQObjectBase* object, const Var& variable) : Slot(object, variable.id())
+    PKX_HOT Slot(VQObjectBase* object, const Var& variable) : Slot(object, variable.id())
     {
         if (m_mode == Mode::Member && object != nullptr) m_hint = variable.bucketHint();
     }
@@ -76,14 +76,14 @@ public:
     // A variable of whatever a non-struct value names (an instance id, an object index, ...).
     static Slot Target(const RValue* target, int32_t id) { return Slot(target, id); }
 
-    ~Slot()
+    PKX_HOT ~Slot()
     {
         if (m_scratchUsed) detail::Release(&m_scratch);
     }
     Slot(const Slot&) = delete;
 
     // The current value; valid for the full expression.
-    const RValue* read() const
+    PKX_HOT const RValue* read() const
     {
         const RValue* cell = OwnCell();
         if (cell != nullptr && cell->kind != VALUE_UNSET &&
@@ -94,7 +94,7 @@ public:
     operator Value() const { return Value::Copy(*read()); }
     explicit operator bool() const { return RValue_ToBool(read()); }
 
-    Slot& operator=(const In& value)
+    PKX_HOT Slot& operator=(const In& value)
     {
         Store(value.get());
         return *this;
@@ -106,10 +106,10 @@ public:
     }
     // A real member and a real operand work in place inline, as the
     // runtime's operation would; everything else takes the general path.
-    Slot& operator+=(const In& value) { return Compound<detail::Arith::Add>(value, &RValue_AddAssign); }
-    Slot& operator-=(const In& value) { return Compound<detail::Arith::Sub>(value, &RValue_SubAssign); }
-    Slot& operator*=(const In& value) { return Compound<detail::Arith::Mul>(value, &RValue_MulAssign); }
-    Slot& operator/=(const In& value) { return Compound<detail::Arith::Div>(value, &RValue_DivAssign); }
+    PKX_HOT Slot& operator+=(const In& value) { return Compound<detail::Arith::Add>(value, &RValue_AddAssign); }
+    PKX_HOT Slot& operator-=(const In& value) { return Compound<detail::Arith::Sub>(value, &RValue_SubAssign); }
+    PKX_HOT Slot& operator*=(const In& value) { return Compound<detail::Arith::Mul>(value, &RValue_MulAssign); }
+    PKX_HOT Slot& operator/=(const In& value) { return Compound<detail::Arith::Div>(value, &RValue_DivAssign); }
     Slot& operator%=(const In& value) { return Modify(&RValue_ModAssign, value.get()); }
     Slot& operator++() { return Modify([](RValue* t, const RValue*) { return RValue_Increment(t); }, nullptr); }
     Slot& operator--() { return Modify([](RValue* t, const RValue*) { return RValue_Decrement(t); }, nullptr); }
@@ -144,7 +144,7 @@ private:
     }
     // The object's own cell for the id, through the remembered bucket; null
     // for anything but a member slot of an object that has the cell.
-    RValue* OwnCell() const
+    PKX_HOT RValue* OwnCell() const
     {
         if (m_hint == nullptr || m_object->m_slotMap == nullptr) return nullptr;
         RValue* cell = m_object->m_slotMap->FindAt(m_id, *m_hint);
@@ -153,7 +153,7 @@ private:
     RValue* FindAndRemember() const;
     // The own cell when it holds a real and the operand is a real or an int32
     // (`number`, as a real target reads it).
-    RValue* RealCell(const RValue* operand, double& number) const
+    PKX_HOT RValue* RealCell(const RValue* operand, double& number) const
     {
         if (!detail::RealOperand(operand, number)) return nullptr;
         RValue* cell = OwnCell();
@@ -162,7 +162,7 @@ private:
     const RValue* ReadSlow() const;
     // A plain number over a plain number in an own cell is copied in place:
     // nothing is released, nothing allocated, no accessor runs.
-    void Store(const RValue* value)
+    PKX_HOT void Store(const RValue* value)
     {
         RValue* cell = IsPlain(value->kind) ? OwnCell() : nullptr;
         if (cell != nullptr && IsPlain(cell->kind)) {
@@ -177,7 +177,7 @@ private:
     using Operation = RValue* (*)(RValue*, const RValue*);
     Slot& Modify(Operation operation, const RValue* right);
     template <detail::Arith op>
-    Slot& Compound(const In& value, Operation slow)
+    PKX_HOT Slot& Compound(const In& value, Operation slow)
     {
         double right;
         if (RValue* cell = RealCell(value.get(), right)) {
@@ -306,7 +306,7 @@ public:
     FieldSlot(VQObjectBase* object, const FieldVar& variable) : m_object(object), m_variable(variable) {}
     FieldSlot(const FieldSlot&) = delete;
 
-    const RValue* read() const
+    PKX_HOT const RValue* read() const
     {
         if (!IsInstance()) return ReadGeneral();
         m_scratch.flags = 0;
@@ -318,7 +318,7 @@ public:
     // The number itself, for C++ arithmetic.
     double real() const { return RValue_ToReal(read()); }
 
-    FieldSlot& operator=(const In& value)
+    PKX_HOT FieldSlot& operator=(const In& value)
     {
         const RValue* number = value.get();
         if (IsInstance())
@@ -331,10 +331,10 @@ public:
     FieldSlot& operator=(const FieldSlot& other) { return *this = In(other.read()); }
     // A real or int32 operand on an instance is worked inline, as the
     // runtime's operation on the field's value would.
-    FieldSlot& operator+=(const In& value) { return Compound<detail::Arith::Add>(value, &RValue_AddAssign); }
-    FieldSlot& operator-=(const In& value) { return Compound<detail::Arith::Sub>(value, &RValue_SubAssign); }
-    FieldSlot& operator*=(const In& value) { return Compound<detail::Arith::Mul>(value, &RValue_MulAssign); }
-    FieldSlot& operator/=(const In& value) { return Compound<detail::Arith::Div>(value, &RValue_DivAssign); }
+    PKX_HOT FieldSlot& operator+=(const In& value) { return Compound<detail::Arith::Add>(value, &RValue_AddAssign); }
+    PKX_HOT FieldSlot& operator-=(const In& value) { return Compound<detail::Arith::Sub>(value, &RValue_SubAssign); }
+    PKX_HOT FieldSlot& operator*=(const In& value) { return Compound<detail::Arith::Mul>(value, &RValue_MulAssign); }
+    PKX_HOT FieldSlot& operator/=(const In& value) { return Compound<detail::Arith::Div>(value, &RValue_DivAssign); }
     FieldSlot& operator++() { return Modify(&RValue_AddAssign, In(1)); }
     FieldSlot& operator--() { return Modify(&RValue_SubAssign, In(1)); }
 
@@ -344,7 +344,7 @@ private:
     Slot General() const { return Slot(m_object, m_variable.var()); }
     const RValue* ReadGeneral() const;
     template <detail::Arith op>
-    FieldSlot& Compound(const In& value, Operation slow)
+    PKX_HOT FieldSlot& Compound(const In& value, Operation slow)
     {
         double right;
         if (!IsInstance() || !detail::RealOperand(value.get(), right)) return Modify(slow, value);
@@ -401,8 +401,8 @@ public:
     explicit Object(VQObjectBase* object) : m_object(object) {}
     explicit Object(CInstance* instance) : m_object(AsObject(instance)) {}
 
-    Slot operator[](const Var& variable) const { return Slot(m_object, variable); }
-    FieldSlot operator[](const FieldVar& variable) const { return FieldSlot(m_object, variable); }
+    PKX_HOT Slot operator[](const Var& variable) const { return Slot(m_object, variable); }
+    PKX_HOT FieldSlot operator[](const FieldVar& variable) const { return FieldSlot(m_object, variable); }
     VQObjectBase* object() const { return m_object; }
     CInstance* instance() const { return AsInstance(m_object); }
     // The object as a struct value.

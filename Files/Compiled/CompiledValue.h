@@ -20,6 +20,11 @@
 #include "Files/Code/String.h"
 #include "Files/Code/Value.h"
 
+// The few hot, small access paths of game code: inlined however large the
+// calling body is (a Step event is one long chain of them, and a call per
+// member read costs more than the read).
+#define PKX_HOT [[gnu::always_inline]] inline
+
 namespace pkx {
 
 // The undefined value.
@@ -124,7 +129,7 @@ public:
     }
     Value(Undefined) noexcept : Value() {}
     template <Arithmetic T>
-    Value(T number) noexcept
+    PKX_HOT Value(T number) noexcept
     {
         InitNumber(&m_value, number);
         Root();
@@ -146,7 +151,7 @@ public:
         RValue_InitUndefined(&other.m_value);
         Root();
     }
-    ~Value()
+    PKX_HOT ~Value()
     {
         if (detail::MaybeOffStack(this)) detail::DropRoot(&m_value);
         detail::Release(&m_value);
@@ -229,7 +234,7 @@ public:
     }
 
 private:
-    void Root()
+    PKX_HOT void Root()
     {
         if (detail::MaybeOffStack(this)) detail::HoldRoot(&m_value);
     }
@@ -253,7 +258,7 @@ public:
     In(const std::string& text);
     // A variable slot or element: borrowed where it lives.
     template <Proxy P>
-    In(const P& proxy) : m_value(proxy.read())
+    PKX_HOT In(const P& proxy) : m_value(proxy.read())
     {
     }
     // A borrowed raw value (a slot or element read by the access layer).

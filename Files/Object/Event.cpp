@@ -7,8 +7,31 @@
 #include "Files/Object/Object.h"
 #include "Files/Object/RoomLink.h"
 #include "Files/Run/RunnerState.h"
+#include "Files/Script/Code.h"
 #include "Files/Script/Script.h"
 #include "Files/Time/TimeLine.h"
+
+namespace {
+
+// An event's code, run with `relative` off; inlined into the dispatch, which
+// runs it once per instance.
+[[gnu::always_inline]] inline void RunEventCode(CCode* code, CInstance* self, CInstance* other)
+{
+    if (code == nullptr) return;
+    bool savedRelative = g_ArgumentRelative;
+    g_ArgumentRelative = false;
+    // A compiled event makes no result: nothing to hold or release.
+    if (!Code_TryRunEvent(self, other, code)) {
+        RValue result{};
+        Code_RunOrReport(self, other, code, &result, 1);
+        RValue_Release(&result);
+    }
+    g_ArgumentRelative = savedRelative;
+}
+
+}  // namespace
+
+void CEvent::Run(CInstance* self, CInstance* other) { RunEventCode(code, self, other); }
 
 int32_t g_EventObject = -1;
 int32_t g_EventType = 0;
@@ -18,8 +41,9 @@ RoomLink g_RoomLink;
 
 namespace {
 
-// Nesting limit, globals and run of an event found.
-void RunFound(CInstance* self, CInstance* other, CEvent* event, int32_t type, int32_t number)
+// Nesting limit, globals and run of an event found (inlined into both
+// dispatchers: a pass calls it once per instance).
+[[gnu::always_inline]] inline void RunFound(CInstance* self, CInstance* other, CEvent* event, int32_t type, int32_t number)
 {
     if (++g_EventDepth > EVENT_DEPTH_LIMIT) {
         --g_EventDepth;
@@ -50,7 +74,7 @@ void RunFound(CInstance* self, CInstance* other, CEvent* event, int32_t type, in
             --g_EventDepth;
         }
     } restore{savedObject, savedType, savedNumber, savedContext};
-    if (event->code != nullptr) event->Run(self, other);
+    RunEventCode(event->code, self, other);
 }
 
 // Lookup, nesting limit, globals and run: shared by every dispatcher.

@@ -11,17 +11,6 @@
 
 bool g_ArgumentRelative = false;
 
-void CEvent::Run(CInstance* self, CInstance* other)
-{
-    if (code == nullptr) return;
-    bool savedRelative = g_ArgumentRelative;
-    g_ArgumentRelative = false;
-    RValue result{};
-    Code_RunOrReport(self, other, code, &result, 1);
-    RValue_Release(&result);
-    g_ArgumentRelative = savedRelative;
-}
-
 // ---------------------------------------------------------------------------
 // Instance lists
 

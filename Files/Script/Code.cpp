@@ -90,16 +90,14 @@ bool Code_Run(CInstance* self, CInstance* other, CCode* entry, RValue* result, i
 {
     (void)argc;
     if (!g_NewExecution || entry == nullptr) return true;
+    if (Code_TryRunEvent(self, other, entry)) return true;
     g_ErrorPending = false;
     switch (entry->m_kind) {
     case CODE_KIND_CODE:
     case CODE_KIND_CODE_ALT: {
+        // Events ran above; interpreter code runs only under the debugger.
         CompiledFunction function = entry->m_functionEntry != nullptr ? entry->m_functionEntry->function : nullptr;
-        if (function == nullptr) break;  // interpreter code runs only under the debugger
-        if (entry->m_isScript == 1)
-            CompiledCode_AsScript(function)(self, other, result, 0, nullptr);
-        else
-            CompiledCode_AsEvent(function)(self, other);
+        if (function != nullptr && entry->m_isScript == 1) CompiledCode_AsScript(function)(self, other, result, 0, nullptr);
         break;
     }
     case CODE_KIND_CONSTANT:

@@ -6,9 +6,10 @@
 // Code_AddEntry hands out.
 #include <cstdint>
 
+#include "Files/Code/ScriptError.h"
 #include "Files/Code/Value.h"
+#include "Files/Script/CompiledGame.h"
 
-struct CompiledCodeEntry;
 class CInstance;
 class VQObjectBase;
 
@@ -57,6 +58,11 @@ void Code_FreeEntries();
 // events as (self, other); constants copy into the result. True.
 bool Code_Run(CInstance* self, CInstance* other, CCode* entry, RValue* result, int32_t argc);
 bool Code_RunOrReport(CInstance* self, CInstance* other, CCode* entry, RValue* result, int32_t argc);
+// Code_Run's case of a compiled event, for callers that run one per instance
+// and want no result: runs it (clearing the pending error first) and gives
+// true; false, having done nothing, for every other entry and with new
+// execution off.
+bool Code_TryRunEvent(CInstance* self, CInstance* other, const CCode* entry);
 bool Code_RunOrError(CInstance* self, CInstance* other, CCode* entry, RValue* result, int32_t argc);
 // The code module's step of the end-of-run sequence; nothing to do.
 void Code_Shutdown();
@@ -64,3 +70,14 @@ void Code_Shutdown();
 // The new-execution switch ("-oldexec" turns it off): off, running an entry
 // does nothing and succeeds.
 extern bool g_NewExecution;
+
+inline bool Code_TryRunEvent(CInstance* self, CInstance* other, const CCode* entry)
+{
+    if (!g_NewExecution || entry == nullptr || entry->m_isScript == 1) return false;
+    if (entry->m_kind != CODE_KIND_CODE && entry->m_kind != CODE_KIND_CODE_ALT) return false;
+    const CompiledCodeEntry* compiled = entry->m_functionEntry;
+    if (compiled == nullptr || compiled->function == nullptr) return false;
+    g_ErrorPending = false;
+    CompiledCode_AsEvent(compiled->function)(self, other);
+    return true;
+}

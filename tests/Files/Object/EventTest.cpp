@@ -143,6 +143,51 @@ TEST_F(EventTest, NestingStopsAtTheLimitAndNonInstancesAreNotDispatched)
     EXPECT_TRUE(g_seen.empty());
 }
 
+bool g_relativeSeen = true;
+bool g_pendingSeen = true;
+void RecordFlags(CInstance* self, CInstance* other)
+{
+    Record(self, other);
+    g_relativeSeen = g_ArgumentRelative;
+    g_pendingSeen = g_ErrorPending;
+}
+RValue* RecordFlagsAsScript(CInstance* self, CInstance* other, RValue* result, int32_t, RValue**)
+{
+    RecordFlags(self, other);
+    RValue_InitString(result, "made and dropped by the dispatch");
+    return result;
+}
+
+TEST_F(EventTest, EventCodeOfEitherKindRunsWithRelativeOffAndNoPendingError)
+{
+    auto* c = new CInstance(0, 0, 100001, 1, true);
+    CCode* code = Object_Get(0)->GetEvent(EVENT_STEP, 0)->code;
+    // A compiled event takes the dispatch's shortcut; a script under an event
+    // takes the general path and its result is released.
+    const CompiledCodeEntry asEvent{"pkx_Object_step", reinterpret_cast<CompiledFunction>(&RecordFlags), nullptr};
+    const CompiledCodeEntry asScript{"pkx_Script_step", reinterpret_cast<CompiledFunction>(&RecordFlagsAsScript),
+                                     nullptr};
+    for (int32_t isScript : {0, 1}) {
+        SCOPED_TRACE(isScript);
+        code->m_isScript = isScript;
+        code->m_functionEntry = isScript == 1 ? &asScript : &asEvent;
+        g_seen.clear();
+        g_ArgumentRelative = true;
+        g_ErrorPending = true;
+        g_relativeSeen = g_pendingSeen = true;
+        EXPECT_TRUE(PerformEventSafe(c, c, EVENT_STEP, 0));
+        ASSERT_EQ(g_seen.size(), 1u);
+        EXPECT_EQ(g_seen[0].type, EVENT_STEP);
+        EXPECT_FALSE(g_relativeSeen);
+        EXPECT_FALSE(g_pendingSeen);
+        EXPECT_TRUE(g_ArgumentRelative);
+    }
+    code->m_isScript = 0;
+    code->m_functionEntry = &kRecord;
+    g_ArgumentRelative = false;
+    g_ErrorPending = false;
+}
+
 }  // namespace
 
 namespace {

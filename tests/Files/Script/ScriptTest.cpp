@@ -233,6 +233,7 @@ TEST_F(ScriptTest, CodeEntriesRunByKind)
     int32_t b = Code_AddEntry(script, 0);
     int32_t c = Code_AddEntry(-1, 0);
     int32_t d = Code_AddEntry(script, 2);  // a constant
+    int32_t e = Code_AddEntry(event, 2);   // a constant under an event's name
     EXPECT_EQ(Code_GetEntry(c), nullptr);
     EXPECT_EQ(Code_GetEntry(99), nullptr);
     EXPECT_EQ(Code_GetEntry(a)->m_isScript, 0);
@@ -244,6 +245,18 @@ TEST_F(ScriptTest, CodeEntriesRunByKind)
     EXPECT_TRUE(Code_Run(nullptr, nullptr, Code_GetEntry(b), &result.v, 0));
     EXPECT_EQ(g_calls, (std::vector<std::string>{"event", "setup:0"}));
 
+    // The dispatch's shortcut runs compiled events only, clearing a pending
+    // error first as Code_Run does; every other entry is left to Code_Run.
+    g_calls.clear();
+    g_ErrorPending = true;
+    EXPECT_TRUE(Code_TryRunEvent(nullptr, nullptr, Code_GetEntry(a)));
+    EXPECT_FALSE(g_ErrorPending);
+    g_ErrorPending = true;
+    for (int32_t other : {b, c, d, e}) EXPECT_FALSE(Code_TryRunEvent(nullptr, nullptr, Code_GetEntry(other))) << other;
+    EXPECT_TRUE(g_ErrorPending);
+    g_ErrorPending = false;
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"event"}));
+
     CCode* constant = Code_GetEntry(d);
     RValue_InitString(&constant->m_constant, "k");
     EXPECT_TRUE(Code_RunOrReport(nullptr, nullptr, constant, &result.v, 0));
@@ -253,6 +266,7 @@ TEST_F(ScriptTest, CodeEntriesRunByKind)
     g_NewExecution = false;
     g_calls.clear();
     EXPECT_TRUE(Code_Run(nullptr, nullptr, Code_GetEntry(a), &result.v, 0));
+    EXPECT_FALSE(Code_TryRunEvent(nullptr, nullptr, Code_GetEntry(a)));
     EXPECT_TRUE(g_calls.empty());
 
     VQObjectBase* locals = Locals_Create(3);
