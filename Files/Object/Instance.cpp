@@ -9,6 +9,7 @@
 #include "Files/Physics/Physics_Main.h"
 
 int64_t g_InstancePassCounter = 0;
+bool g_InstanceMotionNoted = true;
 InstanceList g_ActivationChangeList = {0, 0, nullptr};
 InstanceList g_ObjectChangeList = {0, 0, nullptr};
 InstanceList g_DepthChangeList = {0, 0, nullptr};
@@ -19,9 +20,8 @@ bool g_InstanceListsChangedForDraw = false;
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 static_assert(offsetof(CInstance, i_yprevious) + sizeof(float) - offsetof(CInstance, passStamp) == kInstanceHotBytes,
               "the walks fetch the whole hot block");
-static_assert(offsetof(CInstance, i_gravity) + sizeof(float) - offsetof(CInstance, passStamp) ==
-                  kInstanceFirstLineBytes,
-              "the motion pass reads one line");
+static_assert(offsetof(CInstance, id) + sizeof(int32_t) - offsetof(CInstance, passStamp) == kInstanceFirstLineBytes,
+              "the event passes and a moving Step event read one line");
 static_assert(offsetof(CInstance, passStamp) % 64 == 0, "the hot block starts a line");
 #pragma GCC diagnostic pop
 
@@ -110,6 +110,7 @@ CInstance::CInstance(float x, float y, int32_t instanceId, int32_t objectIndex, 
     SetObjectIndex(objectIndex, addToObjectLists);
     Register();
     m_prototype = Instance_PrototypeHolder();
+    Instance_NoteMotion();
     GC_WriteBarrier(this, m_prototype);
 }
 
@@ -286,6 +287,7 @@ void CInstance::Activate()
     uint32_t before = m_Instflags;
     if ((m_Instflags & INSTANCE_IN_DEACTIVATED_LIST) != 0) InstanceList_AddUnique(&g_ActivationChangeList, this);
     m_Instflags &= ~INSTANCE_DEACTIVATED;
+    Instance_NoteMotion();
     if (m_Instflags != before) g_InstanceListsChanged = g_InstanceListsChangedForDraw = true;
 }
 

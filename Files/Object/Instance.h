@@ -142,6 +142,8 @@ public:
     void UpdateDirectionFromHV();
     void UpdateHVFromDirection();
     void SetPosition(float x, float y);
+    void SetFriction(float friction);
+    void SetGravity(float gravity);
     void ApplyFrictionGravity();
     void AddMotion(float direction, float amount);
     void SetImageAngle(float angle);
@@ -174,27 +176,29 @@ public:
 
     // The fields the frame's per-instance passes read come first, in the two
     // cache lines after the collected-object head (instances are aligned to
-    // a line): the first holds what the walks, the event passes and the
-    // motion pass read, the second what the image and position pass adds.
+    // a line). The first holds what the event passes and a Step event that
+    // moves the instance read (the position setter marks the collision state
+    // through the object), and the sprite and image a draw reads; the second
+    // what the image and position walk and the motion pass add.
     int64_t passStamp;
     CInstance* next = nullptr;
     InstanceMotionState* pPath = nullptr;
-    void* spriteSkeleton = nullptr;
+    CObject* object = nullptr;
     uint32_t m_Instflags = INSTANCE_DRAWN_BY_SEQUENCE;
     int32_t i_objectindex;
     float i_x;
     float i_y;
+    int32_t i_spriteindex = -1;
+    float i_imageindex = 0.0f;
+    float i_imagespeed = 1.0f;
+    int32_t id;
+    // Second line.
+    void* spriteSkeleton = nullptr;
+    CInstance* prev = nullptr;
     float i_hspeed = 0.0f;
     float i_vspeed = 0.0f;
     float i_friction = 0.0f;
     float i_gravity = 0.0f;
-    // Second line.
-    CInstance* prev = nullptr;
-    CObject* object = nullptr;
-    int32_t id;
-    int32_t i_spriteindex = -1;
-    float i_imageindex = 0.0f;
-    float i_imagespeed = 1.0f;
     float i_xprevious;
     float i_yprevious;
     // ---- End of the hot block (kInstanceHotBytes).
@@ -233,7 +237,7 @@ public:
 };
 
 // The hot block at the start of an instance's own fields, from passStamp to
-// the end of i_yprevious, and its size; its first line ends with i_gravity.
+// the end of i_yprevious, and its size; its first line ends with id.
 constexpr size_t kInstanceHotBytes = 104;
 constexpr size_t kInstanceFirstLineBytes = 64;
 inline const void* Instance_HotBlock(const CInstance* instance) { return &instance->passStamp; }
@@ -262,7 +266,25 @@ CInstance* CInstance_FindById(int32_t id);
 void CInstance_ForEachInIdMap(void (*visit)(CInstance* instance, void* context), void* context);
 // The motion pass of a step, for each active instance of the current room:
 // friction and gravity, the path step (with the path-end event), integration.
+// It takes its pass value always, but walks only while g_InstanceMotionNoted
+// is set.
 void Instances_MotionPass();
+// Whether the motion pass can have something to do. The update step clears it
+// when its image walk found no instance that the pass would move, and sets it
+// again once its motion phase is over; in between, everything that can give
+// an instance motion notes it (speeds, friction, gravity, a path or timeline,
+// a NaN position, a new, copied, loaded or reactivated instance).
+extern bool g_InstanceMotionNoted;
+inline void Instance_NoteMotion() { g_InstanceMotionNoted = true; }
+// Whether the motion pass would change the instance as it is now: a speed,
+// friction (NaN included) or gravity, path state, a skeleton animation, or a
+// NaN position (x + 0 is then never x, and the position is set again).
+inline bool Instance_HasMotion(CInstance* instance)
+{
+    return instance->i_hspeed != 0.0f || instance->i_vspeed != 0.0f || !(instance->i_friction == 0.0f) ||
+           instance->i_gravity != 0.0f || instance->pPath != nullptr || !(instance->i_x == instance->i_x) ||
+           !(instance->i_y == instance->i_y) || instance->GetSkeletonAnimation() != nullptr;
+}
 // At the start of every update, before any Begin Step event (the frame calls
 // it for each active instance): the instance remembers its position and path
 // position as the previous ones.

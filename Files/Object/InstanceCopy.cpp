@@ -73,6 +73,7 @@ void CInstance::CopyFrom(const CInstance* source, bool addToObjectLists)
 {
     // A copy onto itself changes nothing (and must not free the map it reads).
     if (source == nullptr || source == this) return;
+    Instance_NoteMotion();
     if (object != nullptr) {
         CObject::RemoveInstance(object, this);
         object = nullptr;

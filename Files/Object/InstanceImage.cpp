@@ -18,6 +18,8 @@ int32_t FrameCount(int32_t spriteIndex)
 
 int32_t Instance_SpriteFrameCount(int32_t spriteIndex) { return FrameCount(spriteIndex); }
 
+bool Instance_SpriteFrameCountFromTable() { return g_SpriteFrameCount == nullptr; }
+
 void Instance_SetSpriteFrameCount(SpriteFrameCountFunction function) { g_SpriteFrameCount = function; }
 
 float CInstance_GetImageIndex(CInstance* instance)

@@ -69,6 +69,7 @@ void CInstance::UpdateDirectionFromHV()
     i_speed = Snap(std::sqrt(i_hspeed * i_hspeed + i_vspeed * i_vspeed));
     m_Instflags |= INSTANCE_BBOX_DIRTY;
     MarkCollisionDirty();
+    Instance_NoteMotion();
 }
 
 void CInstance::UpdateHVFromDirection()
@@ -78,6 +79,7 @@ void CInstance::UpdateHVFromDirection()
     i_vspeed = Snap(std::sin(r) * -i_speed);
     m_Instflags |= INSTANCE_BBOX_DIRTY;
     MarkCollisionDirty();
+    Instance_NoteMotion();
 }
 
 void CInstance::SetPosition(float x, float y)
@@ -87,7 +89,21 @@ void CInstance::SetPosition(float x, float y)
     m_Instflags |= INSTANCE_BBOX_DIRTY;
     i_x = x;
     i_y = y;
+    // A NaN position is set again by every motion pass.
+    if (!(x == x && y == y)) Instance_NoteMotion();
     MarkCollisionDirty();
+}
+
+void CInstance::SetFriction(float friction)
+{
+    i_friction = friction;
+    Instance_NoteMotion();
+}
+
+void CInstance::SetGravity(float gravity)
+{
+    i_gravity = gravity;
+    Instance_NoteMotion();
 }
 
 void CInstance::ApplyFrictionGravity()
@@ -168,7 +184,10 @@ int32_t CInstance::GetAlarm(int32_t index) const { return uint32_t(index) < 12u 
 void CInstance::SetDeactivatedFlag(bool deactivate)
 {
     uint32_t before = m_Instflags;
-    if (!deactivate && (m_Instflags & INSTANCE_DEACTIVATED) != 0) MarkCollisionDirty();
+    if (!deactivate && (m_Instflags & INSTANCE_DEACTIVATED) != 0) {
+        MarkCollisionDirty();
+        Instance_NoteMotion();
+    }
     if (deactivate) m_Instflags |= INSTANCE_DEACTIVATED;
     else m_Instflags &= ~INSTANCE_DEACTIVATED;
     if (m_Instflags != before) g_InstanceListsChanged = g_InstanceListsChangedForDraw = true;
@@ -180,7 +199,8 @@ void Instances_MotionPass()
     if (!g_RoomLink.exists || Physics_RoomWorld(g_RoomLink.room) != nullptr) return;
     // Instances made during the pass carry a later stamp and get no path end.
     int64_t pass = g_InstancePassCounter++;
-    static InstanceWalkAhead ahead(kInstanceFirstLineBytes);
+    if (!g_InstanceMotionNoted) return;
+    static InstanceWalkAhead ahead(kInstanceHotBytes);
     ahead.Begin();
     for (CInstance* instance = g_RoomLink.activeHead; instance != nullptr;) {
         ahead.Visit(Instance_HotBlock(instance));

@@ -20,7 +20,10 @@ float Clamp01(float v)
 
 InstanceMotionState* CInstance::MotionState()
 {
-    if (pPath == nullptr) pPath = new InstanceMotionState;
+    if (pPath == nullptr) {
+        pPath = new InstanceMotionState;
+        Instance_NoteMotion();
+    }
     return pPath;
 }
 

@@ -133,6 +133,7 @@ void CInstance::WriteSaveState(IBuffer* buffer)
 
 bool CInstance::ReadSaveState(IBuffer* buffer, bool load)
 {
+    Instance_NoteMotion();
     RecordReader in(buffer);
     const int32_t savedId = in.S32();
     const uint32_t savedFlags = in.U32();

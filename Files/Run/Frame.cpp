@@ -1,5 +1,7 @@
 #include "Files/Run/Frame.h"
 
+#include <algorithm>
+
 #include "Files/Code/Collector.h"
 #include "Files/Code/InstanceList.h"
 #include "Files/Debug/FrameTiming.h"
@@ -131,6 +133,8 @@ void ProcessInstanceListChanges()
     Frame_NotePhase(FramePhase::ListChanges);
     if (g_profilerRunning) Profiler_PushNode(PROFILER_CATEGORY_SECTION, PROFILE_UpdateActiveLists);
     if (g_ActivationChangeList.count > 0) {
+        // An instance joining the active list may be one that moves.
+        Instance_NoteMotion();
         Room_ApplyActivationChanges();
         g_ActivationChangeList.count = 0;
     }
@@ -158,23 +162,63 @@ void ResetPendingLists()
 
 void Instance_SetSpritePlayback(SpritePlaybackQuery query) { g_spritePlayback = query; }
 
-void Instance_AdvanceImage(CInstance* instance)
+namespace {
+
+// What advancing an image needs of the last sprite an image walk looked up:
+// the instances of a room mostly share a handful of sprites. Forgotten
+// whenever code may have run (an event can delete or change a sprite, or set
+// the game speed).
+struct ImageLook {
+    int32_t spriteIndex = -1;
+    const CSprite* sprite = nullptr;  // a sprite without a frame sequence
+    bool gameSpeedKnown = false;
+    float gameSpeed = 0.0f;
+
+    void Forget()
+    {
+        sprite = nullptr;
+        gameSpeedKnown = false;
+    }
+    float GameSpeed()
+    {
+        if (!gameSpeedKnown) {
+            gameSpeed = float(FrameTimer_GetFPS());
+            gameSpeedKnown = true;
+        }
+        return gameSpeed;
+    }
+};
+
+void AdvanceImage(CInstance* instance, ImageLook& look)
 {
     float spriteSpeed = 0.0f;
     int32_t speedType = 0;
+    // The frame count, when the sprite table answers it (-1: ask for it).
+    int32_t frameCount = -1;
     if (g_spritePlayback == nullptr) {
         // The sprite's own playback speed, found with one look-up; only a
         // sprite with a frame sequence needs the sequence's look.
-        const CSprite* sprite = Sprite_Get(instance->i_spriteindex);
-        if (sprite == nullptr) {
-            instance->i_imageindex += instance->i_imagespeed;
-            return;
+        const CSprite* sprite = look.sprite;
+        if (sprite == nullptr || look.spriteIndex != instance->i_spriteindex) {
+            sprite = Sprite_Get(instance->i_spriteindex);
+            if (sprite == nullptr) {
+                instance->i_imageindex += instance->i_imagespeed;
+                return;
+            }
+            if (sprite->frameSequence == nullptr) {
+                look.spriteIndex = instance->i_spriteindex;
+                look.sprite = sprite;
+            } else {
+                look.Forget();
+                if (Sequence_AdvanceInstanceImage(instance)) return;
+            }
         }
-        if (sprite->frameSequence != nullptr && Sequence_AdvanceInstanceImage(instance)) return;
+        if (sprite == look.sprite && Instance_SpriteFrameCountFromTable()) frameCount = std::max(sprite->frameCount, 0);
         spriteSpeed = sprite->playbackSpeed;
         speedType = sprite->playbackSpeedType;
     } else {
         // A sprite played through its own sequence advances by the sequence head.
+        look.Forget();
         if (Sequence_AdvanceInstanceImage(instance)) return;
         if (!g_spritePlayback(instance->i_spriteindex, &spriteSpeed, &speedType)) {
             instance->i_imageindex += instance->i_imagespeed;
@@ -184,10 +228,10 @@ void Instance_AdvanceImage(CInstance* instance)
     if (speedType != 0) {
         instance->i_imageindex += instance->i_imagespeed * spriteSpeed;
     } else {
-        const float gameSpeed = float(FrameTimer_GetFPS());
+        const float gameSpeed = look.GameSpeed();
         if (gameSpeed != 0.0f) instance->i_imageindex += spriteSpeed / gameSpeed * instance->i_imagespeed;
     }
-    const float frames = CInstance_GetImageNumber(instance);
+    const float frames = frameCount >= 0 ? float(frameCount) : CInstance_GetImageNumber(instance);
     // A sprite without frames has nothing to wrap around.
     if (!(frames > 0.0f)) return;
     if (instance->i_imageindex >= frames) {
@@ -199,7 +243,22 @@ void Instance_AdvanceImage(CInstance* instance)
     } else {
         return;
     }
+    look.Forget();
     PerformEventSafe(instance, instance, EVENT_OTHER, OTHER_ANIMATION_END);
+}
+
+// Sets the motion note back once the update step is over, however it ends:
+// outside the step the motion pass always walks.
+struct MotionNoteRestore {
+    ~MotionNoteRestore() { Instance_NoteMotion(); }
+};
+
+}  // namespace
+
+void Instance_AdvanceImage(CInstance* instance)
+{
+    ImageLook look;
+    AdvanceImage(instance, look);
 }
 
 // ---- The update step.
@@ -211,19 +270,27 @@ void DoUpdate()
     Frame_NotePhase(FramePhase::ImageAndPosition);
     bool timelineRunning = false;
     bool pathFollower = false;
+    // Until the motion phase, the motion pass walks only when this walk found
+    // an instance it would move or something gave one motion since.
+    MotionNoteRestore restoreMotionNote;
+    g_InstanceMotionNoted = false;
     if (g_RoomLink.exists) {
         static InstanceWalkAhead ahead(kInstanceHotBytes);
         ahead.Begin();
+        ImageLook look;
+        bool motion = false;
         for (CInstance* instance = g_RoomLink.activeHead; instance != nullptr;) {
             ahead.Visit(Instance_HotBlock(instance));
             CInstance* next = instance->next;
             Instance_SavePreviousPosition(instance);
-            Instance_AdvanceImage(instance);
+            AdvanceImage(instance, look);
             if ((instance->m_Instflags & INSTANCE_TIMELINE_RUNNING) != 0) timelineRunning = true;
             if (instance->pPath != nullptr && instance->pPath->i_pathindex >= 0) pathFollower = true;
+            motion = motion || Instance_HasMotion(instance);
             instance = next;
         }
         ahead.End();
+        if (motion) Instance_NoteMotion();
     }
 
     Frame_NotePhase(FramePhase::Layers);
@@ -281,6 +348,7 @@ void DoUpdate()
         Room_StepPhysics(float(int32_t(FrameTimer_GetFPS())), pathFollower);
     else
         Instances_MotionPass();
+    Instance_NoteMotion();
     if (g_profilerRunning) Profiler_PopNode();
     if (PhaseEndsUpdate()) return;
 

@@ -325,4 +325,111 @@ TEST_F(FrameTest, ImagesAdvanceByTheirSpriteSpeedAndWrap)
     Object_FreeAll();
 }
 
+// An Animation End event that deletes its own sprite: the rest of the walk
+// must look the sprite up again rather than use what it saw before.
+void DeleteSpriteZero(CInstance*, CInstance*)
+{
+    ++g_animationEnds;
+    Sprite_Delete(0);
+}
+const CompiledCodeEntry kDeleteSpriteZero{"pkx_Object_oAnimated_Other_7", reinterpret_cast<CompiledFunction>(&DeleteSpriteZero),
+                                          nullptr};
+
+TEST_F(FrameTest, TheImageWalkLooksAgainAtSpritesOnceAnEventRan)
+{
+    ObjectImageEntry animated;
+    animated.name = "oAnimated";
+    animated.events = {{EVENT_OTHER, 7, 1}};
+    const std::vector<uint8_t> image = ObjectImage::Build({animated}, 9);
+    ASSERT_TRUE(Object_Load(image.data(), image.size(), ObjectImage::body, 9, true));
+    Object_Get(0)->GetEvent(EVENT_OTHER, 7)->code->m_functionEntry = &kDeleteSpriteZero;
+    ASSERT_EQ(Sprite_AddEmpty(), 0);
+    Sprite_Get(0)->frameCount = 4;
+    Sprite_Get(0)->playbackSpeed = 1.0f;
+    Sprite_Get(0)->playbackSpeedType = 1;
+
+    // Three instances of sprite 0, walked in order: the first two share the
+    // sprite's look, the second wraps and deletes the sprite, and the third
+    // then has no sprite (its index grows by its speed and never wraps).
+    CInstance* a = new CInstance(0.0f, 0.0f, 100001, 0, false);
+    CInstance* b = new CInstance(0.0f, 0.0f, 100002, 0, false);
+    CInstance* c = new CInstance(0.0f, 0.0f, 100003, 0, false);
+    a->next = b;
+    b->next = c;
+    g_RoomLink.activeHead = a;
+    for (CInstance* i : {a, b, c}) {
+        i->i_spriteindex = 0;
+        i->i_imageindex = 3.5f;
+        i->i_imagespeed = 1.0f;
+    }
+    a->i_imageindex = 1.0f;
+    g_animationEnds = 0;
+    DoUpdate();
+    EXPECT_EQ(a->i_imageindex, 2.0f);
+    EXPECT_EQ(b->i_imageindex, 0.5f);
+    EXPECT_EQ(c->i_imageindex, 4.5f);
+    EXPECT_EQ(g_animationEnds, 1);
+    EXPECT_EQ(Sprite_Get(0), nullptr);
+
+    for (CInstance* i : {a, b, c}) AsObject(i)->FreeObject(false);
+    Sprite_FreeAll();
+    Object_FreeAll();
+}
+
+// What a script in the Step phase does to the instance the frame walks.
+CInstance* g_subject = nullptr;
+void (*g_giveMotion)(CInstance*) = nullptr;
+void GiveMotionInStep(FramePhase phase)
+{
+    if (phase == FramePhase::Step && g_giveMotion != nullptr) g_giveMotion(g_subject);
+}
+
+TEST_F(FrameTest, MotionGivenDuringTheUpdateMovesTheInstanceInTheSameStep)
+{
+    // The image walk finds nothing that moves; what the Step phase gives the
+    // instance must still be applied by that step's motion phase.
+    struct Case {
+        const char* name;
+        void (*give)(CInstance*);
+        float x, y;
+    };
+    const Case cases[] = {
+        {"nothing", nullptr, 10.0f, 20.0f},
+        {"hspeed", [](CInstance* i) { i->SetHSpeed(3.0f); }, 13.0f, 20.0f},
+        {"speed", [](CInstance* i) { i->SetSpeed(2.0f); }, 12.0f, 20.0f},
+        {"motion_add", [](CInstance* i) { i->AddMotion(90.0f, 1.5f); }, 10.0f, 18.5f},
+        {"gravity", [](CInstance* i) { i->SetGravity(1.0f); }, 10.0f, 21.0f},
+        {"a new instance with its own speed",
+         [](CInstance* i) {
+             CInstance* made = new CInstance(50.0f, 60.0f, 100009, 0, false);
+             made->i_hspeed = -4.0f;
+             i->next = made;
+         },
+         10.0f, 20.0f},
+    };
+    Frame_SetPhaseObserver(GiveMotionInStep);
+    int64_t expectedPasses = -1;
+    for (const Case& c : cases) {
+        CInstance* a = new CInstance(10.0f, 20.0f, 100001, 0, false);
+        g_RoomLink.activeHead = a;
+        g_subject = a;
+        g_giveMotion = c.give;
+        const int64_t passesBefore = g_InstancePassCounter;
+        DoUpdate();
+        EXPECT_EQ(a->i_x, c.x) << c.name;
+        EXPECT_EQ(a->i_y, c.y) << c.name;
+        // The motion pass takes its pass value whether or not it walks.
+        const int64_t passes = g_InstancePassCounter - passesBefore;
+        if (expectedPasses < 0) expectedPasses = passes;
+        EXPECT_EQ(passes, expectedPasses) << c.name;
+        if (a->next != nullptr) {
+            EXPECT_EQ(a->next->i_x, 46.0f) << c.name;
+            AsObject(a->next)->FreeObject(false);
+        }
+        AsObject(a)->FreeObject(false);
+    }
+    g_giveMotion = nullptr;
+    g_subject = nullptr;
+}
+
 }  // namespace
