@@ -243,17 +243,38 @@ bool Texture_DrawSimple(int32_t id, float x, float y)
     return true;
 }
 
-bool TPE_DrawSimple(TPE* entry, float x, float y)
+bool TPE_LoadPlain(TPE* entry, PlainEntry& out)
 {
     TexturePage* page = EntryTexture(entry);
     if (page == nullptr) return false;
     FixCroppedSize(entry);
-    const float l = x + float(entry->xOffset), t = y + float(entry->yOffset);
-    const float r = l + float(entry->croppedWidth), b = t + float(entry->croppedHeight);
+    out.entry = entry;
+    out.texture = page->texture;
+    out.reusable = page->borrowed == 0;
+    out.uL = float(entry->x) * page->invWidth;
+    out.vT = float(entry->y) * page->invHeight;
+    out.uR = float(entry->x + entry->width) * page->invWidth;
+    out.vB = float(entry->y + entry->height) * page->invHeight;
+    out.xOffset = float(entry->xOffset);
+    out.yOffset = float(entry->yOffset);
+    out.width = float(entry->croppedWidth);
+    out.height = float(entry->croppedHeight);
+    return true;
+}
+
+void TPE_WritePlain(const PlainEntry& e, float x, float y, const uint32_t colours[4], float depth)
+{
+    const float l = x + e.xOffset, t = y + e.yOffset;
+    const float r = l + e.width, b = t + e.height;
     const float k[8] = {l, t, r, t, r, b, l, b};
-    Texture_WriteQuad(page->texture, k, float(entry->x) * page->invWidth, float(entry->y) * page->invHeight,
-                      float(entry->x + entry->width) * page->invWidth, float(entry->y + entry->height) * page->invHeight,
-                      GetQuadColours(0xFFFFFFFFu, DrawGetAlpha()));
+    Texture_WriteQuadAt(e.texture, k, e.uL, e.vT, e.uR, e.vB, colours, depth);
+}
+
+bool TPE_DrawSimple(TPE* entry, float x, float y)
+{
+    PlainEntry e;
+    if (!TPE_LoadPlain(entry, e)) return false;
+    TPE_WritePlain(e, x, y, GetQuadColours(0xFFFFFFFFu, DrawGetAlpha()), GetDrawDepth());
     return true;
 }
 

@@ -31,6 +31,22 @@ bool TPE_DrawPos(TPE* entry, float x1, float y1, float x2, float y2, float x3, f
                  uint32_t colour, float alpha);
 bool Texture_DrawSimple(int32_t id, float x, float y);
 bool TPE_DrawSimple(TPE* entry, float x, float y);
+
+// A page entry read once for many unscaled, unrotated quads: its texture,
+// its texture rectangle and its trimmed offset and size.
+struct PlainEntry {
+    const TPE* entry = nullptr;
+    GPUTexture* texture = nullptr;
+    // The texture stays the entry's own while nothing else draws: false for
+    // a stand-in borrowed while the page loads, which is looked up each time.
+    bool reusable = false;
+    float uL = 0.0f, vT = 0.0f, uR = 0.0f, vB = 0.0f;
+    float xOffset = 0.0f, yOffset = 0.0f, width = 0.0f, height = 0.0f;
+};
+// Fills `out` for `entry`; false when there is nothing to draw with.
+bool TPE_LoadPlain(TPE* entry, PlainEntry& out);
+// The entry's quad with its untrimmed top left corner at (x, y).
+void TPE_WritePlain(const PlainEntry& entry, float x, float y, const uint32_t colours[4], float depth);
 bool Texture_DrawTiled(int32_t id, float xOrigin, float yOrigin, float x, float y, float xScale, float yScale,
                        bool tileAcross, bool tileDown, float regionLeft, float regionTop, float regionWidth,
                        float regionHeight, uint32_t colour, float alpha);

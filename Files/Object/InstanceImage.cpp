@@ -4,13 +4,13 @@
 #include "Files/Object/Instance.h"
 #include "Files/Sprite/Sprite_Class.h"
 
-namespace {
-SpriteFrameCountFunction g_SpriteFrameCount = nullptr;
+SpriteFrameCountFunction g_SpriteFrameCountAnswer = nullptr;
 
+namespace {
 int32_t FrameCount(int32_t spriteIndex)
 {
     if (spriteIndex < 0) return -1;
-    if (g_SpriteFrameCount != nullptr) return g_SpriteFrameCount(spriteIndex);
+    if (g_SpriteFrameCountAnswer != nullptr) return g_SpriteFrameCountAnswer(spriteIndex);
     const CSprite* sprite = Sprite_Get(spriteIndex);
     return sprite != nullptr ? sprite->frameCount : -1;
 }
@@ -18,21 +18,14 @@ int32_t FrameCount(int32_t spriteIndex)
 
 int32_t Instance_SpriteFrameCount(int32_t spriteIndex) { return FrameCount(spriteIndex); }
 
-bool Instance_SpriteFrameCountFromTable() { return g_SpriteFrameCount == nullptr; }
+bool Instance_SpriteFrameCountFromTable() { return g_SpriteFrameCountAnswer == nullptr; }
 
-void Instance_SetSpriteFrameCount(SpriteFrameCountFunction function) { g_SpriteFrameCount = function; }
+void Instance_SetSpriteFrameCount(SpriteFrameCountFunction function) { g_SpriteFrameCountAnswer = function; }
 
 float CInstance_GetImageIndex(CInstance* instance)
 {
     if (instance == nullptr) return 0.0f;
-    int32_t count = FrameCount(instance->i_spriteindex);
-    if (count > 0) {
-        float n = float(count);
-        if (instance->i_lastImageNumber > 0.0f && instance->i_lastImageNumber != n)
-            instance->i_imageindex = instance->i_imageindex * (n / instance->i_lastImageNumber);
-        instance->i_lastImageNumber = n;
-    }
-    return instance->i_imageindex;
+    return CInstance_ImageIndexForCount(instance, FrameCount(instance->i_spriteindex));
 }
 
 float CInstance_GetImageNumber(CInstance* instance)

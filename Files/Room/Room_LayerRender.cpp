@@ -26,6 +26,7 @@
 #include "Files/Sequence/Sequence_Main.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "Files/Sprite/SpritePlainDraw.h"
 #include "Files/Shader/EffectsManager.h"
 
 namespace {
@@ -189,8 +190,40 @@ void DrawSpriteElement(const CLayer* layer, const CLayerSpriteElement* e)
                      e->image_alpha);
 }
 
+// An instance's draw as the layer render does it. Plain sprite draws share
+// `run`; anything else may change what they read, so it resets the run.
+void DrawInstance(CInstance* instance, PlainDrawRun& run)
+{
+    const CObject* object = instance->object;
+    if (object != run.object) {
+        run.object = object;
+        run.objectDraws = object != nullptr && object->HasEvent(EVENT_DRAW, DRAW_NORMAL);
+    }
+    if (run.objectDraws) {
+        run.Reset();
+        CInstance* previous = g_DrawingInstance;
+        g_DrawingInstance = instance;
+        PerformEventSafe(instance, instance, EVENT_DRAW, DRAW_NORMAL);
+        g_DrawingInstance = previous;
+        return;
+    }
+    const int32_t spriteIndex = instance->i_spriteindex;
+    if (spriteIndex != run.spriteIndex) {
+        run.spriteIndex = spriteIndex;
+        run.sprite = Sprite_Get(spriteIndex);
+    }
+    CSprite* sprite = run.sprite;
+    if (sprite == nullptr) return;
+    if ((instance->m_Instflags & INSTANCE_PLAIN_DRAW) != 0) {
+        sprite->DrawInstancePlain(instance, run);
+    } else {
+        run.Reset();
+        sprite->DrawInstance(instance);
+    }
+}
+
 // Returns false when the walk of this layer ends here.
-bool DrawInstanceElement(const CLayer* layer, const CLayerInstanceElement* e)
+bool DrawInstanceElement(const CLayer* layer, const CLayerInstanceElement* e, PlainDrawRun& run)
 {
     CInstance* instance = e->instance;
     if (instance == nullptr) return true;
@@ -198,7 +231,7 @@ bool DrawInstanceElement(const CLayer* layer, const CLayerInstanceElement* e)
     if (!Drawable(instance)) return true;
     const uint32_t bySequence = INSTANCE_SEQUENCE_CREATED2 | INSTANCE_DRAWN_BY_SEQUENCE;
     if ((instance->m_Instflags & bySequence) == bySequence) return true;
-    Layer_DrawInstanceNow(instance);
+    DrawInstance(instance, run);
     return true;
 }
 
@@ -229,6 +262,27 @@ CInstance* SingleInstance(int32_t type, int32_t sub, bool* many)
     }
     return single;
 }
+
+// The draw walk reads each element, its instance's hot block and the
+// instance's last frame count (on a line of its own): all three are fetched
+// ahead in the order of the previous walk.
+struct DrawWalkAhead {
+    void Begin()
+    {
+        elements.Begin();
+        instances.Begin();
+        images.Begin();
+    }
+    void End()
+    {
+        elements.End();
+        instances.End();
+        images.End();
+    }
+    InstanceWalkAhead elements{sizeof(CLayerInstanceElement)};
+    InstanceWalkAhead instances{kInstanceHotBytes};
+    InstanceWalkAhead images{sizeof(float)};
+};
 
 bool LayerSelected(const CLayer* layer, int32_t mask) { return layer->visible && (layer->layerType & mask) != 0; }
 
@@ -341,8 +395,8 @@ void Layers_Draw(int32_t mask)
     Graphics::GetScissorRect(&scissor.full[0], &scissor.full[1], &scissor.full[2], &scissor.full[3]);
     // The room's layers and the interface layers are walked separately each
     // frame: each walk remembers its own order to fetch ahead in.
-    static InstanceWalkAhead walks[2] = {InstanceWalkAhead(kInstanceHotBytes), InstanceWalkAhead(kInstanceHotBytes)};
-    InstanceWalkAhead& ahead = walks[(mask & LAYER_TYPE_GUI_UI) != 0 ? 1 : 0];
+    static DrawWalkAhead walks[2];
+    DrawWalkAhead& ahead = walks[(mask & LAYER_TYPE_GUI_UI) != 0 ? 1 : 0];
     ahead.Begin();
     for (CLayer* layer = room->layers.tail; layer != nullptr; layer = layer->previous) {
         if (!LayerSelected(layer, mask)) continue;
@@ -353,11 +407,17 @@ void Layers_Draw(int32_t mask)
         Layer_RunScript(layer->id, &layer->beginScript, EVENT_DRAW, DRAW_NORMAL);
         const CullRect cull = Graphics::GetCullRect();
         const float rect[4] = {cull.left, cull.top, cull.right, cull.bottom};
+        PlainDrawRun run;
         for (CLayerElement* e = layer->elements.head; e != nullptr;) {
             CLayerElement* next = e->next;
+            ahead.elements.Visit(e);
             if (e->type == LAYER_ELEMENT_INSTANCE) {
-                if (const CInstance* instance = static_cast<CLayerInstanceElement*>(e)->instance)
-                    ahead.Visit(Instance_HotBlock(instance));
+                if (const CInstance* instance = static_cast<CLayerInstanceElement*>(e)->instance) {
+                    ahead.instances.Visit(Instance_HotBlock(instance));
+                    ahead.images.Visit(&instance->i_lastImageNumber);
+                }
+            } else {
+                run.Reset();
             }
             ApplyClip(scissor, layer, e);
             bool goOn = true;
@@ -365,7 +425,9 @@ void Layers_Draw(int32_t mask)
             case LAYER_ELEMENT_BACKGROUND:
                 Layer_DrawBackground(rect, layer, static_cast<CLayerBackgroundElement*>(e));
                 break;
-            case LAYER_ELEMENT_INSTANCE: goOn = DrawInstanceElement(layer, static_cast<CLayerInstanceElement*>(e)); break;
+            case LAYER_ELEMENT_INSTANCE:
+                goOn = DrawInstanceElement(layer, static_cast<CLayerInstanceElement*>(e), run);
+                break;
             case LAYER_ELEMENT_TILE_BLOCK: DrawTiles(layer, static_cast<CLayerTileBlockElement*>(e), cull); break;
             case LAYER_ELEMENT_SPRITE: DrawSpriteElement(layer, static_cast<CLayerSpriteElement*>(e)); break;
             case LAYER_ELEMENT_TILEMAP:
@@ -467,15 +529,6 @@ bool Layer_InstanceDrawable(const CInstance* instance)
 
 void Layer_DrawInstanceNow(CInstance* instance)
 {
-    if (instance->object != nullptr && instance->object->HasEvent(EVENT_DRAW, DRAW_NORMAL)) {
-        CInstance* previous = g_DrawingInstance;
-        g_DrawingInstance = instance;
-        PerformEventSafe(instance, instance, EVENT_DRAW, DRAW_NORMAL);
-        g_DrawingInstance = previous;
-        return;
-    }
-    if (CSprite* sprite = Sprite_Get(instance->i_spriteindex)) {
-        if ((instance->m_Instflags & INSTANCE_PLAIN_DRAW) != 0) sprite->DrawInstancePlain(instance);
-        else sprite->DrawInstance(instance);
-    }
+    PlainDrawRun run;
+    DrawInstance(instance, run);
 }

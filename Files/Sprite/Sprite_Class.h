@@ -345,7 +345,9 @@ public:
               float alpha);
     void DrawInstance(CInstance* instance);
     void DrawPlain(float imageIndex, float x, float y);
-    void DrawInstancePlain(CInstance* instance);
+    // The default draw of an instance drawn plain, sharing what it reads
+    // with the other plain draws of `run`.
+    void DrawInstancePlain(CInstance* instance, struct PlainDrawRun& run);
     void DrawGeneral(float imageIndex, float left, float top, float width, float height, float x, float y,
                      float xscale, float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
                      float alpha);
@@ -376,6 +378,8 @@ private:
                          float alpha, const char* entryMessage, const char* textureMessage);
     void DrawPlainFrame(int32_t frame, float x, float y, const char* entryMessage, const char* textureMessage);
     bool RefuseNineSlice() const;
+    // Reads the view test, the depth and the white quad's colours into `run`.
+    static void ReadPlainState(struct PlainDrawRun& run);
     // Draws a vector sprite (kinds 1 and 3) as the dispatch of Draw does.
     void DrawVectorTiled(int32_t frame, float x, float y, float xscale, float yscale, bool tileAcross, bool tileDown,
                          float regionX, float regionY, float regionWidth, float regionHeight, uint32_t colour,

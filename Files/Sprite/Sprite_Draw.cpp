@@ -9,10 +9,12 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Debug/DebugConsole.h"
 #include "Files/Debug/Profiler.h"
+#include "Files/Graphics/DrawState.h"
 #include "Files/Graphics/TextureDraw.h"
 #include "Files/Graphics_API/Graphics_Main.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/InstanceImage.h"
+#include "Files/Sprite/SpritePlainDraw.h"
 #include "Files/Sprite/Sprite_Class.h"
 
 uint8_t g_SpriteCullOff = 0;
@@ -50,20 +52,23 @@ void Report(const char* format, const CSprite* sprite)
 
 }  // namespace
 
+void SpriteViewCull::Load()
+{
+    const float* m = Graphics::GetMatrixSlot(MATRIX_WORLD);
+    std::copy(m, m + 16, w);
+    const Frustum& frustum = Graphics::GetFrustumPlanes();
+    std::copy(&frustum.planes[0][0], &frustum.planes[0][0] + 24, &planes[0][0]);
+    scale = 0.0f;
+    for (int32_t c = 0; c < 3; ++c)
+        scale = std::max(scale, std::sqrt(w[c] * w[c] + w[4 + c] * w[4 + c] + w[8 + c] * w[8 + c]));
+    depth = GetDrawDepth();
+}
+
 bool Sprite_InView(float x, float y, float radius)
 {
-    const float* w = Graphics::GetMatrixSlot(MATRIX_WORLD);
-    const Frustum& frustum = Graphics::GetFrustumPlanes();
-    float s = 0.0f;
-    for (int32_t c = 0; c < 3; ++c)
-        s = std::max(s, std::sqrt(w[c] * w[c] + w[4 + c] * w[4 + c] + w[8 + c] * w[8 + c]));
-    const float z = GetDrawDepth();
-    const float px = x * w[0] + y * w[4] + z * w[8] + w[12];
-    const float py = x * w[1] + y * w[5] + z * w[9] + w[13];
-    const float pz = x * w[2] + y * w[6] + z * w[10] + w[14];
-    for (const float* p : frustum.planes)
-        if (p[0] * px + p[1] * py + p[2] * pz + p[3] < -(s * radius)) return false;
-    return true;
+    SpriteViewCull cull;
+    cull.Load();
+    return cull.Contains(x, y, radius);
 }
 
 int32_t CSprite::FrameOf(float imageIndex) const
@@ -177,32 +182,68 @@ void CSprite::DrawPlain(float imageIndex, float x, float y)
     DrawPlainFrame(frame, x, y, "Error attempting to draw sprite (7) %s\n", "Error attempting to draw sprite (6) %s\n");
 }
 
-void CSprite::DrawInstancePlain(CInstance* instance)
+void CSprite::DrawInstancePlain(CInstance* instance, PlainDrawRun& run)
 {
     ProfileSectionScope profile(PROFILE_SpriteDrawSimple);
     const float x = instance->i_x, y = instance->i_y;
-    if (Culled(this, x, y, float(cullRadius))) return;
+    if (g_SpriteCullOff == 0 && kind != SPRITE_KIND_SKELETON) {
+        if (!run.stateRead) ReadPlainState(run);
+        if (!run.cull.Contains(x, y, float(cullRadius))) return;
+    }
     if (frameCount <= 0) return;
-    const float imageIndex = CInstance_GetImageIndex(instance);
-    const double n = double(frameCount);
-    double r = std::fmod(std::trunc(double(imageIndex)), n);
-    if (!(r == r)) r = 0.0;
-    if (r < 0.0) r += n;
-    const int32_t frame = std::min(int32_t(r), frameCount - 1);
+    const float imageIndex =
+        CInstance_ImageIndexForCount(instance, Instance_SpriteFrameCountOf(instance->i_spriteindex, frameCount));
+    int32_t frame;
+    if (imageIndex >= 0.0f && imageIndex < float(frameCount)) {
+        frame = int32_t(imageIndex);
+    } else {
+        const double n = double(frameCount);
+        double r = std::fmod(std::trunc(double(imageIndex)), n);
+        if (!(r == r)) r = 0.0;
+        if (r < 0.0) r += n;
+        frame = std::min(int32_t(r), frameCount - 1);
+    }
     if (kind == SPRITE_KIND_SKELETON) {
         instance->imageWrap = 0.0f;
         return;
     }
     if (IsVector(this)) {
+        run.Reset();
         DrawVector(frame, float(xorigin), float(yorigin), x, y, 1.0f, 1.0f, 0.0f, 0xFFFFFFu, 1.0f);
         return;
     }
     if (!DrawsBitmaps(this)) return;
     if (UsesNineSlice()) {
+        run.Reset();
         nineSlice->Draw(x, y, float(width), float(height), 0.0f, 0xFFFFFFFFu, 1.0f, frame, this, false);
         return;
     }
-    DrawPlainFrame(frame, x, y, "Error attempting to draw sprite (9) %s\n", "Error attempting to draw sprite (8) %s\n");
+    if (pageEntries.empty()) {
+        DrawPlainFrame(frame, x, y, "Error attempting to draw sprite (9) %s\n", "Error attempting to draw sprite (8) %s\n");
+        return;
+    }
+    TPE* entry = size_t(frame) < pageEntries.size() ? pageEntries[size_t(frame)] : nullptr;
+    if (entry == nullptr) {
+        Report(kNotLoaded, this);
+        return;
+    }
+    if (run.entry.entry != entry) {
+        if (!TPE_LoadPlain(entry, run.entry)) {
+            run.entry.entry = nullptr;
+            Report("Error attempting to draw sprite (9) %s\n", this);
+            return;
+        }
+    }
+    if (!run.stateRead) ReadPlainState(run);
+    TPE_WritePlain(run.entry, x - float(xorigin), y - float(yorigin), run.colours, run.cull.depth);
+    if (!run.entry.reusable) run.entry.entry = nullptr;
+}
+
+void CSprite::ReadPlainState(PlainDrawRun& run)
+{
+    run.cull.Load();
+    std::copy_n(GetQuadColours(0xFFFFFFFFu, DrawGetAlpha()), 4, run.colours);
+    run.stateRead = true;
 }
 
 void CSprite::DrawGeneral(float imageIndex, float left, float top, float w, float h, float x, float y, float xscale,

@@ -3,6 +3,7 @@
 // or the default drawing of instances without one) and draw-end, then
 // post-draw, then the GUI pass; within a pass, layers go from the highest
 // depth to the lowest.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,41 @@ TEST_F(DrawPassOrderTest, EventsRunInTheFramesPassOrderAndLayersFromBackToFront)
     twoViews.insert(twoViews.end(), perView.begin(), perView.end());
     twoViews.insert(twoViews.end(), {"77" + B, "77" + A, "+6", "74" + B, "74" + A, "64" + B, "64" + A, "75" + B, "75" + A});
     EXPECT_EQ(g_passLog, twoViews);
+}
+
+// A draw event that halves the draw alpha.
+void HalveAlpha(CInstance*, CInstance*) { DrawSetAlpha(0.5f); }
+const CompiledCodeEntry kHalveAlpha{"pkx_Object_drawpass_alpha", reinterpret_cast<CompiledFunction>(&HalveAlpha),
+                                    nullptr};
+
+TEST_F(DrawPassOrderTest, PlainDrawsAfterADrawEventSeeWhatTheEventChanged)
+{
+    CRoom* room = NewRoom();
+    room->width = 64;
+    room->height = 64;
+    RoomTable_SetCurrent(room);
+    CLayer* layer = CRoom_CreateLayer(room, 0, "Only", LAYER_TYPE_ROOM);
+    // New elements go to the layer's head: drawn plain, event, plain.
+    CInstance* last = CRoom_CreateInstance(room, 8, 8, layer, 3);
+    ASSERT_NE(CRoom_CreateInstance(room, 0, 0, layer, 2), nullptr);
+    CInstance* first = CRoom_CreateInstance(room, 8, 8, layer, 3);
+    ASSERT_NE(last, nullptr);
+    ASSERT_NE(first, nullptr);
+    for (CInstance* plain : {first, last}) {
+        plain->UpdateSimpleDrawFlag();
+        ASSERT_NE(plain->m_Instflags & INSTANCE_PLAIN_DRAW, 0u);
+    }
+    (*Object_Get(2)->events.Find(Event_Key(EVENT_DRAW, DRAW_NORMAL)))->code->m_functionEntry = &kHalveAlpha;
+    Graphics::SetView2D(0, 0, 64, 64, 0);
+    Layers_Draw(LAYER_TYPE_ROOM);
+    std::vector<uint32_t> alphas;
+    for (const d3d11::DrawRecord& d : d3d11::GetRecording(g_Display.device)->draws)
+        for (size_t i = 0; d.vertexStride == 24 && i + 24 <= d.vertices.size(); i += 24 * 6) {
+            uint32_t colour;
+            std::memcpy(&colour, d.vertices.data() + i + 8, 4);
+            alphas.push_back(colour >> 24);
+        }
+    EXPECT_EQ(alphas, (std::vector<uint32_t>{0xFFu, 0x7Fu}));
 }
 
 }  // namespace

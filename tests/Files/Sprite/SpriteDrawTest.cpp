@@ -11,6 +11,7 @@
 #include "Files/Object/Instance.h"
 #include "Files/Run/RunnerState.h"
 #include "Files/Sequence/SequenceTracks.h"
+#include "Files/Sprite/SpritePlainDraw.h"
 #include "support/ConsoleCapture.h"
 #include "support/PinGLDriver.h"
 #include "tests/Files/Sprite/SpriteFrameFixture.h"
@@ -82,8 +83,17 @@ TEST_F(SpriteDrawTest, ImageIndicesPickFramesAndSequencesRefuseNegativeOnes)
     auto* instance = new CInstance(100, 100, 100001, 0, false);
     instance->i_spriteindex = m_index;
     instance->i_imageindex = -0.5f;
-    S()->DrawInstancePlain(instance);
+    PlainDrawRun run;
+    S()->DrawInstancePlain(instance, run);
     EXPECT_EQ(DrawnFrame(), 0);
+    // One run through frames inside and outside the count: each draw shows
+    // its own frame, whatever entry the run drew last.
+    const std::pair<float, int32_t> plain[] = {{1.0f, 1}, {3.9f, 3}, {1.5f, 1}, {5.0f, 1}, {-1.0f, 3}, {NAN, 0}};
+    for (const auto& [index, frame] : plain) {
+        instance->i_imageindex = index;
+        S()->DrawInstancePlain(instance, run);
+        EXPECT_EQ(DrawnFrame(), frame) << index;
+    }
     instance->i_imageindex = 2.5f;
     S()->DrawInstance(instance);
     EXPECT_EQ(DrawnFrame(), 2);
