@@ -69,15 +69,54 @@ struct DrawWork {
     int32_t baseVertex = 0;
 };
 
-// The caller's side of an index buffer without a shadow, and the index range
-// of the last draw that read it (the batches draw the same ranges each frame).
+// The caller's side of an index buffer without a shadow, with the smallest
+// and largest index of each block of kIndexBlock indices (of the width last
+// drawn with), so that the range a draw reads costs a look at its ends and
+// one value per block rather than at every index.
+constexpr uint32_t kIndexBlock = 256;
 struct IndexCopy {
     std::vector<uint8_t> bytes;
-    bool known = false;
-    uint32_t offset = 0, start = 0, count = 0;
-    bool wide = false;
-    uint32_t lowest = 0, highest = 0;
+    bool blocksWide = false;
+    bool blocksKnown = false;
+    std::vector<uint32_t> blockLowest, blockHighest;
 };
+
+uint32_t IndexAt(const uint8_t* bytes, uint64_t element, bool wide)
+{
+    if (wide) {
+        uint32_t index;
+        std::memcpy(&index, bytes + element * 4, 4);
+        return index;
+    }
+    uint16_t narrow;
+    std::memcpy(&narrow, bytes + element * 2, 2);
+    return narrow;
+}
+
+void ScanIndices(const uint8_t* bytes, uint64_t from, uint64_t to, bool wide, uint32_t* lo, uint32_t* hi)
+{
+    for (uint64_t e = from; e < to; ++e) {
+        const uint32_t index = IndexAt(bytes, e, wide);
+        *lo = std::min(*lo, index);
+        *hi = std::max(*hi, index);
+    }
+}
+
+void BuildIndexBlocks(IndexCopy& copy, bool wide)
+{
+    const uint64_t elements = copy.bytes.size() / (wide ? 4 : 2);
+    const uint64_t blocks = elements / kIndexBlock;
+    copy.blockLowest.assign(blocks, 0);
+    copy.blockHighest.assign(blocks, 0);
+    for (uint64_t b = 0; b < blocks; ++b) {
+        uint32_t lo = 0xFFFFFFFFu, hi = 0;
+        ScanIndices(copy.bytes.data(), b * kIndexBlock, (b + 1) * kIndexBlock, wide, &lo, &hi);
+        copy.blockLowest[b] = lo;
+        copy.blockHighest[b] = hi;
+    }
+    copy.blocksWide = wide;
+    copy.blocksKnown = true;
+}
 
 class ThreadedBackend final : public Backend {
 public:
@@ -197,7 +236,7 @@ public:
         }
         if (auto copy = m_indexCopies.find(&buffer); copy != m_indexCopies.end()) {
             std::memmove(copy->second.bytes.data() + offset, data, size);
-            copy->second.known = false;
+            copy->second.blocksKnown = false;
         }
         std::vector<uint8_t> bytes(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
         Queue([this, &buffer, offset, bytes = std::move(bytes)] {
@@ -474,31 +513,30 @@ bool ThreadedBackend::IndexRange(const PipelineState& state, uint32_t count, uin
         copy = &found->second;
         bytes = copy->bytes.data();
         available = copy->bytes.size();
-        if (copy->known && copy->offset == state.indexOffset && copy->start == startIndex && copy->count == count &&
-            copy->wide == wide) {
-            *lowest = copy->lowest;
-            *highest = copy->highest;
-            return true;
-        }
     } else {
         return false;
     }
     const uint64_t from = state.indexOffset + startIndex * size;
     if (from + count * size > available) return false;
     uint32_t lo = 0xFFFFFFFFu, hi = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t index;
-        if (wide) {
-            std::memcpy(&index, bytes + from + i * size, 4);
+    if (copy && state.indexOffset % size == 0) {
+        // Whole blocks from the table, the ends index by index.
+        if (!copy->blocksKnown || copy->blocksWide != wide) BuildIndexBlocks(*copy, wide);
+        const uint64_t first = from / size, end = first + count;
+        const uint64_t blockFrom = (first + kIndexBlock - 1) / kIndexBlock, blockTo = end / kIndexBlock;
+        if (blockFrom < blockTo) {
+            ScanIndices(bytes, first, blockFrom * kIndexBlock, wide, &lo, &hi);
+            for (uint64_t b = blockFrom; b < blockTo; ++b) {
+                lo = std::min(lo, copy->blockLowest[b]);
+                hi = std::max(hi, copy->blockHighest[b]);
+            }
+            ScanIndices(bytes, blockTo * kIndexBlock, end, wide, &lo, &hi);
         } else {
-            uint16_t narrow;
-            std::memcpy(&narrow, bytes + from + i * size, 2);
-            index = narrow;
+            ScanIndices(bytes, first, end, wide, &lo, &hi);
         }
-        lo = std::min(lo, index);
-        hi = std::max(hi, index);
+    } else {
+        ScanIndices(bytes + from, 0, count, wide, &lo, &hi);
     }
-    if (copy) *copy = IndexCopy{std::move(copy->bytes), true, state.indexOffset, startIndex, count, wide, lo, hi};
     *lowest = lo;
     *highest = hi;
     return true;

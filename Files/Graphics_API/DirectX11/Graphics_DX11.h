@@ -192,7 +192,6 @@ struct BatchState {
     // A batch of textured quads (triangle list, format 24) kept as four
     // vertices each and drawn through the shared quad index buffer.
     uint8_t quads = 0;
-    uint32_t quadLimit = 0;  // vertices a quad batch may hold
     // Quads written as four vertices into six-vertex room of a triangle-list
     // batch, spread to six at the batch's next call.
     uint32_t pendingAt = 0;
@@ -222,8 +221,9 @@ void* AllocVerts(int32_t prim, GPUTexture* texture, uint32_t format, uint32_t co
 // TL with `texture`; they join a pending triangle-list batch of the same
 // texture as if written as six vertices. Null when nothing can be reserved.
 TexturedVertex* AllocQuads(GPUTexture* texture, uint32_t quads);
-// The most vertices one quad batch holds (the shared index buffer's reach).
-constexpr uint32_t kQuadBatchVertices = 65536;
+// The most vertices one quad batch holds; the scratch block grows to it
+// rather than splitting quads of one texture into several draws.
+constexpr uint32_t kQuadBatchVertices = 1u << 21;
 void UnallocVerts(uint32_t count);
 void Flush();
 // `quads`: the vertices are quads of four drawn through the quad index buffer.

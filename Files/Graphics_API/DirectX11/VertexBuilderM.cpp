@@ -33,8 +33,9 @@ struct BuilderResources {
     // "__vq_sdf_blur_shader".
     d3d11::PixelShader* sdf[3] = {};
     // Indices of quads 0, 1, 2, ... as two triangles each, shared by every
-    // quad batch.
+    // quad batch; grown when a batch holds more quads than it reaches.
     d3d11::Buffer* quadIndices = nullptr;
+    uint32_t quadIndexQuads = 0;
 };
 BuilderResources g_builder;
 constexpr const char* kSdfNames[3] = {"__vq_sdf_shader", "__vq_sdf_effect_shader", "__vq_sdf_blur_shader"};
@@ -187,6 +188,35 @@ bool EnsureScratch(uint64_t vertices)
 // form of a quad agree on them.
 constexpr uint32_t kQuadCorners[6] = {0, 1, 2, 2, 3, 0};
 
+// The smallest reach of the quad index buffer.
+constexpr uint32_t kQuadIndexMinimum = 16384;
+
+// Makes the shared quad index buffer reach at least `quads` quads (32-bit
+// indices, so that a batch of one texture is one draw however long it is).
+bool EnsureQuadIndices(uint32_t quads)
+{
+    if (g_builder.quadIndices != nullptr && quads <= g_builder.quadIndexQuads) return true;
+    const uint32_t reach = std::max(kQuadIndexMinimum, NextPowerOfTwo(quads));
+    std::vector<uint32_t> indices(size_t(reach) * 6);
+    for (uint32_t q = 0; q < reach; ++q) {
+        for (uint32_t i = 0; i < 6; ++i) indices[size_t(q) * 6 + i] = q * 4 + kQuadCorners[i];
+    }
+    d3d11::BufferDesc bd;
+    bd.ByteWidth = uint32_t(indices.size() * sizeof(uint32_t));
+    bd.Usage = d3d11::Usage::IMMUTABLE;
+    bd.BindFlags = d3d11::BIND_INDEX_BUFFER;
+    d3d11::SubresourceData data;
+    data.pSysMem = indices.data();
+    d3d11::Buffer* created = nullptr;
+    const d3d11::HRESULT hr = g_Display.device->CreateBuffer(&bd, &data, &created);
+    Graphics::CheckHResult(hr, "GR_D3D_Device->CreateBuffer", kFile, __LINE__);
+    if (created == nullptr) return false;
+    SafeRelease(g_builder.quadIndices);
+    g_builder.quadIndices = created;
+    g_builder.quadIndexQuads = reach;
+    return true;
+}
+
 // Quads of four vertices at `at` spread in place to six each; the room for
 // the six must exist. Back to front, so no quad is overwritten before it is
 // read.
@@ -253,8 +283,8 @@ uint8_t* StartBatch(int32_t prim, GPUTexture* texture, uint32_t format, uint32_t
 // index buffer as six indices each.
 void Submit(d3d11::Context* ctx, uint32_t n, bool quads)
 {
-    if (quads && g_builder.quadIndices != nullptr) {
-        ctx->IASetIndexBuffer(g_builder.quadIndices, d3d11::Format::R16_UINT, 0);
+    if (quads && EnsureQuadIndices(n / 4)) {
+        ctx->IASetIndexBuffer(g_builder.quadIndices, d3d11::Format::R32_UINT, 0);
         ctx->DrawIndexed(n / 4 * 6, 0, 0);
         return;
     }
@@ -284,8 +314,10 @@ TexturedVertex* Graphics::AllocQuads(GPUTexture* texture, uint32_t quads)
 {
     BatchState& b = g_Batch;
     const uint64_t n = uint64_t(quads) * 4;
-    if (b.quads && texture == b.texture && b.count + n <= b.quadLimit) {
-        if (RenderStateManager::AnyDirty() == 0) {
+    if (b.quads && texture == b.texture && RenderStateManager::AnyDirty() == 0) {
+        // Quads of one texture stay one batch: the block grows rather than
+        // the batch being split, up to the longest quad batch.
+        if (b.count + n <= b.scratchVerts || (b.count + n <= kQuadBatchVertices && EnsureScratch(b.count + n))) {
             ++b.stats.allocCalls;
             auto* result = reinterpret_cast<TexturedVertex*>(b.scratch) + b.count;
             b.count += uint32_t(n);
@@ -309,7 +341,6 @@ TexturedVertex* Graphics::AllocQuads(GPUTexture* texture, uint32_t quads)
     auto* result = reinterpret_cast<TexturedVertex*>(StartBatch(4, texture, 24, uint32_t(n)));
     if (result == nullptr) return nullptr;
     b.quads = 1;
-    b.quadLimit = std::min(b.scratchVerts, kQuadBatchVertices);
     return result;
 }
 
@@ -505,6 +536,7 @@ void VertexBuilder_Release()
     for (auto*& s : g_builder.ps) SafeRelease(s);
     for (auto*& s : g_builder.sdf) SafeRelease(s);
     SafeRelease(g_builder.quadIndices);
+    g_builder.quadIndexQuads = 0;
     g_texturedOverride = nullptr;
     g_overrideConstants = nullptr;
     SafeRelease(g_builder.layout16);
@@ -576,20 +608,7 @@ void VertexBuilder_Create()
         Graphics::CheckHResult(g_Display.device->CreatePixelShader(p.data(), p.size(), &g_builder.sdf[i]), "", kFile,
                                __LINE__);
     }
-    {
-        std::vector<uint16_t> indices(size_t(Graphics::kQuadBatchVertices) / 4 * 6);
-        for (uint32_t q = 0; q < Graphics::kQuadBatchVertices / 4; ++q) {
-            for (uint32_t i = 0; i < 6; ++i) indices[size_t(q) * 6 + i] = uint16_t(q * 4 + kQuadCorners[i]);
-        }
-        d3d11::BufferDesc bd;
-        bd.ByteWidth = uint32_t(indices.size() * sizeof(uint16_t));
-        bd.Usage = d3d11::Usage::IMMUTABLE;
-        bd.BindFlags = d3d11::BIND_INDEX_BUFFER;
-        d3d11::SubresourceData data;
-        data.pSysMem = indices.data();
-        Graphics::CheckHResult(g_Display.device->CreateBuffer(&bd, &data, &g_builder.quadIndices),
-                               "GR_D3D_Device->CreateBuffer", kFile, __LINE__);
-    }
+    EnsureQuadIndices(kQuadIndexMinimum);
     using d3d11::Format;
     const d3d11::InputElementDesc e16[] = {{"POSITION", 0, Format::R32G32B32_FLOAT, 0, 0},
                                            {"COLOR", 0, Format::R8G8B8A8_UNORM, 0, 12}};

@@ -290,3 +290,79 @@ TEST_F(VertexBatchTest, ABatchOfALargerFormatStaysWithinTheScratchBlock)
     EXPECT_EQ(drawn, requests * 3);
     EXPECT_GT(Draws(), 1u);
 }
+
+// Quads of one texture are one draw however many there are (past what 16-bit
+// indices reach); another texture still starts a draw of its own.
+TEST_F(VertexBatchTest, QuadsOfOneTextureAreOneDrawPastTheReachOfShortIndices)
+{
+    ASSERT_TRUE(Start());
+    const uint32_t pixel = 0xFF00FF00u;
+    GPUTexture* other = Graphics::CreateTextureFromPixels(&pixel, 4, 1, 1, nullptr, 6);
+    ASSERT_NE(other, nullptr);
+    constexpr uint32_t kQuads = 20000;  // 80,000 vertices
+    Recording()->Clear();
+    for (uint32_t q = 0; q < kQuads; ++q) {
+        TexturedVertex* v = Graphics::AllocQuads(nullptr, 1);
+        ASSERT_NE(v, nullptr);
+        for (uint32_t c = 0; c < 4; ++c) v[c] = TexturedVertex{0, 0, 0xFFFFFFFFu, float(q * 4 + c), 0, 0};
+    }
+    TexturedVertex* last = Graphics::AllocQuads(other, 1);
+    ASSERT_NE(last, nullptr);
+    for (uint32_t c = 0; c < 4; ++c) last[c] = TexturedVertex{0, 0, 0xFFFFFFFFu, -1.0f, 0, 0};
+    Graphics::Flush();
+
+    ASSERT_EQ(Draws(), 2u);
+    const d3d11::DrawRecord& d = Recording()->draws[0];
+    EXPECT_TRUE(d.indexed);
+    ASSERT_EQ(d.vertexCount, kQuads * 6);
+    ASSERT_EQ(d.vertices.size(), size_t(kQuads) * 6 * 24);
+    constexpr uint32_t kCorners[6] = {0, 1, 2, 2, 3, 0};
+    uint32_t wrong = 0;
+    for (uint32_t i = 0; i < kQuads * 6; ++i) {
+        float x;
+        std::memcpy(&x, d.vertices.data() + size_t(i) * 24 + 12, 4);
+        if (x != float(i / 6 * 4 + kCorners[i % 6])) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(Recording()->draws[1].vertexCount, 6u);
+}
+
+// States that go back and forth bind the objects made for them before
+// (nothing is made again or dropped while draws may still read it), and
+// every draw still carries its own states; a state not seen before gets an
+// object of its own.
+TEST_F(VertexBatchTest, StatesGoingBackAndForthBindTheObjectsMadeBefore)
+{
+    ASSERT_TRUE(Start());
+    auto draw = [&](int32_t blend, int32_t cull) {
+        RenderStateManager::SetRenderState(RS_BLENDENABLE, blend);
+        RenderStateManager::SetRenderState(RS_CULLMODE, cull);
+        Colour(4, 3);
+        Graphics::Flush();
+    };
+    draw(1, 0);
+    draw(0, 2);
+    Recording()->Clear();
+    draw(1, 0);
+    draw(0, 2);
+    draw(1, 0);
+    EXPECT_EQ(CountCalls("CreateBlendState"), 0);
+    EXPECT_EQ(CountCalls("CreateRasterizerState"), 0);
+    draw(0, 1);  // a cull mode not seen before
+    EXPECT_EQ(CountCalls("CreateBlendState"), 0);
+    EXPECT_EQ(CountCalls("CreateRasterizerState"), 1);
+
+    ASSERT_EQ(Draws(), 4u);
+    const auto& d = Recording()->draws;
+    EXPECT_EQ(d[0].blendState, d[2].blendState);
+    EXPECT_NE(d[0].blendState, d[1].blendState);
+    EXPECT_EQ(d[1].blendState, d[3].blendState);
+    const bool blended[4] = {true, false, true, false};
+    const d3d11::CullMode culls[4] = {d3d11::CullMode::NONE, d3d11::CullMode::BACK, d3d11::CullMode::NONE,
+                                      d3d11::CullMode::FRONT};
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(d[i].blend.RenderTarget[0].BlendEnable, blended[i]);
+        EXPECT_EQ(d[i].rasterizer.CullMode, culls[i]);
+    }
+}

@@ -67,6 +67,22 @@ public:
         m_seen.push_back(std::move(seen));
     }
 
+    // Records the vertices an indexed draw reads (4-byte vertices, 32-bit indices).
+    void DrawIndexed(const PipelineState& s, uint32_t count, uint32_t startIndex, int32_t baseVertex) override
+    {
+        Seen seen;
+        const std::vector<uint8_t>& indices = m_memory[s.indexBuffer];
+        const std::vector<uint8_t>& bytes = m_memory[s.vertexBuffers[0]];
+        for (uint32_t i = 0; i < count; ++i) {
+            uint32_t index;
+            std::memcpy(&index, indices.data() + s.indexOffset + (startIndex + i) * 4, 4);
+            const size_t at = s.offsets[0] + (index + baseVertex) * size_t(s.strides[0]);
+            seen.vertices.insert(seen.vertices.end(), bytes.begin() + at, bytes.begin() + at + 4);
+        }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_seen.push_back(std::move(seen));
+    }
+
     void Open()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -161,6 +177,75 @@ TEST(ThreadedBacking, QueuedDrawsSeeTheVerticesAndConstantsTheyWereIssuedWith)
         EXPECT_EQ(std::vector<uint8_t>(back + 16, back + 32), Bytes(3, 16));
     }
     device->Release();  // the bindings go with it
+}
+
+// An indexed draw uploads the vertices its indices reach, found from the
+// caller's side of the index buffer, which stays right when the indices change.
+TEST(ThreadedBacking, IndexedDrawsSeeEveryVertexTheirIndicesReach)
+{
+    auto owned = std::make_unique<GatedBacking>();
+    GatedBacking* gate = owned.get();
+    gate->Open();  // nothing waits here
+    std::unique_ptr<Backend> backend = MakeThreadedBackend(std::move(owned));
+    ASSERT_EQ(backend->Init(), S_OK);
+    auto* device = new DeviceImpl(std::move(backend), FeatureLevel::LEVEL_11_0, false);
+    Context* ctx = &device->context;
+    {
+        constexpr uint32_t kVertices = 4096, kIndices = 1024;
+        Ref<Buffer> vertices, indices;
+        BufferDesc vd{kVertices * 4, Usage::DYNAMIC, BIND_VERTEX_BUFFER, CPU_ACCESS_WRITE};
+        ASSERT_EQ(device->CreateBuffer(&vd, nullptr, vertices.Out()), S_OK);
+        // Indices 2047 down to 1024; later 3000 up to 4023.
+        std::vector<uint32_t> down(kIndices), up(kIndices);
+        for (uint32_t i = 0; i < kIndices; ++i) down[i] = 2047 - i, up[i] = 3000 + i;
+        BufferDesc id{kIndices * 4, Usage::DEFAULT, BIND_INDEX_BUFFER};
+        SubresourceData initial;
+        initial.pSysMem = down.data();
+        ASSERT_EQ(device->CreateBuffer(&id, &initial, indices.Out()), S_OK);
+        Ref<VertexShader> vs;
+        const auto& code = BuiltinBytecode(BuiltinProgram::ColourVS);
+        ASSERT_EQ(device->CreateVertexShader(code.data(), code.size(), vs.Out()), S_OK);
+        ctx->VSSetShader(vs);
+        Buffer* vb = vertices;
+        uint32_t stride = 4, offset = 0;
+        ctx->IASetVertexBuffers(0, 1, &vb, &stride, &offset);
+        ctx->IASetIndexBuffer(indices, Format::R32_UINT, 0);
+        ctx->IASetPrimitiveTopology(PrimitiveTopology::TRIANGLELIST);
+        // Vertex v holds v + 1.
+        auto fill = [&](MapType type) {
+            MappedSubresource m;
+            ASSERT_EQ(ctx->Map(vertices, 0, type, 0, &m), S_OK);
+            for (uint32_t v = 0; v < kVertices; ++v) {
+                const uint32_t value = v + 1;
+                std::memcpy(static_cast<uint8_t*>(m.pData) + v * 4, &value, 4);
+            }
+            ctx->Unmap(vertices, 0);
+        };
+        auto expect = [](const std::vector<uint32_t>& from, uint32_t start, uint32_t count) {
+            std::vector<uint8_t> out;
+            for (uint32_t i = start; i < start + count; ++i) {
+                const uint32_t value = from[i] + 1;
+                const auto* b = reinterpret_cast<const uint8_t*>(&value);
+                out.insert(out.end(), b, b + 4);
+            }
+            return out;
+        };
+        fill(MapType::WRITE_DISCARD);
+        // Starting and ending inside blocks of indices, and a short range within one.
+        ctx->DrawIndexed(600, 300, 0);
+        ctx->DrawIndexed(5, 3, 0);
+        ctx->UpdateSubresource(indices, 0, nullptr, up.data(), 0, 0);
+        fill(MapType::WRITE_NO_OVERWRITE);
+        ctx->DrawIndexed(600, 300, 0);
+
+        device->backend->OutputRect();  // waits for the queue
+        const std::vector<GatedBacking::Seen> seen = gate->Draws();
+        ASSERT_EQ(seen.size(), 3u);
+        EXPECT_EQ(seen[0].vertices, expect(down, 300, 600));
+        EXPECT_EQ(seen[1].vertices, expect(down, 3, 5));
+        EXPECT_EQ(seen[2].vertices, expect(up, 300, 600));
+    }
+    device->Release();
 }
 
 }  // namespace
