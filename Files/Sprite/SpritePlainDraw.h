@@ -12,8 +12,9 @@
 class CObject;
 class CSprite;
 
-// The world matrix's rows that move a point, its largest axis scale, the
-// draw depth and the view's six planes, read once.
+// The world matrix, its largest axis scale, the draw depth and the view's
+// six planes, read once (the matrix and planes stay where the renderer
+// keeps them).
 struct SpriteViewCull {
     // Reads the current matrices, planes and depth.
     void Load();
@@ -24,13 +25,15 @@ struct SpriteViewCull {
         const float py = x * w[1] + y * w[5] + depth * w[9] + w[13];
         const float pz = x * w[2] + y * w[6] + depth * w[10] + w[14];
         const float reach = -(scale * radius);
-        for (const auto& p : planes)
+        for (int32_t i = 0; i < 6; ++i) {
+            const float* p = planes[i];
             if (p[0] * px + p[1] * py + p[2] * pz + p[3] < reach) return false;
+        }
         return true;
     }
 
-    float w[16];
-    float planes[6][4];
+    const float* w;
+    const float (*planes)[4];
     float scale;
     float depth;
 };

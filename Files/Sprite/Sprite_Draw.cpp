@@ -54,10 +54,8 @@ void Report(const char* format, const CSprite* sprite)
 
 void SpriteViewCull::Load()
 {
-    const float* m = Graphics::GetMatrixSlot(MATRIX_WORLD);
-    std::copy(m, m + 16, w);
-    const Frustum& frustum = Graphics::GetFrustumPlanes();
-    std::copy(&frustum.planes[0][0], &frustum.planes[0][0] + 24, &planes[0][0]);
+    w = Graphics::GetMatrixSlot(MATRIX_WORLD);
+    planes = Graphics::GetFrustumPlanes().planes;
     scale = 0.0f;
     for (int32_t c = 0; c < 3; ++c)
         scale = std::max(scale, std::sqrt(w[c] * w[c] + w[4 + c] * w[4 + c] + w[8 + c] * w[8 + c]));

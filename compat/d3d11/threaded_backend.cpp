@@ -16,6 +16,7 @@
 // map moves to another chunk of memory when queued draws still read the
 // current one, as a driver renames a buffer.
 #include <SDL2/SDL.h>
+#include <malloc.h>
 #include <pthread.h>
 #include <time.h>
 
@@ -35,6 +36,22 @@
 namespace d3d11::detail {
 
 namespace {
+
+// The driver allocates and frees blocks of megabytes for every long draw.
+// With the allocator's defaults those come from fresh mappings that are
+// unmapped again when freed (or trimmed off the thread's heap), so each
+// frame pays the page faults of touching them anew and the unmapping stops
+// the other threads to flush their address translations. Freed memory is
+// kept for reuse instead, which the process pays for in a few megabytes.
+void KeepFreedMemory()
+{
+    static const bool done = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+        return true;
+    }();
+    (void)done;
+}
 
 struct Chunk {
     std::unique_ptr<uint8_t[]> bytes;
@@ -122,6 +139,7 @@ class ThreadedBackend final : public Backend {
 public:
     explicit ThreadedBackend(std::unique_ptr<Backend> inner) : m_inner(std::move(inner))
     {
+        KeepFreedMemory();
         m_thread = std::thread([this] { Run(); });
         pthread_setname_np(m_thread.native_handle(), "pkx-render");
         if (pthread_getcpuclockid(m_thread.native_handle(), &m_clock) == 0) m_hasClock = true;
