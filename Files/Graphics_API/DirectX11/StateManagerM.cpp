@@ -1,8 +1,6 @@
 // The render-state cache (what scripts and drawing code set) and the device
 // layer under it (state objects and the built-in constant buffers).
 #include <cstring>
-#include <type_traits>
-#include <vector>
 
 #include "Files/Debug/DebugConsole.h"
 #include "Files/Graphics_API/DirectX11/Graphics_DX11.h"
@@ -111,76 +109,6 @@ void SafeRelease(T*& p)
 {
     if (p) p->Release();
     p = nullptr;
-}
-
-// State objects by their description, so that states going back and forth
-// (a frame's sprites, then the application surface without blending) bind
-// objects made before instead of releasing one and making another: dropping
-// an object the device still has queued draws for makes the caller wait for
-// them. Descriptions are filled from zeroed memory, so that equal states are
-// equal bytes. Each cache holds one reference on its objects; the bound
-// object of a group holds another. Objects of an earlier device are dropped
-// when another device asks.
-template <typename Desc, typename Object>
-class StateCache {
-public:
-    static_assert(std::is_trivially_copyable_v<Desc>);
-    // The object for `desc`, with a reference for the caller; `create` makes
-    // one when none is held. Null when creation fails.
-    template <typename Create>
-    Object* Get(const Desc& desc, Create create)
-    {
-        if (m_device != g_Display.device) {
-            Release();
-            m_device = g_Display.device;
-        }
-        for (Entry& e : m_entries) {
-            if (std::memcmp(&e.desc, &desc, sizeof(Desc)) == 0) {
-                e.object->AddRef();
-                return e.object;
-            }
-        }
-        Object* made = create();
-        if (!made) return nullptr;
-        if (m_entries.size() >= kMostEntries) {
-            m_entries.front().object->Release();
-            m_entries.erase(m_entries.begin());
-        }
-        Entry e;
-        std::memcpy(&e.desc, &desc, sizeof(Desc));
-        e.object = made;
-        made->AddRef();
-        m_entries.push_back(e);
-        return made;
-    }
-    void Release()
-    {
-        for (Entry& e : m_entries) e.object->Release();
-        m_entries.clear();
-        m_device = nullptr;
-    }
-
-private:
-    // Scripts may make any number of distinct states; the oldest goes first.
-    static constexpr size_t kMostEntries = 64;
-    struct Entry {
-        Desc desc;
-        Object* object;
-    };
-    std::vector<Entry> m_entries;
-    d3d11::Device* m_device = nullptr;  // whose objects the entries are
-};
-
-StateCache<d3d11::BlendDesc, d3d11::BlendState> g_blendCache;
-StateCache<d3d11::DepthStencilDesc, d3d11::DepthStencilState> g_depthCache;
-StateCache<d3d11::RasterizerDesc, d3d11::RasterizerState> g_rasterCache;
-StateCache<d3d11::SamplerDesc, d3d11::SamplerState> g_samplerCache;
-
-template <typename Desc>
-void Zero(Desc& desc)
-{
-    static_assert(std::is_trivially_copyable_v<Desc>);
-    std::memset(static_cast<void*>(&desc), 0, sizeof(Desc));
 }
 
 void UploadBuffer(d3d11::Buffer*& buffer, uint32_t bytes, const void* data)
@@ -591,10 +519,6 @@ void StateManager::Release()
     SafeRelease(g_objects.depth);
     SafeRelease(g_objects.raster);
     for (d3d11::SamplerState*& s : g_objects.samplers) SafeRelease(s);
-    g_blendCache.Release();
-    g_depthCache.Release();
-    g_rasterCache.Release();
-    g_samplerCache.Release();
     SafeRelease(g_objects.matrices);
     SafeRelease(g_objects.vertexMaterial);
     SafeRelease(g_objects.lights);
@@ -662,7 +586,6 @@ int32_t StateManager::ApplySamplers()
         if (!(g_dirty & (0x10u << s))) continue;
         SafeRelease(g_objects.samplers[s]);
         d3d11::SamplerDesc sd;
-        Zero(sd);
         uint32_t filter = 0;
         if (d.mipFilter[s] == 2) {
             filter = 0x55;
@@ -681,12 +604,8 @@ int32_t StateManager::ApplySamplers()
         for (float& b : sd.BorderColor) b = 0.0f;
         sd.MinLOD = d.minLOD[s];
         sd.MaxLOD = g_Display.featureLevel <= 0x9300 ? 3.402823466e38f : d.maxLOD[s];
-        g_objects.samplers[s] = g_samplerCache.Get(sd, [&] {
-            d3d11::SamplerState* made = nullptr;
-            const d3d11::HRESULT hr = g_Display.device->CreateSamplerState(&sd, &made);
-            Graphics::CheckHResult(hr, "", "", 0);
-            return made;
-        });
+        const d3d11::HRESULT hr = g_Display.device->CreateSamplerState(&sd, &g_objects.samplers[s]);
+        Graphics::CheckHResult(hr, "", "", 0);
         g_dirty &= ~(0x10u << s);
         count = s + 1;
     }
@@ -727,7 +646,6 @@ void StateManager::Apply(bool upload)
     if (g_dirty & SM_DIRTY_BLEND) {
         SafeRelease(g_objects.blend);
         d3d11::BlendDesc bd;
-        Zero(bd);
         bd.AlphaToCoverageEnable = false;
         bd.IndependentBlendEnable = false;
         for (d3d11::RenderTargetBlendDesc& rt : bd.RenderTarget) {
@@ -745,19 +663,14 @@ void StateManager::Apply(bool upload)
         rt.DestBlendAlpha = StateMapping::AlphaBlend(d.destBlendAlpha);
         rt.BlendOpAlpha = StateMapping::BlendOperation(d.blendOpAlpha);
         rt.RenderTargetWriteMask = static_cast<uint8_t>(d.colourWriteMask & 15);
-        g_objects.blend = g_blendCache.Get(bd, [&] {
-            d3d11::BlendState* made = nullptr;
-            const d3d11::HRESULT hr = g_Display.device->CreateBlendState(&bd, &made);
-            Graphics::CheckHResult(hr, "GR_D3D_Device->CreateBlendState", kFile, __LINE__);
-            return made;
-        });
+        const d3d11::HRESULT hr = g_Display.device->CreateBlendState(&bd, &g_objects.blend);
+        Graphics::CheckHResult(hr, "GR_D3D_Device->CreateBlendState", kFile, __LINE__);
         const float factor[4] = {0, 0, 0, 0};
         ctx->OMSetBlendState(g_objects.blend, factor, 0xFFFFFFFFu);
     }
     if (g_dirty & SM_DIRTY_DEPTH) {
         SafeRelease(g_objects.depth);
         d3d11::DepthStencilDesc dd;
-        Zero(dd);
         dd.DepthEnable = d.depthEnable != 0;
         dd.DepthWriteMask = d.depthWrite ? d3d11::DepthWriteMask::ALL : d3d11::DepthWriteMask::ZERO;
         dd.DepthFunc = StateMapping::Comparison(d.depthFunc);
@@ -770,18 +683,13 @@ void StateManager::Apply(bool upload)
         face.StencilPassOp = StateMapping::StencilOperation(d.stencilPass);
         face.StencilFunc = StateMapping::Comparison(d.stencilFunc);
         dd.FrontFace = dd.BackFace = face;
-        g_objects.depth = g_depthCache.Get(dd, [&] {
-            d3d11::DepthStencilState* made = nullptr;
-            const d3d11::HRESULT hr = g_Display.device->CreateDepthStencilState(&dd, &made);
-            Graphics::CheckHResult(hr, "GR_D3D_Device->CreateDepthStencilState", kFile, __LINE__);
-            return made;
-        });
+        const d3d11::HRESULT hr = g_Display.device->CreateDepthStencilState(&dd, &g_objects.depth);
+        Graphics::CheckHResult(hr, "GR_D3D_Device->CreateDepthStencilState", kFile, __LINE__);
         ctx->OMSetDepthStencilState(g_objects.depth, static_cast<uint32_t>(d.stencilRef));
     }
     if (g_dirty & SM_DIRTY_RASTER) {
         SafeRelease(g_objects.raster);
         d3d11::RasterizerDesc rd;
-        Zero(rd);
         rd.FillMode = StateMapping::Fill(d.fillMode);
         rd.CullMode = StateMapping::Cull(d.cullMode);
         rd.FrontCounterClockwise = false;
@@ -792,12 +700,8 @@ void StateManager::Apply(bool upload)
         rd.ScissorEnable = true;
         rd.MultisampleEnable = false;
         rd.AntialiasedLineEnable = false;
-        g_objects.raster = g_rasterCache.Get(rd, [&] {
-            d3d11::RasterizerState* made = nullptr;
-            const d3d11::HRESULT hr = g_Display.device->CreateRasterizerState(&rd, &made);
-            Graphics::CheckHResult(hr, "GR_D3D_Device->CreateRasterizerState", kFile, __LINE__);
-            return made;
-        });
+        const d3d11::HRESULT hr = g_Display.device->CreateRasterizerState(&rd, &g_objects.raster);
+        Graphics::CheckHResult(hr, "GR_D3D_Device->CreateRasterizerState", kFile, __LINE__);
         ctx->RSSetState(g_objects.raster);
     }
     if (g_dirty & SM_DIRTY_SAMPLERS) {
