@@ -18,8 +18,6 @@ int32_t FrameCount(int32_t spriteIndex)
 
 int32_t Instance_SpriteFrameCount(int32_t spriteIndex) { return FrameCount(spriteIndex); }
 
-bool Instance_SpriteFrameCountFromTable() { return g_SpriteFrameCountAnswer == nullptr; }
-
 void Instance_SetSpriteFrameCount(SpriteFrameCountFunction function) { g_SpriteFrameCountAnswer = function; }
 
 float CInstance_GetImageIndex(CInstance* instance)

@@ -10,8 +10,6 @@
 // back the sprite table's answer.
 using SpriteFrameCountFunction = int32_t (*)(int32_t spriteIndex);
 void Instance_SetSpriteFrameCount(SpriteFrameCountFunction function);
-// True while no answer is installed: a sprite's frame count is then its own.
-bool Instance_SpriteFrameCountFromTable();
 // The frame count: -1 when the sprite does not exist.
 int32_t Instance_SpriteFrameCount(int32_t spriteIndex);
 // The installed answer, or null.

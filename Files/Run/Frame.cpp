@@ -213,7 +213,7 @@ void AdvanceImage(CInstance* instance, ImageLook& look)
                 if (Sequence_AdvanceInstanceImage(instance)) return;
             }
         }
-        if (sprite == look.sprite && Instance_SpriteFrameCountFromTable()) frameCount = std::max(sprite->frameCount, 0);
+        if (sprite == look.sprite && g_SpriteFrameCountAnswer == nullptr) frameCount = std::max(sprite->frameCount, 0);
         spriteSpeed = sprite->playbackSpeed;
         speedType = sprite->playbackSpeedType;
     } else {
